@@ -1,0 +1,185 @@
+#include "ProgramLoader.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool NameEndsWith(std::string_view name, std::string_view letters)
+{
+    const std::string_view tail = name.size() < 3 ? name : name.substr(name.size() - 3);
+    if (tail.size() != letters.size())
+        return false;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != letters[i])
+            return false;
+    }
+    return true;
+}
+
+FileKind FileKindOf(std::string_view path)
+{
+    if (NameEndsWith(path, "prg"))
+        return FileKind::Prg;
+    if (NameEndsWith(path, "xex"))
+        return FileKind::Xex;
+    return FileKind::Raw;
+}
+
+std::int32_t ParseNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    unsigned base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i < text.size() && text[i] == '%') {
+        base = 2;
+        ++i;
+    }
+    std::uint32_t value = 0; // unsigned arithmetic wraps modulo 2^32, as the result must
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else
+            break;
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    if (negative)
+        value = 0u - value;
+    return static_cast<std::int32_t>(value);
+}
+
+namespace {
+
+// Reads up to `count` bytes; returns how many arrived, or -1 on a read error.
+long long ReadBytes(int fd, std::uint8_t *into, long long count)
+{
+    long long got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, into + got, static_cast<std::size_t>(count - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+// A little-endian word; bytes the file no longer holds count as 0. Returns -1 on a read error.
+long ReadWord(int fd)
+{
+    std::uint8_t bytes[2] = {0, 0};
+    if (ReadBytes(fd, bytes, 2) < 0)
+        return -1;
+    return bytes[0] | (bytes[1] << 8);
+}
+
+} // namespace
+
+bool LoadProgramFile(ProgramState &state, const std::string &path, const LoaderDialogs &dialogs)
+{
+    int fd = -1;
+    // Every failure closes the file before the user hears of it.
+    auto fail = [&](const char *phrase) {
+        if (fd >= 0)
+            ::close(fd);
+        dialogs.showMessage(phrase == std::string_view("Cancelled") ? std::string(phrase) : phrase + path);
+        return false;
+    };
+
+    const FileKind kind = FileKindOf(path);
+    struct stat info {};
+    const bool sized = ::stat(path.c_str(), &info) == 0;
+    if (sized && info.st_size == 0)
+        return fail("Empty file:");
+
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail("Error read:");
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+        return fail("Error read:");
+    const long long fileSize = sized ? static_cast<long long>(info.st_size) : static_cast<long long>(opened.st_size);
+
+    // The bytes are read aside first, so a failure part-way leaves the image untouched.
+    std::array<std::uint8_t, AddressSpaceSize> bytes;
+    long long start = 0;
+    long long end = 0;      // one past the last address of the new range
+    long long expected = 0; // bytes that must arrive; an XEX segment may deliver fewer
+
+    if (kind == FileKind::Prg) {
+        if (fileSize < 2)
+            return fail("not .prg file:");
+        const long loadAddress = ReadWord(fd);
+        if (loadAddress < 0)
+            return fail("Error read:");
+        start = loadAddress;
+        end = start + fileSize - 2;
+        if (end > AddressSpaceSize)
+            return fail("Does not fit in memory:");
+        expected = end - start;
+    } else if (kind == FileKind::Xex) {
+        const long marker = ReadWord(fd);
+        if (marker < 0)
+            return fail("Error read:");
+        if (marker != 0xFFFF)
+            return fail("not .xex file:");
+        const long first = ReadWord(fd);
+        const long last = ReadWord(fd);
+        if (first < 0 || last < 0)
+            return fail("Error read:");
+        if (last < first - 1)
+            return fail("not .xex file:");
+        start = first;
+        end = last + 1;
+    } else {
+        if (fileSize > AddressSpaceSize)
+            return fail("Does not fit in memory:");
+        const std::string answer = dialogs.askText(StartAddressTitle, StartAddressPrompt, StartAddressDefault);
+        if (answer.empty())
+            return fail("Cancelled");
+        start = ParseNumber(answer);
+        end = start + fileSize;
+        if (start < 0 || start > 0xFFFF || end > AddressSpaceSize)
+            return fail("Does not fit in memory:");
+        expected = fileSize;
+    }
+
+    const long long got = ReadBytes(fd, bytes.data(), end - start);
+    // A PRG or raw file that delivers less than its size said has changed under us.
+    if (got < 0 || got < expected)
+        return fail("Error read:");
+    ::close(fd);
+
+    // Addresses an XEX segment does not reach keep what the image held.
+    std::copy_n(bytes.begin(), got, state.addressSpace.begin() + start);
+    state.range.RangeStart = static_cast<std::int32_t>(start);
+    state.range.RangeEnd = static_cast<std::int32_t>(end);
+    return true;
+}
