@@ -1,0 +1,150 @@
+#include "Lister.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string Fixtures = FIXTURES;
+
+struct ListerRun {
+    int code;
+    std::string out, err;
+};
+
+ListerRun List(std::vector<std::string> args)
+{
+    ListerRun run;
+    run.code = RunLister(args, run.out, run.err);
+    return run;
+}
+
+// Runs the real executable; stdout and stderr are captured apart.
+ListerRun Execute(const std::string &arguments)
+{
+    char errPattern[] = "/tmp/kelvane-cli-err-XXXXXX";
+    close(mkstemp(errPattern));
+    const std::string errFile = errPattern;
+    ListerRun run;
+    FILE *pipe = popen((std::string(LISTER_PATH) + " " + arguments + " 2>" + errFile).c_str(), "r");
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        run.out.append(buffer.data(), n);
+    run.code = WEXITSTATUS(pclose(pipe));
+    std::ifstream in(errFile, std::ios::binary);
+    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(errFile.c_str());
+    return run;
+}
+
+const char *BorderWithBytes = "C000 A2 00     LDX #$00\r\n"
+                              "C002 EE 20 D0  INC $D020\r\n"
+                              "C005 CA        DEX\r\n"
+                              "C006 D0 FA     BNE $C002\r\n"
+                              "C008 60        RTS\r\n"
+                              "C009 C000      DEFW C000\r\n"
+                              "C00B 48        DEFB $48; H\r\n"
+                              "C00C 49        DEFB $49; I\r\n";
+
+} // namespace
+
+TEST(Lister, ExecutableWritesTheSavedListingByteForByte)
+{
+    const ListerRun run = Execute("--bytes --mark 'word:$C009' --mark byte:49163 --mark 'byte:$C00C' " + Fixtures + "/border.prg");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, BorderWithBytes);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Lister, ExecutableReportsLoadFailuresOnStandardError)
+{
+    const ListerRun run = Execute(Fixtures + "/missing.prg");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Error read:" + Fixtures + "/missing.prg\n");
+}
+
+TEST(Lister, FileKindsAndStartAddress)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{Fixtures + "/two.xex"}, "2000 LDA #$41\r\n2002 *ASO $10\r\n"},
+        {{"--start", "$E000", Fixtures + "/rom.bin"},
+         "E000 *KIL\r\nE001 *ASO ($10,X)\r\nE003 *SBC #$01\r\nE005 *NOP\r\nE006 BPL $E001\r\n"},
+        {{"--start=%1", Fixtures + "/rom.bin"}, "0001 *KIL\r\n0002 *ASO ($10,X)\r\n0004 *SBC #$01\r\n0006 *NOP\r\n0007 BPL $0002\r\n"},
+        {{Fixtures + "/rom.bin"}, "0000 *KIL\r\n0001 *ASO ($10,X)\r\n0003 *SBC #$01\r\n0005 *NOP\r\n0006 BPL $0001\r\n"},
+    };
+    for (const Case &c : cases) {
+        const ListerRun run = List(c.args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST(Lister, EmptyStartIsTheCancelledQuestion)
+{
+    const ListerRun run = List({"--start", "", Fixtures + "/rom.bin"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Cancelled\n");
+}
+
+TEST(Lister, OutputFileFollowsTheWriterRules)
+{
+    char pattern[] = "/tmp/kelvane-cli-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    const ListerRun run = List({"--bytes", "--mark", "word:$C009", "--mark", "byte:$C00B", "--mark", "byte:$C00C", "-o", dir + "/out",
+                          Fixtures + "/border.prg"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    std::ifstream in(dir + "/out.lst", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), BorderWithBytes);
+
+    const ListerRun failed = List({"-o", dir + "/no/such/dir/x.lst", Fixtures + "/border.prg"});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.err, "Error write:" + dir + "/no/such/dir/x.lst\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(Lister, BadCommandLinesAreUsageErrors)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--mark", "word:$10000", "a.prg"},
+        {"--mark", "word:-1", "a.prg"},
+        {"--mark", "data:$C000", "a.prg"},
+        {"--mark", "byte", "a.prg"},
+        {"--start"},
+        {"-o"},
+        {"--frobnicate", "a.prg"},
+        {"a.prg", "b.prg"},
+    };
+    for (const auto &args : cases) {
+        const ListerRun run = List(args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage: kelvane-list"), std::string::npos);
+    }
+}
+
+TEST(Lister, HelpAndVersion)
+{
+    const ListerRun help = List({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char *option : {"--bytes", "--start", "--mark", "-o", "--version", "Exit status"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    const ListerRun version = List({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("kelvane-list ", 0), 0u);
+}

@@ -1,0 +1,162 @@
+#include "ListingWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+Listing SampleRows()
+{
+    auto state = std::make_unique<ProgramState>();
+    const std::uint8_t bytes[] = {0xA9, 0x05, 0x8D, 0x20, 0xD0, 0x60};
+    std::copy(std::begin(bytes), std::end(bytes), state->addressSpace.begin() + 0xC000);
+    state->range = {0xC000, 0xC006};
+    Listing rows;
+    BuildListingRows(*state, rows);
+    return rows;
+}
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Writer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kelvane-writer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    bool Save(const std::string &name, const Listing &rows, bool includeBytes)
+    {
+        return SaveListingFile(dir + "/" + name, rows, includeBytes, [this](const std::string &m) { messages.push_back(m); });
+    }
+
+    std::vector<std::string> Entries()
+    {
+        std::vector<std::string> names;
+        DIR *d = opendir(dir.c_str());
+        while (dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir;
+    std::vector<std::string> messages;
+};
+
+} // namespace
+
+TEST(ListingLine, PiecesWithAndWithoutBytes)
+{
+    Listing rows = SampleRows();
+    rows[0].remark = "init";
+    EXPECT_EQ(ListingText({rows[0]}, true), "C000 A9 05     LDA #$05 ; init\r\n");
+    EXPECT_EQ(ListingText({rows[0]}, false), "C000 LDA #$05 ; init\r\n");
+}
+
+TEST(ListingLine, RemarkRules)
+{
+    struct Case {
+        std::string remark;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"", "C005 RTS\r\n"},
+        {"   ", "C005 RTS\r\n"},
+        {" x ", "C005 RTS ;  x \r\n"},
+        {"\t", "C005 RTS ; \t\r\n"},
+        {"caf\xE9\x01\xFF", "C005 RTS ; caf\xE9\x01\xFF\r\n"},
+    };
+    ListingRow row = SampleRows()[2];
+    for (const Case &c : cases) {
+        row.remark = c.remark;
+        std::string line;
+        AppendListingLine(line, row, false);
+        EXPECT_EQ(line, c.line) << '"' << c.remark << '"';
+    }
+}
+
+TEST(ListingLine, CodeStartsInTheSameColumnOnEveryLine)
+{
+    const std::string text = ListingText(SampleRows(), true);
+    EXPECT_EQ(text, "C000 A9 05     LDA #$05\r\n"
+                    "C002 8D 20 D0  STA $D020\r\n"
+                    "C005 60        RTS\r\n");
+}
+
+TEST(ListingFileName, LstIsAppendedUnlessTheNameEndsInIt)
+{
+    EXPECT_EQ(ListingFileName("out"), "out.lst");
+    EXPECT_EQ(ListingFileName("out.LST"), "out.LST");
+    EXPECT_EQ(ListingFileName("out.lst"), "out.lst");
+    EXPECT_EQ(ListingFileName("out.txt"), "out.txt.lst");
+    EXPECT_EQ(ListingFileName("outlst"), "outlst");
+}
+
+TEST_F(Writer, WritesOneCrLfLinePerRowAndReplacesAnOldFile)
+{
+    {
+        std::ofstream old(dir + "/out.lst");
+        old << "an older and much longer listing that must go entirely\n";
+    }
+    ASSERT_TRUE(Save("out", SampleRows(), false));
+    EXPECT_EQ(ReadAll(dir + "/out.lst"), "C000 LDA #$05\r\nC002 STA $D020\r\nC005 RTS\r\n");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.lst"}) << "no temporary file is left";
+}
+
+TEST_F(Writer, EmptyListingWritesNothing)
+{
+    {
+        std::ofstream old(dir + "/keep.lst");
+        old << "keep";
+    }
+    EXPECT_TRUE(Save("keep.lst", {}, true));
+    EXPECT_TRUE(Save("new", {}, true));
+    EXPECT_EQ(ReadAll(dir + "/keep.lst"), "keep");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"keep.lst"});
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Writer, FailureIsReportedAndLeavesNoTrace)
+{
+    ASSERT_EQ(mkdir((dir + "/folder.lst").c_str(), 0755), 0);
+    EXPECT_FALSE(Save("folder.lst", SampleRows(), true));
+    EXPECT_FALSE(Save("gone/out", SampleRows(), true));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Error write:" + dir + "/folder.lst", "Error write:" + dir + "/gone/out.lst"}));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"folder.lst"});
+}
+
+TEST_F(Writer, SavingThroughALinkReplacesTheFileItPointsTo)
+{
+    {
+        std::ofstream old(dir + "/real.lst");
+        old << "old";
+    }
+    ASSERT_EQ(symlink("real.lst", (dir + "/link.lst").c_str()), 0);
+    ASSERT_TRUE(Save("link.lst", SampleRows(), false));
+    struct stat info {};
+    ASSERT_EQ(lstat((dir + "/link.lst").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadAll(dir + "/real.lst").substr(0, 13), "C000 LDA #$05");
+}
