@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Checks what users get from the build: the installed tree, and the Debian package.
+#   check-packaging.sh install BUILD_DIR WITH_APP VERSION
+#   check-packaging.sh deb     BUILD_DIR WITH_APP VERSION
+# WITH_APP is 1 when the window program is built, so its entry, icons and page belong in.
+set -uo pipefail
+
+mode=$1 build=$2 with_app=$3 version=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The files both layouts must hold, relative to the prefix.
+expected_files() {
+  echo bin/kelvane-list
+  echo share/man/man1/kelvane-list.1.gz
+  if [ "$with_app" = 1 ]; then
+    echo bin/kelvane
+    echo share/applications/kelvane.desktop
+    echo share/icons/hicolor/16x16/apps/kelvane.png
+    echo share/icons/hicolor/32x32/apps/kelvane.png
+    echo share/man/man1/kelvane.1.gz
+  fi
+}
+
+# Width and height of a PNG, read from its IHDR chunk.
+png_size() {
+  local w h
+  w=$(od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
+  h=$(od -An -tu1 -j20 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
+  echo "${w}x${h}"
+}
+
+# A manual page as plain text; groff's warnings go to the named file.
+render_page() {
+  zcat "$1" | groff -man -Tascii -ww -P-cbou 2>"$2"
+}
+
+check_installed_tree() {
+  local prefix=$work/prefix
+  if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    cat "$work/install.log" >&2
+    fail "cmake --install fails"
+    return
+  fi
+
+  while read -r file; do
+    [ -f "$prefix/$file" ] || fail "$file is not installed"
+  done < <(expected_files)
+  for program in "$prefix"/bin/*; do
+    [ -x "$program" ] || fail "${program#"$prefix"/} is not executable"
+  done
+  [ "$("$prefix/bin/kelvane-list" --version)" = "kelvane-list $version" ] ||
+    fail "the installed kelvane-list does not report version $version"
+
+  if [ "$with_app" = 1 ]; then
+    local entry=$prefix/share/applications/kelvane.desktop
+    desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"
+    grep -qx 'Exec=kelvane %f' "$entry" || fail "the desktop entry does not run 'kelvane %f'"
+    grep -qE '^Categories=(.*;)?Development;' "$entry" || fail "the desktop entry is not in Development"
+    grep -qx 'Icon=kelvane' "$entry" || fail "the desktop entry does not name the kelvane icon"
+    for size in 16x16 32x32; do
+      local icon=$prefix/share/icons/hicolor/$size/apps/kelvane.png
+      if [ -f "$icon" ] && [ "$(png_size "$icon")" != "$size" ]; then
+        fail "the $size icon is $(png_size "$icon")"
+      fi
+    done
+  fi
+
+  for page in "$prefix"/share/man/man1/*.1.gz; do
+    local name text
+    name=$(basename "$page" .1.gz)
+    text=$(render_page "$page" "$work/$name.warnings") || fail "groff cannot render $name.1"
+    if [ -s "$work/$name.warnings" ]; then fail "groff warns about $name.1: $(cat "$work/$name.warnings")"; fi
+    grep -q "Kelvane $version" <<<"$text" || fail "$name.1 does not carry version $version"
+    if grep -q '@' <<<"$text"; then fail "$name.1 holds an unreplaced @VARIABLE@"; fi
+  done
+
+  check_lister_page "$prefix"
+}
+
+# The lister's page must say what its --help says: every option, every example, every exit code.
+check_lister_page() {
+  local help text
+  help=$("$1/bin/kelvane-list" --help)
+  text=$(render_page "$1/share/man/man1/kelvane-list.1.gz" /dev/null)
+
+  while read -r option; do
+    grep -qwe "$option" <<<"$text" || fail "kelvane-list.1 does not document $option"
+  done < <(sed -n 's/^  \(-[^ ,]*\)\(, \(--[a-z]*\)\)\{0,1\}.*/\1\n\3/p' <<<"$help" | grep .)
+
+  while read -r example; do
+    grep -qF -e "$example" <<<"$text" || fail "kelvane-list.1 lacks the example: $example"
+  done < <(sed -n '/^Examples:/,/^$/s/^  \(kelvane-list .*\)/\1/p' <<<"$help" | sed 's/  *([^)]*)$//; s/ *$//')
+
+  local status
+  status=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$text")
+  for code in 0 1 2; do
+    grep -qE "^ +$code +[A-Z]" <<<"$status" || fail "kelvane-list.1 does not explain exit code $code"
+  done
+}
+
+check_debian_package() {
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    fail "cpack cannot build the Debian package"
+    return
+  }
+  local deb
+  deb=$(ls "$work"/kelvane_"$version"-*_*.deb)
+
+  [ "$(dpkg-deb -f "$deb" Package)" = kelvane ] || fail "the package is not called kelvane"
+  [ "$(dpkg-deb -f "$deb" Section)" = devel ] || fail "the package is not in section devel"
+  [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package names no maintainer"
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  grep -q 'libc6' <<<"$depends" || fail "the package does not depend on libc6: $depends"
+  if [ "$with_app" = 1 ]; then
+    for qt in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+      grep -qw "$qt" <<<"$depends" || fail "the package does not depend on $qt: $depends"
+    done
+  fi
+
+  local listed
+  listed=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+  while read -r file; do
+    grep -qx "./usr/$file" <<<"$listed" || fail "the package lacks /usr/$file"
+  done < <(expected_files)
+}
+
+case $mode in
+  install) check_installed_tree ;;
+  deb) check_debian_package ;;
+  *) echo "unknown mode $mode" >&2; exit 2 ;;
+esac
+[ "$failures" -eq 0 ]
