@@ -2,6 +2,7 @@
 
 #include "OpcodeTable.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -20,6 +21,23 @@ char *PutHex4(char *out, unsigned value)
     return PutHex2(PutHex2(out, value >> 8), value);
 }
 
+// Two hexadecimal digits of each byte value, the first digit in the low byte, so that a
+// little-endian store writes them in reading order.
+constexpr std::array<std::uint16_t, 256> MakeHexPairs()
+{
+    std::array<std::uint16_t, 256> pairs{};
+    for (unsigned value = 0; value < 256; ++value)
+        pairs[value] = static_cast<std::uint16_t>(static_cast<unsigned char>(HexDigits[value >> 4]) |
+                                                  static_cast<unsigned char>(HexDigits[value & 0xF]) << 8);
+    return pairs;
+}
+constexpr std::array<std::uint16_t, 256> HexPairs = MakeHexPairs();
+
+// The first eight characters of an instruction's Byte text, "HH HH HH", kept for 1, 2 or 3
+// bytes and blank beyond.
+constexpr std::uint64_t Blanks = 0x2020202020202020ull;
+constexpr std::uint64_t KeepBytes[4] = {0, 0xFFFFull, 0xFFFFFFFFFFull, 0xFFFFFFFFFFFFFFFFull};
+
 char *PutText(char *out, const char *text)
 {
     const std::size_t length = std::strlen(text);
@@ -27,42 +45,63 @@ char *PutText(char *out, const char *text)
     return out + length;
 }
 
-// Writes the operand of an instruction of `mode` into `out`; b1 and b2 are its operand bytes
-// and `next` the address right after the instruction (the base of a branch).
-char *PutOperand(char *out, AddressingMode mode, unsigned b1, unsigned b2, unsigned next)
+// The Code text of an instruction is a fixed head (star, mnemonic, blank and the operand's
+// opening), the operand in hexadecimal and a fixed tail. Working these out once per opcode
+// keeps the walk over a full image free of per-mode decisions.
+struct CodeTemplate {
+    char head[8];
+    char tail[4];
+    std::uint8_t headLength;
+    std::uint8_t tailLength;
+    std::uint8_t operandBytes;
+    std::uint8_t hexDigits; // 0, 2 or 4
+    bool relative;
+};
+
+struct OperandForm {
+    const char *head;
+    const char *tail;
+    std::uint8_t hexDigits;
+};
+
+// The operand text of each mode, by AddressingMode number.
+constexpr OperandForm OperandForms[AddressingModeCount] = {
+    {"", "", 0},     // Implied
+    {"($", ",X)", 2}, // IndexedIndirectX
+    {"$", "", 2},    // ZeroPage
+    {"#$", "", 2},   // Immediate
+    {"A", "", 0},    // Accumulator
+    {"($", ")", 4},  // Indirect
+    {"$", "", 4},    // Absolute
+    {"$", "", 4},    // Relative: the branch target
+    {"($", "),Y", 2}, // IndirectIndexedY
+    {"$", ",X", 2},  // ZeroPageX
+    {"$", ",Y", 2},  // ZeroPageY
+    {"$", ",Y", 4},  // AbsoluteY
+    {"$", ",X", 4},  // AbsoluteX
+};
+
+std::array<CodeTemplate, 256> MakeCodeTemplates()
 {
-    const unsigned word = b1 | (b2 << 8);
-    switch (mode) {
-    case Implied:
-        return out;
-    case Accumulator:
-        return PutText(out, "A");
-    case IndexedIndirectX:
-        return PutText(PutHex2(PutText(out, "($"), b1), ",X)");
-    case ZeroPage:
-        return PutHex2(PutText(out, "$"), b1);
-    case Immediate:
-        return PutHex2(PutText(out, "#$"), b1);
-    case Indirect:
-        return PutText(PutHex4(PutText(out, "($"), word), ")");
-    case Absolute:
-        return PutHex4(PutText(out, "$"), word);
-    case Relative: {
-        const int displacement = b1 >= 128 ? static_cast<int>(b1) - 256 : static_cast<int>(b1);
-        return PutHex4(PutText(out, "$"), static_cast<unsigned>(static_cast<int>(next) + displacement));
+    std::array<CodeTemplate, 256> templates{};
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
+        const OperandForm &form = OperandForms[entry.mode];
+        CodeTemplate &t = templates[static_cast<std::size_t>(opcode)];
+        char *head = t.head;
+        if (entry.undocumented == Undocumented)
+            *head++ = '*';
+        head = PutText(head, entry.mnemonic);
+        // An implied instruction has no operand, so no blank either: trailing blanks fall away.
+        if (entry.mode != Implied)
+            head = PutText(PutText(head, " "), form.head);
+        t.headLength = static_cast<std::uint8_t>(head - t.head);
+        t.tailLength = static_cast<std::uint8_t>(PutText(t.tail, form.tail) - t.tail);
+        t.operandBytes = static_cast<std::uint8_t>(OperandBytes(entry.mode));
+        t.hexDigits = form.hexDigits;
+        t.relative = entry.mode == Relative;
     }
-    case IndirectIndexedY:
-        return PutText(PutHex2(PutText(out, "($"), b1), "),Y");
-    case ZeroPageX:
-        return PutText(PutHex2(PutText(out, "$"), b1), ",X");
-    case ZeroPageY:
-        return PutText(PutHex2(PutText(out, "$"), b1), ",Y");
-    case AbsoluteY:
-        return PutText(PutHex4(PutText(out, "$"), word), ",Y");
-    case AbsoluteX:
-        return PutText(PutHex4(PutText(out, "$"), word), ",X");
-    }
-    return out;
+    return templates;
 }
 
 } // namespace
@@ -99,11 +138,12 @@ std::string Hex4(int value)
 
 void BuildListingRows(const ProgramState &state, Listing &rows)
 {
-    rows.clear();
     const std::int32_t start = state.range.RangeStart;
     const std::int32_t end = state.range.RangeEnd;
-    if (end <= start)
+    if (end <= start) {
+        rows.clear();
         return;
+    }
     rows.reserve(static_cast<std::size_t>(end - start));
 
     const AddressSpace &memory = state.addressSpace;
@@ -111,16 +151,24 @@ void BuildListingRows(const ProgramState &state, Listing &rows)
 
     // The walk counts in a wider integer than the 16-bit bus: reads wrap at $FFFF, but the
     // walk stops once the next item would start at or past RangeEnd.
+    static const std::array<CodeTemplate, 256> templates = MakeCodeTemplates();
+    // Rows of the previous listing are written over in place rather than destroyed and made
+    // again; only their remarks need emptying.
+    std::size_t count = 0;
     std::int32_t address = start;
     while (address < end) {
-        ListingRow &row = rows.emplace_back();
-        PutHex4(row.adr, static_cast<unsigned>(address));
-        std::memset(row.byte, ' ', ByteTextLength);
+        if (count == rows.size())
+            rows.emplace_back();
+        ListingRow &row = rows[count++];
+        row.remark.clear();
+        const std::uint32_t adrText = HexPairs[(address >> 8) & 0xFF] | std::uint32_t{HexPairs[address & 0xFF]} << 16;
+        std::memcpy(row.adr, &adrText, AdrTextLength);
         char *code = row.code;
 
         const MarkKind kind = state.markMap[static_cast<std::size_t>(address & 0xFFFF)];
         if (kind == MarkKind::Byte) {
             const unsigned value = read(address);
+            std::memset(row.byte, ' ', ByteTextLength);
             PutHex2(row.byte, value);
             code = PutHex2(PutText(code, "DEFB $"), value);
             // The space character would fall away with the trailing blanks, leaving "; ".
@@ -133,32 +181,40 @@ void BuildListingRows(const ProgramState &state, Listing &rows)
             address += 1;
         } else if (kind == MarkKind::Word) {
             const unsigned value = read(address) | (read(address + 1) << 8);
+            std::memset(row.byte, ' ', ByteTextLength);
             PutHex4(row.byte, value);
             code = PutHex4(PutText(code, "DEFW "), value);
             address += 2;
         } else {
             const unsigned opcode = read(address);
-            const OpcodeEntry &entry = OpcodeTable[opcode];
-            const int operandBytes = OperandBytes(entry.mode);
-            const unsigned b1 = operandBytes > 0 ? read(address + 1) : 0;
-            const unsigned b2 = operandBytes > 1 ? read(address + 2) : 0;
+            const unsigned b1 = read(address + 1);
+            const unsigned b2 = read(address + 2);
+            const CodeTemplate &t = templates[opcode];
+            const int length = 1 + t.operandBytes;
 
-            char *bytes = PutHex2(row.byte, opcode);
-            if (operandBytes > 0)
-                bytes = PutHex2(bytes + 1, b1);
-            if (operandBytes > 1)
-                PutHex2(bytes + 1, b2);
+            // Built in registers: all three bytes, then blanked past the instruction's end.
+            const std::uint64_t allBytes = HexPairs[opcode] | (Blanks & 0xFF0000ull) | std::uint64_t{HexPairs[b1]} << 24 |
+                                           (Blanks & 0xFF0000000000ull) | std::uint64_t{HexPairs[b2]} << 48;
+            const std::uint64_t byteText = (allBytes & KeepBytes[length]) | (Blanks & ~KeepBytes[length]);
+            std::memcpy(row.byte, &byteText, 8);
+            row.byte[8] = ' ';
 
-            if (entry.undocumented == Undocumented)
-                *code++ = '*';
-            code = PutText(code, entry.mnemonic);
-            const std::int32_t next = address + 1 + operandBytes;
-            if (entry.mode != Implied) {
-                *code++ = ' ';
-                code = PutOperand(code, entry.mode, b1, b2, static_cast<unsigned>(next));
-            }
+            const std::int32_t next = address + length;
+            unsigned value = t.operandBytes == 2 ? (b1 | (b2 << 8)) : b1;
+            if (t.relative)
+                value = static_cast<unsigned>(next + (b1 >= 128 ? static_cast<int>(b1) - 256 : static_cast<int>(b1))) & 0xFFFF;
+            // Four digits in reading order; a two-digit operand drops the leading pair.
+            const std::uint64_t digits = (HexPairs[value >> 8] | std::uint64_t{HexPairs[value & 0xFF]} << 16) >> (8 * (4 - t.hexDigits));
+            std::memcpy(code, t.head, sizeof t.head);
+            code += t.headLength;
+            const auto digitText = static_cast<std::uint32_t>(digits);
+            std::memcpy(code, &digitText, 4);
+            code += t.hexDigits;
+            std::memcpy(code, t.tail, sizeof t.tail);
+            code += t.tailLength;
             address = next;
         }
         row.codeLength = static_cast<std::uint8_t>(code - row.code);
     }
+    rows.resize(count);
 }

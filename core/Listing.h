@@ -14,7 +14,7 @@ constexpr int ListingColumnCount = 4;
 
 constexpr int AdrTextLength = 4;
 constexpr int ByteTextLength = 9;
-constexpr int CodeTextCapacity = 14;
+constexpr int CodeTextCapacity = 16;
 
 // One row of the listing, held compactly so a full 64 KiB listing stays small: the three built
 // texts in fixed buffers, the user's remark (8-bit text) beside them.

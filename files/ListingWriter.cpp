@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -19,29 +20,64 @@ std::string ListingFileName(std::string_view chosenName)
     return name;
 }
 
+namespace {
+
+bool HasRemark(const ListingRow &row)
+{
+    // Only the space counts as blank here; a tab is text.
+    return row.remark.find_first_not_of(' ') != std::string::npos;
+}
+
+std::size_t LineLength(const ListingRow &row, bool includeBytes)
+{
+    return AdrTextLength + (includeBytes ? 1 + ByteTextLength : 0) + 1 + row.codeLength +
+           (HasRemark(row) ? 3 + row.remark.size() : 0) + 2;
+}
+
+// Writes one line at `out`, which must have CodeTextCapacity bytes to spare after the line:
+// the fixed-width pieces are copied whole, so the compiler needs no length-dependent copies.
+char *PutLine(char *out, const ListingRow &row, bool includeBytes)
+{
+    std::memcpy(out, row.adr, AdrTextLength);
+    out += AdrTextLength;
+    if (includeBytes) {
+        *out++ = ' ';
+        std::memcpy(out, row.byte, ByteTextLength);
+        out += ByteTextLength;
+    }
+    *out++ = ' ';
+    std::memcpy(out, row.code, CodeTextCapacity);
+    out += row.codeLength;
+    if (HasRemark(row)) {
+        std::memcpy(out, " ; ", 3);
+        std::memcpy(out + 3, row.remark.data(), row.remark.size());
+        out += 3 + row.remark.size();
+    }
+    std::memcpy(out, "\r\n", 2);
+    return out + 2;
+}
+
+} // namespace
+
 void AppendListingLine(std::string &out, const ListingRow &row, bool includeBytes)
 {
-    out.append(CellText(row, ColumnAdr));
-    if (includeBytes) {
-        out += ' ';
-        out.append(CellText(row, ColumnByte));
-    }
-    out += ' ';
-    out.append(CellText(row, ColumnCode));
-    // Only the space counts as blank here; a tab is text.
-    if (row.remark.find_first_not_of(' ') != std::string::npos) {
-        out += " ; ";
-        out += row.remark;
-    }
-    out += "\r\n";
+    const std::size_t at = out.size();
+    const std::size_t length = LineLength(row, includeBytes);
+    out.resize(at + length + CodeTextCapacity);
+    PutLine(out.data() + at, row, includeBytes);
+    out.resize(at + length);
 }
 
 std::string ListingText(const Listing &rows, bool includeBytes)
 {
-    std::string text;
-    text.reserve(rows.size() * (includeBytes ? 32 : 22));
+    std::size_t size = 0;
     for (const ListingRow &row : rows)
-        AppendListingLine(text, row, includeBytes);
+        size += LineLength(row, includeBytes);
+    std::string text(size + CodeTextCapacity, '\0');
+    char *out = text.data();
+    for (const ListingRow &row : rows)
+        out = PutLine(out, row, includeBytes);
+    text.resize(size);
     return text;
 }
 
@@ -79,9 +115,10 @@ bool ReplaceFile(const std::string &name, const std::string &text)
     if (replacing && S_ISDIR(existing.st_mode))
         return false;
 
-    std::vector<char> temp(target.begin(), target.end());
-    const std::string suffix = ".XXXXXX";
-    temp.insert(temp.end(), suffix.begin(), suffix.end());
+    // The temporary name is short, so a target of the longest name a folder takes still has one.
+    const std::size_t slash = target.rfind('/');
+    const std::string pattern = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".kelvane-XXXXXX";
+    std::vector<char> temp(pattern.begin(), pattern.end());
     temp.push_back('\0');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
