@@ -163,7 +163,7 @@ TEST_F(DisplayFont, ListDrawsEveryCharacterFromTheFace)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) {
+    if (GTEST_FLAG_GET(list_tests)) {
         return RUN_ALL_TESTS(); // test discovery needs no display
     }
     QApplication app(argc, argv);
