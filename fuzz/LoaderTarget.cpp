@@ -1,0 +1,224 @@
+// Fuzz target for the program loader (Part 3.1 with the mended failures of the engine issue).
+//
+// Input layout:
+//   byte 0        the name ending, an index into Endings (modulo its size)
+//   byte 1        n = length of the typed start address (modulo 24); 0 answers the dialog empty
+//   n bytes       the typed text
+//   the rest      the file's bytes
+//
+// The bytes are written to a file named "in" + ending in a per-process temporary folder and
+// loaded over a state that already holds a program. The outcome is compared with a model of
+// the loader written from the specification: success or the exact message with the path, the
+// new range, the image inside and outside it, marks and selection untouched, the state
+// unchanged after every failure, the dialog asked only for a raw file, and the listing of the
+// loaded state checked row by row.
+
+#include "FuzzCheck.h"
+#include "ListingInvariants.h"
+#include "ProgramLoader.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *Endings[] = {".prg", ".PRG", ".Prg", "prg", ".xex", ".XEX", ".Xex", "xex",
+                                   ".bin", ".raw", ".prg2", ".lst", "",    ".p",  "rg",   ".xe"};
+constexpr std::size_t EndingCount = sizeof Endings / sizeof Endings[0];
+
+std::string &TempFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+void RemoveTempFolder()
+{
+    const std::string &folder = TempFolder();
+    if (folder.empty())
+        return;
+    for (const char *ending : Endings)
+        ::unlink((folder + "/in" + ending).c_str());
+    ::rmdir(folder.c_str());
+}
+
+const std::string &Folder()
+{
+    std::string &folder = TempFolder();
+    if (folder.empty()) {
+        const char *base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kelvane-fuzz-loader.XXXXXX";
+        FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr, "a temporary folder for the fuzzed files");
+        folder = pattern;
+        std::atexit(RemoveTempFolder);
+    }
+    return folder;
+}
+
+void WriteFile(const std::string &path, const std::uint8_t *data, std::size_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FUZZ_CHECK(fd >= 0, "the fuzzed file can be created");
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        FUZZ_CHECK(n > 0, "the fuzzed file can be written");
+        done += static_cast<std::size_t>(n);
+    }
+    FUZZ_CHECK(::close(fd) == 0, "the fuzzed file is closed");
+}
+
+// The program that is already loaded when the fuzzed file arrives.
+const ProgramState &Before()
+{
+    static const ProgramState *state = [] {
+        auto *s = new ProgramState;
+        for (std::size_t i = 0; i < s->addressSpace.size(); ++i)
+            s->addressSpace[i] = static_cast<std::uint8_t>(i * 31 + 7);
+        for (std::int32_t a = 0; a < AddressSpaceSize; a += 7)
+            SetMark(s->markMap, a, static_cast<MarkKind>(a % 3));
+        s->range = {0x1000, 0x1234};
+        s->selectedAddress = 0x1100;
+        return s;
+    }();
+    return *state;
+}
+
+struct Expected {
+    bool ok = false;
+    bool asks = false;
+    std::string message;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::size_t offset = 0; // where the program bytes begin in the file
+};
+
+Expected Model(FileKind kind, const std::string &path, std::string_view file, const std::string &answer)
+{
+    Expected e;
+    const std::size_t size = file.size();
+    auto byteAt = [&](std::size_t i) -> std::int64_t { return i < size ? static_cast<std::uint8_t>(file[i]) : 0; };
+    auto word = [&](std::size_t i) { return byteAt(i) | (byteAt(i + 1) << 8); };
+    auto fail = [&](const char *phrase) {
+        e.ok = false;
+        e.message = phrase + path;
+        return e;
+    };
+    if (size == 0)
+        return fail("Empty file:");
+    if (kind == FileKind::Prg) {
+        if (size < 2)
+            return fail("not .prg file:");
+        e.start = word(0);
+        e.end = e.start + static_cast<std::int64_t>(size) - 2;
+        e.offset = 2;
+        if (e.end > AddressSpaceSize)
+            return fail("Does not fit in memory:");
+    } else if (kind == FileKind::Xex) {
+        if (word(0) != 0xFFFF)
+            return fail("not .xex file:");
+        e.start = word(2);
+        e.end = word(4) + 1;
+        e.offset = 6;
+        if (e.end < e.start)
+            return fail("not .xex file:");
+    } else {
+        if (size > static_cast<std::size_t>(AddressSpaceSize))
+            return fail("Does not fit in memory:");
+        e.asks = true;
+        if (answer.empty()) {
+            e.message = "Cancelled";
+            return e;
+        }
+        e.start = ParseNumber(answer);
+        e.end = e.start + static_cast<std::int64_t>(size);
+        if (e.start < 0 || e.start > 0xFFFF || e.end > AddressSpaceSize)
+            return fail("Does not fit in memory:");
+    }
+    e.ok = true;
+    return e;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    std::size_t at = 0;
+    const char *ending = Endings[size > 0 ? data[at++] % EndingCount : 0];
+    const std::size_t answerLength = at < size ? data[at++] % 24 : 0;
+    const std::size_t taken = answerLength < size - at ? answerLength : size - at;
+    const std::string answer(reinterpret_cast<const char *>(data + at), taken);
+    at += taken;
+    const std::string_view file(reinterpret_cast<const char *>(data + at), size - at);
+
+    const std::string path = Folder() + "/in" + ending;
+    WriteFile(path, data + at, size - at);
+
+    static ProgramState state;
+    const ProgramState &before = Before();
+    state = before;
+
+    int asked = 0;
+    int told = 0;
+    std::string message;
+    LoaderDialogs dialogs;
+    dialogs.askText = [&](std::string_view title, std::string_view prompt, std::string_view defaultText) {
+        ++asked;
+        FUZZ_CHECK(title == "Starting Address", "dialog title");
+        FUZZ_CHECK(prompt == "input address($ for hex)", "dialog prompt");
+        FUZZ_CHECK(defaultText == "0000", "dialog default text");
+        return answer;
+    };
+    dialogs.showMessage = [&](const std::string &text) {
+        ++told;
+        message = text;
+    };
+
+    const FileKind kind = FileKindOf(path);
+    const Expected expected = Model(kind, path, file, answer);
+    const bool ok = LoadProgramFile(state, path, dialogs);
+    ::unlink(path.c_str());
+
+    FUZZ_CHECK(asked == (expected.asks ? 1 : 0), "the start-address dialog is shown for a raw file only, once");
+    FUZZ_CHECK(ok == expected.ok, "success exactly when the model says so");
+    const LoadedRange &range = state.range;
+    FUZZ_CHECK(0 <= range.RangeStart && range.RangeStart <= range.RangeEnd && range.RangeEnd <= AddressSpaceSize,
+               "0 <= RangeStart <= RangeEnd <= 65,536 after every load");
+    FUZZ_CHECK(state.markMap == before.markMap, "a load never touches the marks");
+    FUZZ_CHECK(state.selectedAddress == before.selectedAddress, "a load never touches the selection");
+
+    if (!ok) {
+        FUZZ_CHECK(told == 1, "a failed load tells the user once");
+        FUZZ_CHECK(message == expected.message, "the failure's message is the fixed phrase and the path");
+        FUZZ_CHECK(range.RangeStart == before.range.RangeStart && range.RangeEnd == before.range.RangeEnd,
+                   "a failed load keeps the range");
+        FUZZ_CHECK(state.addressSpace == before.addressSpace, "a failed load keeps the image");
+        return 0;
+    }
+
+    FUZZ_CHECK(told == 0, "a successful load says nothing");
+    FUZZ_CHECK(range.RangeStart == expected.start && range.RangeEnd == expected.end, "the new range");
+    const std::int64_t available = static_cast<std::int64_t>(file.size()) - static_cast<std::int64_t>(expected.offset);
+    const std::int64_t delivered = available < expected.end - expected.start ? (available > 0 ? available : 0)
+                                                                             : expected.end - expected.start;
+    for (std::int64_t a = 0; a < AddressSpaceSize; ++a) {
+        const std::uint8_t got = state.addressSpace[static_cast<std::size_t>(a)];
+        if (a >= expected.start && a < expected.start + delivered)
+            FUZZ_CHECK(got == static_cast<std::uint8_t>(file[static_cast<std::size_t>(expected.offset + (a - expected.start))]),
+                       "the file's bytes land at their addresses");
+        else
+            FUZZ_CHECK(got == before.addressSpace[static_cast<std::size_t>(a)],
+                       "addresses the file does not reach keep their bytes");
+    }
+
+    static Listing rows;
+    BuildListingRows(state, rows);
+    CheckListingRows(state, rows);
+    return 0;
+}
