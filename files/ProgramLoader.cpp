@@ -116,7 +116,8 @@ bool LoadProgramFile(ProgramState &state, const std::string &path, const LoaderD
     const FileKind kind = FileKindOf(path);
     struct stat info {};
     const bool sized = ::stat(path.c_str(), &info) == 0;
-    if (sized && info.st_size == 0)
+    // A folder is no empty file even where it reports size 0 (/proc, /sys); it fails below.
+    if (sized && info.st_size == 0 && !S_ISDIR(info.st_mode))
         return fail("Empty file:");
 
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
