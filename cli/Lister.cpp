@@ -33,6 +33,7 @@ constexpr const char *Help =
     "                     in lst); without it the listing goes to standard output\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
+    "Long options also take their value after \"=\" (--start=$C000); \"--\" ends the options.\n"
     "\n"
     "Examples:\n"
     "  kelvane-list --bytes game.prg\n"
