@@ -165,7 +165,8 @@ void CheckListingText(const Listing &rows, bool includeBytes)
     const std::string text = ListingText(rows, includeBytes);
     std::size_t at = 0;
     for (const ListingRow &row : rows) {
-        std::string line(CellText(row, ColumnAdr));
+        static std::string line; // reused: no allocation per row
+        line.assign(CellText(row, ColumnAdr));
         if (includeBytes) {
             line += ' ';
             line += CellText(row, ColumnByte);

@@ -2,10 +2,11 @@
 //
 // Input layout:
 //   bytes 0-1     s, bits 0-15 of RangeStart
-//   byte  2       flags: bit 0 is bit 16 of RangeStart; bit 1 makes RangeEnd = RangeStart + e
-//                 (bytes 3-4, masked to 9 bits), otherwise RangeEnd = bytes 3-4 plus bit 0 of
-//                 byte 5 as bit 16; both are capped at 65,536. Bit 2 fills the image with the
-//                 byte at offset 6 instead of zero.
+//   byte  2       flags: bit 0 is bit 16 of RangeStart; bit 1 makes RangeEnd absolute, bytes
+//                 3-4 plus bit 0 of byte 5 as bit 16, otherwise RangeEnd = RangeStart + e (bytes
+//                 3-4, masked to 9 bits, so most inputs list a short range quickly); both are
+//                 capped at 65,536. Bit 2 fills the image with the byte at offset 6 instead of
+//                 zero; bit 3 writes the remarked text with the bytes.
 //   byte  5       (see above)
 //   byte  6       fill byte
 //   byte  7       m = number of marks (modulo 64)
@@ -19,6 +20,8 @@
 #include "ListingInvariants.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -28,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::int32_t start = static_cast<std::int32_t>(byteAt(0) | (byteAt(1) << 8) | ((flags & 1) << 16));
     std::int32_t end;
     if (flags & 2)
-        end = start + static_cast<std::int32_t>((byteAt(3) | (byteAt(4) << 8)) & 0x1FF);
-    else
         end = static_cast<std::int32_t>(byteAt(3) | (byteAt(4) << 8) | ((byteAt(5) & 1) << 16));
+    else
+        end = start + static_cast<std::int32_t>((byteAt(3) | (byteAt(4) << 8)) & 0x1FF);
     if (start > AddressSpaceSize)
         start = AddressSpaceSize;
     if (end > AddressSpaceSize)
@@ -66,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                    before.range.RangeEnd == state.range.RangeEnd,
                "building the listing changes no state");
     CheckListingRows(state, rows);
+    static const bool verbose = std::getenv("KELVANE_FUZZ_VERBOSE") != nullptr;
+    if (verbose)
+        std::printf("  range %05X-%05X, %zu rows, last %.4s %.*s\n", static_cast<unsigned>(start),
+                    static_cast<unsigned>(end), rows.size(), rows.empty() ? "----" : rows.back().adr,
+                    rows.empty() ? 0 : static_cast<int>(rows.back().codeLength), rows.empty() ? "" : rows.back().code);
 
     // The writer's text of the same rows, once with remarks of every sort.
     CheckListingText(rows, true);

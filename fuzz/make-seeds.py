@@ -58,11 +58,11 @@ LOADER = {
 def listing(start, end, data=(), marks=(), fill=None, relative=False):
     flags = (start >> 16) & 1
     if relative:
-        flags |= 2
         e = end - start
         assert 0 <= e < 512
         head = [start & 0xFF, (start >> 8) & 0xFF, 0, e & 0xFF, e >> 8, 0]
     else:
+        flags |= 2
         head = [start & 0xFF, (start >> 8) & 0xFF, 0, end & 0xFF, (end >> 8) & 0xFF, (end >> 16) & 1]
     if fill is not None:
         flags |= 4
@@ -126,6 +126,13 @@ LISTING = {
     "all-opcodes": listing(0x0000, 0x0300, opcode_slots()),
     "indirect-and-undocumented": listing(0x2000, 0x2005, [0x6C, 0x34, 0x12, 0x03, 0x10], relative=True),
 }
+
+# The fixture PRG's program at its load address, as the listing tests see it.
+border = os.path.join(FIXTURES, "border.prg")
+if os.path.exists(border):
+    program = open(border, "rb").read()
+    load = program[0] | (program[1] << 8)
+    LISTING["fixture-border"] = listing(load, load + len(program) - 2, program[2:], relative=True)
 
 for name, corpus in (("loader", LOADER), ("listing", LISTING)):
     folder = os.path.join(here, "corpus", name)
