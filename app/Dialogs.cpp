@@ -3,6 +3,7 @@
 #include "ListingWriter.h"
 #include "ProgramLoader.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -46,7 +47,18 @@ QString AskText(QWidget *parent, const QString &title, const QString &prompt, co
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
-    if (dialog.exec() != QDialog::Accepted)
+    // QInputDialog selects the whole field each time it is shown, and exec() shows it again;
+    // the caret belongs after the text, so the dialog is shown once and waited for here.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    QEventLoop answered;
+    QObject::connect(&dialog, &QDialog::finished, &answered, &QEventLoop::quit);
+    dialog.show();
+    if (auto *edit = dialog.findChild<QLineEdit *>()) {
+        edit->deselect();
+        edit->end(false);
+    }
+    answered.exec(QEventLoop::DialogExec);
+    if (dialog.result() != QDialog::Accepted)
         return {};
     return dialog.textValue();
 }

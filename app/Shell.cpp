@@ -223,8 +223,10 @@ bool StartUp(const std::vector<std::string> &arguments)
     AddItems(*fileMenu, FileMenuItems, true);
 
     window->setFixedSize(window->sizeHint());
+    // Once before showing, from the window's own size, and again once the frame is known.
     PlaceCentred(*window);
     window->show();
+    PlaceCentred(*window);
 
     TheShell.lastDirectory = WorkingDirectory();
     if (arguments.size() > 1)
