@@ -3,7 +3,7 @@
 #include "Text.h"
 
 #include <QHeaderView>
-#include <QTreeView>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstring>
@@ -123,15 +123,14 @@ void ListingModel::SetCellText(int row, int column, std::string_view text)
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
-QTreeView *CreateListingView(QWidget *parent)
+QTableView *CreateListingView(QWidget *parent)
 {
-    auto *view = new QTreeView(parent);
+    auto *view = new QTableView(parent);
     view->setModel(new ListingModel(view));
     view->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    view->setRootIsDecorated(false);
-    view->setItemsExpandable(false);
-    view->setUniformRowHeights(true);
-    view->setAllColumnsShowFocus(true);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -139,8 +138,16 @@ QTreeView *CreateListingView(QWidget *parent)
     view->setDragEnabled(false);
     view->setDragDropMode(QAbstractItemView::NoDragDrop);
 
-    QHeaderView *header = view->header();
+    // A table view keeps nothing per row, so a reset of 65,536 rows costs no layout pass; with
+    // the row header hidden and fixed it is a report list with uniform rows.
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    FitRowsToFont(*view);
+
+    QHeaderView *header = view->horizontalHeader();
     header->setVisible(true);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
     header->setSectionsMovable(false);
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -155,27 +162,32 @@ QTreeView *CreateListingView(QWidget *parent)
     return view;
 }
 
-ListingModel &ListingModelOf(const QTreeView &view)
+void FitRowsToFont(QTableView &view)
+{
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
+}
+
+ListingModel &ListingModelOf(const QTableView &view)
 {
     return *static_cast<ListingModel *>(view.model());
 }
 
-void ListingClear(QTreeView &view)
+void ListingClear(QTableView &view)
 {
     ListingModelOf(view).Clear();
 }
 
-void ListingAppend(QTreeView &view, std::string_view cells)
+void ListingAppend(QTableView &view, std::string_view cells)
 {
     ListingModelOf(view).Append(cells);
 }
 
-int ListingRowCount(const QTreeView &view)
+int ListingRowCount(const QTableView &view)
 {
     return ListingModelOf(view).rowCount();
 }
 
-std::string ListingCellText(const QTreeView &view, int row, int column)
+std::string ListingCellText(const QTableView &view, int row, int column)
 {
     const Listing &rows = ListingModelOf(view).Rows();
     if (row < 0 || row >= static_cast<int>(rows.size()))
@@ -183,12 +195,12 @@ std::string ListingCellText(const QTreeView &view, int row, int column)
     return std::string(CellText(rows[static_cast<std::size_t>(row)], column));
 }
 
-void ListingSetCellText(QTreeView &view, int row, int column, std::string_view text)
+void ListingSetCellText(QTableView &view, int row, int column, std::string_view text)
 {
     ListingModelOf(view).SetCellText(row, column, text);
 }
 
-int ListingFirstSelectedRow(const QTreeView &view)
+int ListingFirstSelectedRow(const QTableView &view)
 {
     // Walk the ranges rather than list every selected index: a selection may span 65,536 rows.
     int first = -1;
@@ -198,7 +210,7 @@ int ListingFirstSelectedRow(const QTreeView &view)
     return first;
 }
 
-void ListingSelectRow(QTreeView &view, int row)
+void ListingSelectRow(QTableView &view, int row)
 {
     QItemSelectionModel &selection = *view.selectionModel();
     selection.clearSelection();
@@ -209,7 +221,7 @@ void ListingSelectRow(QTreeView &view, int row)
     view.scrollTo(index);
 }
 
-void BuildListing(QTreeView &view, const ProgramState &state)
+void BuildListing(QTableView &view, const ProgramState &state)
 {
     const int selectedRow = ListingFirstSelectedRow(view);
     ListingModelOf(view).Rebuild(state);

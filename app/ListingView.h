@@ -1,5 +1,5 @@
 #pragma once
-// The report list of the main window: a model that owns the listing rows and a tree view with
+// The report list of the main window: a model that owns the listing rows and a table view with
 // uniform row heights that only draws them, so 65,536 rows rebuild in one model reset.
 
 #include "Listing.h"
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-class QTreeView;
+class QTableView;
 
 class ListingModel : public QAbstractTableModel {
     Q_OBJECT
@@ -34,22 +34,24 @@ private:
 };
 
 // The list with its four columns, its selection rules and its model, ready to be placed.
-QTreeView *CreateListingView(QWidget *parent);
-ListingModel &ListingModelOf(const QTreeView &view);
+QTableView *CreateListingView(QWidget *parent);
+// Rows as high as the list's font needs; again whenever the font changes.
+void FitRowsToFont(QTableView &view);
+ListingModel &ListingModelOf(const QTableView &view);
 
 // The list operations the commands rely on.
-void ListingClear(QTreeView &view);
+void ListingClear(QTableView &view);
 // The cells of columns 0, 1, 2, ... separated by single line feeds.
-void ListingAppend(QTreeView &view, std::string_view cells);
-int ListingRowCount(const QTreeView &view);
+void ListingAppend(QTableView &view, std::string_view cells);
+int ListingRowCount(const QTableView &view);
 // Empty for a row or column that does not exist.
-std::string ListingCellText(const QTreeView &view, int row, int column);
-void ListingSetCellText(QTreeView &view, int row, int column, std::string_view text);
+std::string ListingCellText(const QTableView &view, int row, int column);
+void ListingSetCellText(QTableView &view, int row, int column, std::string_view text);
 // The lowest selected row number, or -1.
-int ListingFirstSelectedRow(const QTreeView &view);
+int ListingFirstSelectedRow(const QTableView &view);
 // Only this row selected, focused and scrolled into view; none for -1 or a row past the end.
-void ListingSelectRow(QTreeView &view, int row);
+void ListingSelectRow(QTableView &view, int row);
 
 // Rebuilds every row from the state and selects again the row at the position that was
 // first selected before; all remarks are gone afterwards.
-void BuildListing(QTreeView &view, const ProgramState &state);
+void BuildListing(QTableView &view, const ProgramState &state);

@@ -20,7 +20,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 
 #include <algorithm>
@@ -62,7 +62,7 @@ protected:
 struct Shell {
     std::unique_ptr<ProgramState> state;
     QMainWindow *window = nullptr;
-    QTreeView *view = nullptr;
+    QTableView *view = nullptr;
     QMenu *markPopup = nullptr;
     QString lastDirectory;
     bool fontInstalled = false;
@@ -204,7 +204,7 @@ bool StartUp(const std::vector<std::string> &arguments)
     window->setWindowTitle(QStringLiteral("Kelvane"));
     window->setWindowIcon(ApplicationIcon());
 
-    QTreeView *view = CreateListingView(window);
+    QTableView *view = CreateListingView(window);
     TheShell.view = view;
     view->setFixedSize(ClientWidth, ClientHeight);
     window->setCentralWidget(view);
@@ -213,6 +213,7 @@ bool StartUp(const std::vector<std::string> &arguments)
 
 #ifdef KELVANE_DISPLAY_FONT
     InstallDisplayFont(view);
+    FitRowsToFont(*view);
     TheShell.fontInstalled = true;
 #endif
 
@@ -321,7 +322,7 @@ void ApplyMark(MarkKind kind)
 
 void EditRemark()
 {
-    QTreeView &view = *TheShell.view;
+    QTableView &view = *TheShell.view;
     const int row = ListingFirstSelectedRow(view);
     if (row < 0)
         return;
@@ -342,7 +343,7 @@ QMainWindow *MainWindow()
     return TheShell.window;
 }
 
-QTreeView *ListingView()
+QTableView *ListingView()
 {
     return TheShell.view;
 }

@@ -12,7 +12,7 @@
 
 class QMainWindow;
 class QMenu;
-class QTreeView;
+class QTableView;
 
 // One number space for the File menu, the shortcuts and the mark popup.
 enum Command : int { CmdOpen = 0, CmdSave = 1, CmdQuit = 2, CmdMarkCode = 3, CmdMarkByte = 4, CmdMarkWord = 5 };
@@ -38,6 +38,6 @@ void EditRemark();
 // What start-up made; valid between StartUp and ShutDown.
 ProgramState &State();
 QMainWindow *MainWindow();
-QTreeView *ListingView();
+QTableView *ListingView();
 QMenu *MarkPopup();
 QString LastDirectory();

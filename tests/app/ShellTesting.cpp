@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 
 DialogScript::DialogScript(std::vector<DialogStep> list) : steps(list.begin(), list.end())
 {
@@ -208,7 +208,7 @@ namespace {
 
 QPoint RowCentre(int row)
 {
-    QTreeView *view = ListingView();
+    QTableView *view = ListingView();
     const QModelIndex index = view->model()->index(row, 0);
     view->scrollTo(index);
     return view->visualRect(index).center();

@@ -8,12 +8,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 
 namespace {
 
-QTreeView &View()
+QTableView &View()
 {
     return *ListingView();
 }

@@ -16,7 +16,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 
 class WindowTests : public QObject {
     Q_OBJECT
@@ -55,8 +55,8 @@ void WindowTests::ListHasFourLeftAlignedColumnsAndNoRows()
 {
     ShellCase shell;
     shell.Start();
-    QTreeView *view = ListingView();
-    QHeaderView *header = view->header();
+    QTableView *view = ListingView();
+    QHeaderView *header = view->horizontalHeader();
     QVERIFY(header->isVisible());
     QVERIFY(!header->sectionsMovable());
     QCOMPARE(header->count(), 4);
@@ -72,7 +72,6 @@ void WindowTests::ListHasFourLeftAlignedColumnsAndNoRows()
     QCOMPARE(view->frameShadow(), QFrame::Sunken);
     QCOMPARE(ListingRowCount(*view), 0);
     QCOMPARE(ListingFirstSelectedRow(*view), -1);
-    QVERIFY(view->uniformRowHeights());
     QVERIFY(view->viewport()->acceptDrops());
 }
 
@@ -80,7 +79,7 @@ void WindowTests::ListSelectsWholeRowsAndKeepsThemOrdered()
 {
     ShellCase shell;
     shell.Start({Engine(shell.Write("p.prg", ThirteenRowPrg()))});
-    QTreeView *view = ListingView();
+    QTableView *view = ListingView();
     QCOMPARE(ListingRowCount(*view), 13);
 
     ClickRow(9);
@@ -92,8 +91,8 @@ void WindowTests::ListSelectsWholeRowsAndKeepsThemOrdered()
     QCOMPARE(ListingFirstSelectedRow(*view), 2);
 
     // Clicking the header sorts nothing; the walk order stays.
-    QTest::mouseClick(view->header()->viewport(), Qt::LeftButton, {},
-                      QPoint(view->header()->sectionPosition(0) + 10, view->header()->height() / 2));
+    QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(view->horizontalHeader()->sectionPosition(0) + 10, view->horizontalHeader()->height() / 2));
     QCOMPARE(Cell(0, ColumnAdr), QStringLiteral("C000"));
     QCOMPARE(Cell(12, ColumnAdr), QStringLiteral("C00F"));
 
