@@ -36,7 +36,7 @@ std::string PadTo9(std::string text)
     return text;
 }
 
-// Operand bytes by mode, as Part 2.2 lists them.
+// Operand bytes by mode, written out again so the check does not lean on the engine.
 int ExpectedOperandBytes(unsigned mode)
 {
     switch (mode) {
@@ -81,7 +81,7 @@ Item ExpectedItem(const ProgramState &state, std::int32_t address)
     const OpcodeEntry &entry = OpcodeTable[opcode];
     FUZZ_CHECK(static_cast<int>(entry.mode) < AddressingModeCount, "addressing mode 0..12");
     const int operands = ExpectedOperandBytes(entry.mode);
-    FUZZ_CHECK(OperandBytes(entry.mode) == operands, "OperandBytes agrees with Part 2.2");
+    FUZZ_CHECK(OperandBytes(entry.mode) == operands, "OperandBytes agrees with the mode table");
     const unsigned b1 = read(address + 1);
     const unsigned b2 = read(address + 2);
     const unsigned word = b1 | (b2 << 8);
@@ -151,7 +151,7 @@ void CheckListingRows(const ProgramState &state, const Listing &rows)
         const std::string_view code = CellText(row, ColumnCode);
         FUZZ_CHECK(row.codeLength <= CodeTextCapacity, "Code fits its buffer");
         FUZZ_CHECK(!code.empty() && code.back() != ' ', "Code has no trailing blank");
-        FUZZ_CHECK(code == item.codeText, "Code text as Part 2.3 says");
+        FUZZ_CHECK(code == item.codeText, "Code text as the independent decoder builds it");
         FUZZ_CHECK(CellText(row, ColumnRemark).empty(), "a rebuild leaves every remark empty");
         FUZZ_CHECK(CellText(row, 4).empty() && CellText(row, -1).empty(), "no fifth column");
 
@@ -178,7 +178,7 @@ void CheckListingText(const Listing &rows, bool includeBytes)
             line += row.remark;
         }
         line += "\r\n";
-        FUZZ_CHECK(text.compare(at, line.size(), line) == 0, "one CR LF line per row, as Part 3.2 builds it");
+        FUZZ_CHECK(text.compare(at, line.size(), line) == 0, "one CR LF line per row, pieces in order");
         FUZZ_CHECK(line.compare(includeBytes ? 15 : 5, CellText(row, ColumnCode).size(), CellText(row, ColumnCode)) == 0,
                    "Code starts at the 16th (bytes) or 6th column");
         at += line.size();

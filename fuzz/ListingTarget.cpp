@@ -1,4 +1,4 @@
-// Fuzz target for the listing builder (Part 2.3) and the text the writer makes of its rows.
+// Fuzz target for the listing builder and the text the writer makes of its rows.
 //
 // Input layout:
 //   bytes 0-1     s, bits 0-15 of RangeStart

@@ -1,4 +1,4 @@
-// Fuzz target for the program loader (Part 3.1 with the mended failures of the engine issue).
+// Fuzz target for the program loader, refusals of files that do not fit the image included.
 //
 // Input layout:
 //   byte 0        the name ending, an index into Endings (modulo its size)
@@ -8,7 +8,7 @@
 //
 // The bytes are written to a file named "in" + ending in a per-process temporary folder and
 // loaded over a state that already holds a program. The outcome is compared with a model of
-// the loader written from the specification: success or the exact message with the path, the
+// the loader written out independently: success or the exact message with the path, the
 // new range, the image inside and outside it, marks and selection untouched, the state
 // unchanged after every failure, the dialog asked only for a raw file, and the listing of the
 // loaded state checked row by row.

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora fuzz/corpus/loader and fuzz/corpus/listing.
 
-The seeds are the spec's edge cases (Parts 2.3 and 3.1) and the engine issue's mended
-failures, in the input layouts described at the top of LoaderTarget.cpp and ListingTarget.cpp.
+The seeds are the loader's and the listing's edge cases and the refused files that do not
+fit the image, in the input layouts described at the top of LoaderTarget.cpp and ListingTarget.cpp.
 Run from anywhere; it rewrites the files it owns and leaves others (fuzzer finds) alone."""
 import os
 import re
@@ -74,23 +74,20 @@ def listing(start, end, data=(), marks=(), fill=None, relative=False):
 
 
 
-# Operand bytes per addressing mode (Part 2.2) and each opcode's mode, read from the opcode
+# Operand bytes per addressing mode and each opcode's mode, read from the engine's opcode
 # table so that every opcode sits in a three-byte slot of its own, padded with NOPs.
 MODE_BYTES = [0, 1, 1, 1, 0, 2, 2, 1, 1, 1, 1, 2, 2]
-SPEC = os.environ.get("KELVANE_SPEC", "/work/shared/spec.md")
+MODE_NAMES = ["Implied", "IndexedIndirectX", "ZeroPage", "Immediate", "Accumulator", "Indirect",
+              "Absolute", "Relative", "IndirectIndexedY", "ZeroPageX", "ZeroPageY", "AbsoluteY", "AbsoluteX"]
+TABLE = os.path.join(here, "..", "core", "OpcodeTable.cpp")
 
 
 def opcode_slots():
     modes = {}
-    for line in open(SPEC):
-        m = re.match(r"\| ([0-9A-F]) \| (.*)\|\s*$", line)
-        if not m or "BRK" not in line and len(m.group(2).split("|")) != 16:
-            continue
-        cells = [c.strip() for c in m.group(2).split("|")]
-        if len(cells) != 16:
-            continue
-        for low, cell in enumerate(cells):
-            modes[int(m.group(1), 16) * 16 + low] = int(cell.split()[1])
+    for line in open(TABLE):
+        m = re.match(r'\s*\{"[A-Z]{3}", (\w+),.*// \$([0-9A-F]{2})', line)
+        if m:
+            modes[int(m.group(2), 16)] = MODE_NAMES.index(m.group(1))
     assert len(modes) == 256, len(modes)
     data = []
     for op in range(256):
@@ -107,7 +104,7 @@ for fixture, ending, answer in (("border.prg", ".prg", ""), ("two.xex", ".xex", 
         LOADER["fixture-" + fixture] = loader(ending, answer, open(path, "rb").read())
 
 LISTING = {
-    "spec-three-rows": listing(0xC000, 0xC006, [0xA9, 0x05, 0x8D, 0x20, 0xD0, 0x60], relative=True),
+    "three-rows": listing(0xC000, 0xC006, [0xA9, 0x05, 0x8D, 0x20, 0xD0, 0x60], relative=True),
     "empty-range": listing(0x1000, 0x1000, [0xEA], relative=True),
     "end-below-start": listing(0x2000, 0x1000, [0xEA]),
     "start-at-top": listing(0x10000, 0x10000),

@@ -97,7 +97,7 @@ TEST_F(RobustTest, XexEndingBeforeItsStartIsRefused)
     ExpectFailure("not .xex file:" + Path("back.xex"));
 }
 
-// The spec's rule: a segment that declares more than the file holds still loads, and the
+// By design a segment that declares more than the file holds still loads, and the
 // addresses it does not reach keep their bytes.
 TEST_F(RobustTest, TruncatedXexSegmentLoadsWhatIsThere)
 {
