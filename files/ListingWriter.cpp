@@ -112,7 +112,9 @@ bool ReplaceFile(const std::string &name, const std::string &text)
 
     struct stat existing {};
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
-    if (replacing && S_ISDIR(existing.st_mode))
+    // Only a regular file is ever replaced: renaming over a device or a pipe (say /dev/null,
+    // reached through a link) would swap a system file for a listing.
+    if (replacing && !S_ISREG(existing.st_mode))
         return false;
 
     // The temporary name is short, so a target of the longest name a folder takes still has one.

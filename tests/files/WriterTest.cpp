@@ -160,3 +160,17 @@ TEST_F(Writer, SavingThroughALinkReplacesTheFileItPointsTo)
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(ReadAll(dir + "/real.lst").substr(0, 13), "C000 LDA #$05");
 }
+
+TEST_F(Writer, NothingButARegularFileIsReplaced)
+{
+    ASSERT_EQ(mkfifo((dir + "/pipe.lst").c_str(), 0644), 0);
+    // A link to a special file stands for /dev/null and its kind, without risking the real one.
+    ASSERT_EQ(symlink("pipe.lst", (dir + "/link.lst").c_str()), 0);
+    EXPECT_FALSE(Save("pipe.lst", SampleRows(), false));
+    EXPECT_FALSE(Save("link.lst", SampleRows(), false));
+    struct stat info {};
+    ASSERT_EQ(lstat((dir + "/pipe.lst").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Error write:" + dir + "/pipe.lst", "Error write:" + dir + "/link.lst"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"link.lst", "pipe.lst"}));
+}
