@@ -305,7 +305,9 @@ void OpenMarkPopup(const QPoint &globalPosition)
     const int row = ListingFirstSelectedRow(*TheShell.view);
     if (row < 0)
         return;
-    TheShell.state->selectedAddress = ParseNumber("$" + ListingCellText(*TheShell.view, row, ColumnAdr));
+    std::string address = "$";
+    address += ListingCellText(*TheShell.view, row, ColumnAdr);
+    TheShell.state->selectedAddress = ParseNumber(address);
     if (const QAction *chosen = TheShell.markPopup->exec(globalPosition - QPoint(1, 1)))
         RunCommand(chosen->data().toInt());
 }

@@ -292,7 +292,7 @@ void FilesTests::SaveWritesTheListing()
         QCOMPARE(Contents(shell.Folder() + written), contents);
     }
     QCOMPARE(LastDirectory(), shell.Folder());
-    QCOMPARE(QDir(shell.Folder()).entryList(QDir::Files).size(), 1); // no temporary left behind
+    QCOMPARE(QDir(shell.Folder()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left behind
 }
 
 void FilesTests::SaveOfAnEmptyListAsksAndWritesNothing()
