@@ -11,6 +11,9 @@
 #include <set>
 #include <string>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr std::uint8_t MatrixRow = 0x7C; // pixel columns 1 to 5
@@ -118,7 +121,11 @@ std::string WriteFixture(const std::string &extraGlyph, bool skipCodeA = false)
         text += "ENDCHAR\n";
     }
     text += extraGlyph + "ENDFONT\n";
-    const std::string path = ::testing::TempDir() + "glyphsource_fixture.bdf";
+    // A name of its own per fixture: the tests of this file run in parallel processes.
+    std::string path = ::testing::TempDir() + "glyphsource-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd >= 0)
+        close(fd);
     std::ofstream(path) << text;
     return path;
 }
