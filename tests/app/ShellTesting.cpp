@@ -17,10 +17,10 @@
 #include <QTest>
 #include <QTableView>
 
-DialogScript::DialogScript(std::vector<DialogStep> list) : steps(list.begin(), list.end())
+DialogScript::DialogScript(std::vector<DialogStep> list, int pollMilliseconds) : steps(list.begin(), list.end())
 {
     connect(&timer, &QTimer::timeout, this, &DialogScript::Poll);
-    timer.start(10);
+    timer.start(pollMilliseconds);
 }
 
 QByteArray DialogScript::Report() const

@@ -26,7 +26,8 @@ using DialogStep = std::function<void(QWidget *)>;
 // left for is refused and its title noted, so "nothing is asked" can be checked.
 class DialogScript : public QObject {
 public:
-    explicit DialogScript(std::vector<DialogStep> steps = {});
+    // A run of thousands of dialogs may look for them more often than every 10 ms.
+    explicit DialogScript(std::vector<DialogStep> steps = {}, int pollMilliseconds = 10);
     bool Finished() const { return steps.empty() && unexpected.isEmpty(); }
     // What went wrong, for the failure message.
     QByteArray Report() const;
