@@ -34,6 +34,7 @@
 
 namespace {
 
+constexpr int PollMilliseconds = 1;
 const QString OpenTitle = QStringLiteral("Please choose file to load");
 const QString SaveTitle = QStringLiteral("Please choose file to save");
 
@@ -405,7 +406,7 @@ QString Monkey::Click()
     const Qt::KeyboardModifiers modifiers[] = {{}, {}, Qt::ControlModifier, Qt::ShiftModifier};
     const Qt::KeyboardModifiers modifier = PickOf(modifiers);
     Note(QStringLiteral("click at %1,%2 (row %3) modifiers %4").arg(point.x()).arg(point.y()).arg(row).arg(modifier.toInt()));
-    DialogScript script;
+    DialogScript script({}, PollMilliseconds);
     QTest::mouseClick(ListingView()->viewport(), Qt::LeftButton, modifier, point);
     return Finish(script);
 }
@@ -415,7 +416,7 @@ QString Monkey::KeyStroke()
     const KeyPress &stroke = PickOf(KeyPresses);
     Note(QStringLiteral("key %1 modifiers %2").arg(QKeySequence(stroke.key).toString()).arg(stroke.modifiers.toInt()));
     Activate();
-    DialogScript script;
+    DialogScript script({}, PollMilliseconds);
     QTest::keyClick(ListingView(), stroke.key, stroke.modifiers);
     return Finish(script);
 }
@@ -475,7 +476,7 @@ QString Monkey::RightClick()
         steps.push_back(step);
     }
     Note(what);
-    DialogScript script(steps);
+    DialogScript script(steps, PollMilliseconds);
     QContextMenuEvent request(QContextMenuEvent::Mouse, point, global);
     QApplication::sendEvent(viewport, &request);
     if (!askedOnRelease && first < 0)
@@ -498,7 +499,7 @@ QString Monkey::DoubleClick()
             remarks[static_cast<std::size_t>(row)] = answer->toLatin1().toStdString();
     }
     Note(what);
-    DialogScript script(steps);
+    DialogScript script(steps, PollMilliseconds);
     QWidget *viewport = ListingView()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
@@ -513,7 +514,7 @@ QString Monkey::Shortcut(Qt::Key letter, const std::vector<DialogStep> &steps, c
 {
     Note(what);
     Activate();
-    DialogScript script(steps);
+    DialogScript script(steps, PollMilliseconds);
     QTest::keyClick(static_cast<QWidget *>(MainWindow()), letter, Qt::ControlModifier);
     return Finish(script);
 }
@@ -598,7 +599,7 @@ QString Monkey::DropFiles()
     QMimeData data;
     data.setUrls(urls);
     const QPoint position(Pick(viewport->width()), Pick(viewport->height()));
-    DialogScript script(steps);
+    DialogScript script(steps, PollMilliseconds);
     QDragEnterEvent enter(position, actions, &data, Qt::LeftButton, {});
     QApplication::sendEvent(viewport, &enter);
     const bool wanted = urls.front().isLocalFile() && (actions & Qt::CopyAction);
