@@ -188,6 +188,18 @@ void Open()
     LoadAndList(ToEnginePath(path));
 }
 
+bool HasDisplay()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    bool platformNamed = false;
+    for (const char *variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        platformNamed = platformNamed || !qEnvironmentVariableIsEmpty(variable);
+    return platformNamed;
+#else
+    return true;
+#endif
+}
+
 } // namespace
 
 bool StartUp(const std::vector<std::string> &arguments)
@@ -249,6 +261,9 @@ void ShutDown()
 
 int RunKelvane(int argc, char **argv)
 {
+    // Without a display the toolkit would abort; the window simply cannot be opened then.
+    if (!HasDisplay())
+        return 0;
     QApplication application(argc, argv);
     if (StartUp(std::vector<std::string>(argv, argv + argc)))
         QApplication::exec();
