@@ -9,18 +9,6 @@ namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
-char *PutHex2(char *out, unsigned value)
-{
-    out[0] = HexDigits[(value >> 4) & 0xF];
-    out[1] = HexDigits[value & 0xF];
-    return out + 2;
-}
-
-char *PutHex4(char *out, unsigned value)
-{
-    return PutHex2(PutHex2(out, value >> 8), value);
-}
-
 // Two hexadecimal digits of each byte value, the first digit in the low byte, so that a
 // little-endian store writes them in reading order.
 constexpr std::array<std::uint16_t, 256> MakeHexPairs()
@@ -32,6 +20,25 @@ constexpr std::array<std::uint16_t, 256> MakeHexPairs()
     return pairs;
 }
 constexpr std::array<std::uint16_t, 256> HexPairs = MakeHexPairs();
+
+// The four digits of the low 16 bits, in reading order once stored little-endian.
+std::uint32_t Hex4Text(unsigned value)
+{
+    return HexPairs[(value >> 8) & 0xFF] | std::uint32_t{HexPairs[value & 0xFF]} << 16;
+}
+
+char *PutHex2(char *out, unsigned value)
+{
+    std::memcpy(out, &HexPairs[value & 0xFF], 2);
+    return out + 2;
+}
+
+char *PutHex4(char *out, unsigned value)
+{
+    const std::uint32_t text = Hex4Text(value);
+    std::memcpy(out, &text, 4);
+    return out + 4;
+}
 
 // The first eight characters of an instruction's Byte text, "HH HH HH", kept for 1, 2 or 3
 // bytes and blank beyond.
@@ -161,8 +168,7 @@ void BuildListingRows(const ProgramState &state, Listing &rows)
             rows.emplace_back();
         ListingRow &row = rows[count++];
         row.remark.clear();
-        const std::uint32_t adrText = HexPairs[(address >> 8) & 0xFF] | std::uint32_t{HexPairs[address & 0xFF]} << 16;
-        std::memcpy(row.adr, &adrText, AdrTextLength);
+        PutHex4(row.adr, static_cast<unsigned>(address));
         char *code = row.code;
 
         const MarkKind kind = state.markMap[static_cast<std::size_t>(address & 0xFFFF)];
@@ -204,7 +210,7 @@ void BuildListingRows(const ProgramState &state, Listing &rows)
             if (t.relative)
                 value = static_cast<unsigned>(next + (b1 >= 128 ? static_cast<int>(b1) - 256 : static_cast<int>(b1))) & 0xFFFF;
             // Four digits in reading order; a two-digit operand drops the leading pair.
-            const std::uint64_t digits = (HexPairs[value >> 8] | std::uint64_t{HexPairs[value & 0xFF]} << 16) >> (8 * (4 - t.hexDigits));
+            const std::uint64_t digits = std::uint64_t{Hex4Text(value)} >> (8 * (4 - t.hexDigits));
             std::memcpy(code, t.head, sizeof t.head);
             code += t.headLength;
             const auto digitText = static_cast<std::uint32_t>(digits);
