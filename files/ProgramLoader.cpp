@@ -105,13 +105,14 @@ long ReadWord(int fd)
 bool LoadProgramFile(ProgramState &state, const std::string &path, const LoaderDialogs &dialogs)
 {
     int fd = -1;
-    // Every failure closes the file before the user hears of it.
-    auto fail = [&](const char *phrase) {
+    // Every failure closes the file before the user hears of it; all but a cancel name the path.
+    auto report = [&](const std::string &message) {
         if (fd >= 0)
             ::close(fd);
-        dialogs.showMessage(phrase == std::string_view("Cancelled") ? std::string(phrase) : phrase + path);
+        dialogs.showMessage(message);
         return false;
     };
+    auto fail = [&](const char *phrase) { return report(phrase + path); };
 
     const FileKind kind = FileKindOf(path);
     struct stat info {};
@@ -164,7 +165,7 @@ bool LoadProgramFile(ProgramState &state, const std::string &path, const LoaderD
             return fail("Does not fit in memory:");
         const std::string answer = dialogs.askText(StartAddressTitle, StartAddressPrompt, StartAddressDefault);
         if (answer.empty())
-            return fail("Cancelled");
+            return report("Cancelled");
         start = ParseNumber(answer);
         end = start + fileSize;
         if (start < 0 || start > 0xFFFF || end > AddressSpaceSize)
