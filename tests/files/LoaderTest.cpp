@@ -1,4 +1,5 @@
 #include "ProgramLoader.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,13 @@
 
 namespace {
 
-class Loader : public ::testing::Test {
+class Loader : public TempFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kelvane-loader-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        TempFolderTest::SetUp();
         state = std::make_unique<ProgramState>();
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
     std::string File(const std::string &name, const std::vector<int> &bytes)
     {
@@ -56,7 +54,6 @@ protected:
         EXPECT_EQ(state->range.RangeEnd, before->range.RangeEnd);
     }
 
-    std::string dir;
     std::unique_ptr<ProgramState> state;
     std::vector<std::string> questions, messages;
 };

@@ -1,4 +1,5 @@
 #include "ListingWriter.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,8 @@ std::string ReadAll(const std::string &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class Writer : public ::testing::Test {
+class Writer : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kelvane-writer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
     bool Save(const std::string &name, const Listing &rows, bool includeBytes)
     {
@@ -60,7 +54,6 @@ protected:
         return names;
     }
 
-    std::string dir;
     std::vector<std::string> messages;
 };
 
