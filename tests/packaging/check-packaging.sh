@@ -19,6 +19,8 @@ fail() {
 expected_files() {
   echo bin/kelvane-list
   echo share/man/man1/kelvane-list.1.gz
+  echo share/doc/kelvane/copyright
+  echo share/doc/kelvane/changelog.Debian.gz
   if [ "$with_app" = 1 ]; then
     echo bin/kelvane
     echo share/applications/kelvane.desktop
@@ -131,6 +133,15 @@ check_debian_package() {
   while read -r file; do
     grep -qx "./usr/$file" <<<"$listed" || fail "the package lacks /usr/$file"
   done < <(expected_files)
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/kelvane/copyright | grep -q 'MIT License' ||
+    fail "the package's copyright file is not the MIT licence"
+
+  # Lintian is not needed to build; where it is installed, the package must pass it without errors.
+  if command -v lintian >/dev/null; then
+    local errors
+    errors=$(lintian "$deb" 2>/dev/null | grep '^E:')
+    [ -z "$errors" ] || fail "lintian reports errors: $errors"
+  fi
 }
 
 case $mode in
