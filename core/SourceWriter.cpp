@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <unordered_set>
 
@@ -170,8 +172,11 @@ bool IsReserved(std::string_view lowerName, const AssemblerTable &table)
     for (const char *word : table.reservedWords)
         if (lowerName == word)
             return true;
+    if (lowerName.size() != 3)
+        return false;
     for (const OpcodeEntry &entry : OpcodeTable)
-        if (entry.undocumented == Documented && lowerName.size() == 3 && LowerCase(entry.mnemonic) == lowerName)
+        if (entry.undocumented == Documented && LowerCase(entry.mnemonic[0]) == lowerName[0] &&
+            LowerCase(entry.mnemonic[1]) == lowerName[1] && LowerCase(entry.mnemonic[2]) == lowerName[2])
             return true;
     return false;
 }
@@ -186,7 +191,7 @@ std::string MakeValidName(std::string_view given, const AssemblerTable &table)
     if (name.empty() || !IsLetter(name[0])) {
         const bool allowedLeader = !name.empty() && name[0] == '_' && std::strchr(table.localLeaders, '_') == nullptr;
         if (!allowedLeader)
-            name.insert(0, "N");
+            name = "N" + name;
     }
     if (IsReserved(LowerCase(name), table) || HasLabelForm(name))
         name += '_';
@@ -275,53 +280,15 @@ enum class Statement : std::uint8_t {
 };
 
 struct Item {
-    std::int32_t address;
+    std::uint16_t address;
     std::uint8_t length; // the bytes written, at most what the range holds
     Statement statement;
 };
-
-bool HasTwoSizes(AddressingMode mode)
-{
-    return mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == Absolute || mode == AbsoluteX ||
-           mode == AbsoluteY;
-}
 
 bool IsZeroPageMode(AddressingMode mode)
 {
     return mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == IndexedIndirectX ||
            mode == IndirectIndexedY;
-}
-
-// The assembler's spelling of each opcode's mnemonic, lower case, and whether the opcode must
-// be written as data (its instruction then goes into the comment).
-struct Mnemonic {
-    std::string name;
-    bool asData = false;
-};
-using MnemonicTable = std::array<Mnemonic, 256>;
-
-MnemonicTable MakeMnemonics(const AssemblerTable &table)
-{
-    MnemonicTable mnemonics;
-    for (int opcode = 0; opcode < 256; ++opcode) {
-        const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
-        std::string name = LowerCase(entry.mnemonic);
-        if (entry.undocumented == Undocumented)
-            for (const UndocumentedName &pair : table.undocumented)
-                if (std::strcmp(pair.ours, entry.mnemonic) == 0)
-                    name = pair.theirs;
-        const bool asData =
-            std::find(table.noTextOpcodes.begin(), table.noTextOpcodes.end(), opcode) != table.noTextOpcodes.end();
-        mnemonics[static_cast<std::size_t>(opcode)] = {name, asData};
-    }
-    return mnemonics;
-}
-
-const MnemonicTable &MnemonicsOf(SourceFormat format)
-{
-    static const std::array<MnemonicTable, SourceFormatCount> all = {
-        MakeMnemonics(Assemblers[0]), MakeMnemonics(Assemblers[1]), MakeMnemonics(Assemblers[2])};
-    return all[static_cast<std::size_t>(format)];
 }
 
 // The operand text of each mode around its address or value.
@@ -330,122 +297,227 @@ struct OperandShape {
     const char *tail;
 };
 constexpr OperandShape OperandShapes[AddressingModeCount] = {
-    {"", ""},      // Implied
-    {"(", ",x)"},  // IndexedIndirectX
-    {"", ""},      // ZeroPage
-    {"#", ""},     // Immediate
-    {"", ""},      // Accumulator
-    {"(", ")"},    // Indirect
-    {"", ""},      // Absolute
-    {"", ""},      // Relative
-    {"(", "),y"},  // IndirectIndexedY
-    {"", ",x"},    // ZeroPageX
-    {"", ",y"},    // ZeroPageY
-    {"", ",y"},    // AbsoluteY
-    {"", ",x"},    // AbsoluteX
+    {"", ""},     // Implied
+    {"(", ",x)"}, // IndexedIndirectX
+    {"", ""},     // ZeroPage
+    {"#$", ""},   // Immediate
+    {"", ""},     // Accumulator
+    {"(", ")"},   // Indirect
+    {"", ""},     // Absolute
+    {"", ""},     // Relative
+    {"(", "),y"}, // IndirectIndexedY
+    {"", ",x"},   // ZeroPageX
+    {"", ",y"},   // ZeroPageY
+    {"", ",y"},   // AbsoluteY
+    {"", ",x"},   // AbsoluteX
 };
+
+// What an instruction's operand is made of.
+enum class OperandKind : std::uint8_t { None, Value, ZeroPageAddress, Address, Branch };
+
+// Each opcode's statement worked out once per assembler, so the walk over a full image makes
+// no per-mode decisions: a tab, the mnemonic and the operand's opening, with and without the
+// forcing of its size, then the operand, then the closing.
+struct StatementTemplate {
+    char head[24];
+    char forcedHead[24];
+    char tail[4];
+    std::uint8_t headLength;
+    std::uint8_t forcedHeadLength;
+    std::uint8_t tailLength;
+    OperandKind operand;
+    bool twoSizes;  // the assembler could also pick the other size for this text
+    bool asData;    // no text gives this opcode: its bytes are written as data
+    std::string mnemonic;
+};
+using TemplateTable = std::array<StatementTemplate, 256>;
+
+std::uint8_t PutText(char *out, std::size_t capacity, std::initializer_list<std::string_view> pieces)
+{
+    std::size_t length = 0;
+    for (std::string_view piece : pieces) {
+        for (char c : piece)
+            if (length < capacity)
+                out[length++] = c;
+    }
+    return static_cast<std::uint8_t>(length);
+}
+
+TemplateTable MakeTemplates(const AssemblerTable &table)
+{
+    TemplateTable templates{};
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
+        StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
+        t.mnemonic = LowerCase(entry.mnemonic);
+        if (entry.undocumented == Undocumented)
+            for (const UndocumentedName &pair : table.undocumented)
+                if (std::strcmp(pair.ours, entry.mnemonic) == 0)
+                    t.mnemonic = pair.theirs;
+        t.asData = std::find(table.noTextOpcodes.begin(), table.noTextOpcodes.end(), opcode) != table.noTextOpcodes.end();
+
+        const AddressingMode mode = entry.mode;
+        const OperandShape &shape = OperandShapes[mode];
+        t.twoSizes = mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == Absolute ||
+                     mode == AbsoluteX || mode == AbsoluteY;
+        const char *force = IsZeroPageMode(mode) ? table.forceZeroPage : table.forceAbsolute;
+        switch (mode) {
+        case Implied:
+        case Accumulator:
+            t.operand = OperandKind::None;
+            break;
+        case Immediate:
+            t.operand = OperandKind::Value;
+            break;
+        case Relative:
+            t.operand = OperandKind::Branch;
+            break;
+        default:
+            t.operand = IsZeroPageMode(mode) ? OperandKind::ZeroPageAddress : OperandKind::Address;
+            break;
+        }
+        const std::string_view mnemonic = t.mnemonic;
+        if (mode == Implied) {
+            t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic});
+        } else if (mode == Accumulator) {
+            const std::string_view operand = table.accumulatorOperand;
+            t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic, operand.empty() ? "" : " ", operand});
+        } else {
+            t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic, " ", shape.head});
+        }
+        if (table.forceAfterMnemonic)
+            t.forcedHeadLength = PutText(t.forcedHead, sizeof t.forcedHead, {"\t", mnemonic, force, " ", shape.head});
+        else
+            t.forcedHeadLength = PutText(t.forcedHead, sizeof t.forcedHead, {"\t", mnemonic, " ", force, shape.head});
+        t.tailLength = PutText(t.tail, sizeof t.tail, {shape.tail});
+    }
+    return templates;
+}
+
+const TemplateTable &TemplatesOf(SourceFormat format)
+{
+    static const std::array<TemplateTable, SourceFormatCount> all = {
+        MakeTemplates(Assemblers[0]), MakeTemplates(Assemblers[1]), MakeTemplates(Assemblers[2])};
+    return all[static_cast<std::size_t>(format)];
+}
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
-void AppendHex(std::string &out, unsigned value, int digits)
+char *PutHex2(char *out, unsigned value)
 {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out += HexDigits[(value >> shift) & 0xF];
+    out[0] = HexDigits[(value >> 4) & 0xF];
+    out[1] = HexDigits[value & 0xF];
+    return out + 2;
 }
 
+char *PutHex4(char *out, unsigned value)
+{
+    return PutHex2(PutHex2(out, value >> 8), value);
+}
+
+char *Put(char *out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// Per address of the image, what the writer has found out there.
+enum AddressFlag : std::uint8_t {
+    ItemStarts = 1,  // an item of the range starts here
+    Labelled = 2,    // its label is written
+    Named = 4,       // nameIndex holds a name
+    NameUsed = 8,    // the program refers to this named address outside the range
+    HasRemark = 16,  // remarkIndex holds a remark
+};
+
 // Everything one run of the writer works out before it writes: the items, where labels go and
-// which names are used.
+// which names are used. The index arrays are read only where the flags say they were written.
 struct SourcePlan {
     const ProgramState &state;
     const AssemblerTable &table;
-    const MnemonicTable &mnemonics;
+    const TemplateTable &templates;
     std::int32_t start;
     std::int32_t end;
     std::vector<Item> items;
-    std::vector<std::int32_t> itemAt; // per address: index of the item starting there, or -1
-    std::vector<std::int32_t> nameAt; // per address: index into names, or -1
-    std::vector<bool> labelled;       // per address: a label is written there
-    std::vector<bool> used;           // per address outside the range: a name the program uses
+    std::vector<std::uint8_t> flags;
+    std::unique_ptr<std::uint16_t[]> nameIndex;
+    std::unique_ptr<std::uint32_t[]> remarkIndex;
     std::vector<SourceName> names;
+    std::size_t longestName = 0;
 };
-
-} // namespace
-
-namespace {
 
 unsigned Read(const SourcePlan &plan, std::int32_t address)
 {
     return plan.state.addressSpace[static_cast<std::size_t>(address & 0xFFFF)];
 }
+
 bool InRange(const SourcePlan &plan, std::int32_t address)
 {
     return address >= plan.start && address < plan.end;
 }
 
-// The item that holds `address`, which lies inside the range.
+// The start of the item that holds `address`, which lies inside the range: items are at most
+// three bytes long and follow each other from the range's first address.
 std::int32_t ItemStartHolding(const SourcePlan &plan, std::int32_t address)
 {
-    while (plan.itemAt[static_cast<std::size_t>(address)] < 0)
+    while ((plan.flags[static_cast<std::size_t>(address)] & ItemStarts) == 0)
         --address;
     return address;
 }
 
-// The address an instruction refers to, or -1 for none; `reachable` is false for a branch
-// whose target lies across the end of memory, which no assembler takes.
-std::int32_t Target(const SourcePlan &plan, const Item &item, bool &reachable)
+// The address or value an instruction's operand gives; for a branch, the target before it is
+// wrapped to 16 bits, so that a branch across the end of memory can be told.
+std::int32_t OperandValue(const SourcePlan &plan, const Item &item, OperandKind kind)
 {
-    reachable = true;
-    const unsigned opcode = Read(plan, item.address);
-    const AddressingMode mode = OpcodeTable[opcode].mode;
     const unsigned b1 = Read(plan, item.address + 1);
-    switch (mode) {
-    case Implied:
-    case Immediate:
-    case Accumulator:
+    switch (kind) {
+    case OperandKind::None:
         return -1;
-    case Relative: {
-        const std::int32_t target = item.address + 2 + (b1 >= 128 ? static_cast<int>(b1) - 256 : static_cast<int>(b1));
-        reachable = target >= 0 && target <= 0xFFFF;
-        return target & 0xFFFF;
-    }
-    case IndexedIndirectX:
-    case ZeroPage:
-    case IndirectIndexedY:
-    case ZeroPageX:
-    case ZeroPageY:
+    case OperandKind::Value:
+    case OperandKind::ZeroPageAddress:
         return static_cast<std::int32_t>(b1);
-    default:
-        return static_cast<std::int32_t>(b1 | Read(plan, item.address + 2) << 8);
+    case OperandKind::Branch:
+        return item.address + 2 + (b1 >= 128 ? static_cast<int>(b1) - 256 : static_cast<int>(b1));
+    case OperandKind::Address:
+        break;
     }
+    return static_cast<std::int32_t>(b1 | Read(plan, item.address + 2) << 8);
+}
+
+std::int32_t WordValue(const SourcePlan &plan, const Item &item)
+{
+    return static_cast<std::int32_t>(Read(plan, item.address) | Read(plan, item.address + 1) << 8);
 }
 
 void Walk(SourcePlan &plan)
 {
-    plan.itemAt.assign(AddressSpaceSize, -1);
+    plan.flags.assign(AddressSpaceSize, 0);
     plan.items.reserve(static_cast<std::size_t>(plan.end - plan.start));
     std::int32_t address = plan.start;
     while (address < plan.end) {
-        const MarkKind kind = plan.state.markMap[static_cast<std::size_t>(address & 0xFFFF)];
-        Item item{address, 1, Statement::Byte};
+        const MarkKind kind = plan.state.markMap[static_cast<std::size_t>(address)];
+        Item item{static_cast<std::uint16_t>(address), 1, Statement::Byte};
         if (kind == MarkKind::Word) {
-            item = {address, 2, Statement::Word};
+            item.length = 2;
+            item.statement = Statement::Word;
         } else if (kind == MarkKind::Code) {
-            const unsigned opcode = Read(plan, address);
-            item = {address, static_cast<std::uint8_t>(1 + OperandBytes(OpcodeTable[opcode].mode)),
-                    plan.mnemonics[opcode].asData ? Statement::Data : Statement::Instruction};
+            const StatementTemplate &t = plan.templates[Read(plan, address)];
+            item.length = static_cast<std::uint8_t>(t.operand == OperandKind::None        ? 1
+                                                    : t.operand == OperandKind::Address ? 3
+                                                                                        : 2);
+            item.statement = t.asData ? Statement::Data : Statement::Instruction;
+            if (t.operand == OperandKind::Branch) {
+                const std::int32_t target = OperandValue(plan, item, t.operand);
+                if (target < 0 || target > 0xFFFF)
+                    item.statement = Statement::Data;
+            }
         }
         const std::int32_t next = address + item.length;
         if (next > plan.end) {
             item.length = static_cast<std::uint8_t>(plan.end - address);
             item.statement = Statement::Data;
         }
-        if (item.statement == Statement::Instruction) {
-            bool reachable;
-            Target(plan, item, reachable);
-            if (!reachable)
-                item.statement = Statement::Data;
-        }
-        plan.itemAt[static_cast<std::size_t>(address)] = static_cast<std::int32_t>(plan.items.size());
+        plan.flags[static_cast<std::size_t>(address)] |= ItemStarts;
         plan.items.push_back(item);
         address = next;
     }
@@ -454,149 +526,184 @@ void Walk(SourcePlan &plan)
 void Refer(SourcePlan &plan, std::int32_t target)
 {
     if (InRange(plan, target))
-        plan.labelled[static_cast<std::size_t>(ItemStartHolding(plan, target))] = true;
+        plan.flags[static_cast<std::size_t>(ItemStartHolding(plan, target))] |= Labelled;
     else
-        plan.used[static_cast<std::size_t>(target)] = true;
+        plan.flags[static_cast<std::size_t>(target)] |= NameUsed;
 }
 
-void PlaceLabels(SourcePlan &plan, const SourceNames &given, SourceFormat format)
+void PlaceLabels(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
     plan.names = ValidSourceNames(given, format);
-    plan.nameAt.assign(AddressSpaceSize, -1);
-    for (std::size_t i = 0; i < plan.names.size(); ++i)
-        plan.nameAt[plan.names[i].address] = static_cast<std::int32_t>(i);
-    plan.labelled.assign(AddressSpaceSize, false);
-    plan.used.assign(AddressSpaceSize, false);
+    plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        const std::uint16_t address = plan.names[i].address;
+        plan.nameIndex[address] = static_cast<std::uint16_t>(i);
+        plan.flags[address] |= Named;
+        // A name where an item starts labels it.
+        if (plan.flags[address] & ItemStarts)
+            plan.flags[address] |= Labelled;
+        plan.longestName = std::max(plan.longestName, plan.names[i].name.size());
+    }
+    plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
+    for (std::size_t i = 0; i < remarks.size(); ++i)
+        if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {
+            plan.remarkIndex[remarks[i].address] = static_cast<std::uint32_t>(i);
+            plan.flags[remarks[i].address] |= HasRemark;
+        }
     for (const Item &item : plan.items) {
         if (item.statement == Statement::Instruction) {
-            bool reachable;
-            const std::int32_t target = Target(plan, item, reachable);
-            if (target >= 0)
-                Refer(plan, target);
+            const OperandKind kind = plan.templates[Read(plan, item.address)].operand;
+            if (kind != OperandKind::None && kind != OperandKind::Value)
+                Refer(plan, OperandValue(plan, item, kind));
         } else if (item.statement == Statement::Word) {
-            Refer(plan, static_cast<std::int32_t>(Read(plan, item.address) | Read(plan, item.address + 1) << 8));
+            Refer(plan, WordValue(plan, item));
         }
-        if (plan.nameAt[static_cast<std::size_t>(item.address)] >= 0)
-            plan.labelled[static_cast<std::size_t>(item.address)] = true;
     }
 }
 
-void AppendLabel(const SourcePlan &plan, std::string &out, std::int32_t address)
+std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
 {
-    const std::int32_t name = plan.nameAt[static_cast<std::size_t>(address)];
-    if (name >= 0) {
-        out += plan.names[static_cast<std::size_t>(name)].name;
-    } else {
-        out += 'L';
-        AppendHex(out, static_cast<unsigned>(address), 4);
-    }
+    return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]].name;
 }
 
-// An address as the program's reader wants it: a label (plus an offset) inside the range,
-// a name outside it where there is one, otherwise a number. True where it is a symbol.
-bool AppendAddress(const SourcePlan &plan, std::string &out, std::int32_t address, int digits)
+char *PutLabel(const SourcePlan &plan, char *out, std::int32_t address)
 {
+    if (plan.flags[static_cast<std::size_t>(address)] & Named)
+        return Put(out, NameAt(plan, address));
+    *out = 'L';
+    return PutHex4(out + 1, static_cast<unsigned>(address));
+}
+
+// An address as the program's reader wants it: a label (plus an offset) inside the range, a
+// name outside it where there is one, otherwise a number. `symbol` says which it was.
+char *PutAddress(const SourcePlan &plan, char *out, std::int32_t address, bool zeroPage, bool &symbol)
+{
+    symbol = true;
     if (InRange(plan, address)) {
         const std::int32_t holder = ItemStartHolding(plan, address);
-        AppendLabel(plan, out, holder);
+        out = PutLabel(plan, out, holder);
         if (holder != address) {
-            out += '+';
-            out += static_cast<char>('0' + (address - holder));
+            out[0] = '+';
+            out[1] = static_cast<char>('0' + (address - holder));
+            out += 2;
         }
-        return true;
+        return out;
     }
-    const std::int32_t name = plan.nameAt[static_cast<std::size_t>(address)];
-    if (name >= 0) {
-        out += plan.names[static_cast<std::size_t>(name)].name;
-        return true;
-    }
-    out += '$';
-    AppendHex(out, static_cast<unsigned>(address), digits);
-    return false;
+    if (plan.flags[static_cast<std::size_t>(address)] & Named)
+        return Put(out, NameAt(plan, address));
+    symbol = false;
+    *out++ = '$';
+    return zeroPage ? PutHex2(out, static_cast<unsigned>(address)) : PutHex4(out, static_cast<unsigned>(address));
 }
 
-void AppendInstruction(const SourcePlan &plan, std::string &out, const Item &item)
+char *PutInstruction(const SourcePlan &plan, char *out, const Item &item)
 {
-    const unsigned opcode = Read(plan, item.address);
-    const AddressingMode mode = OpcodeTable[opcode].mode;
-    const OperandShape &shape = OperandShapes[mode];
-    bool reachable;
-    const std::int32_t target = Target(plan, item, reachable);
+    const StatementTemplate &t = plan.templates[Read(plan, item.address)];
+    if (t.operand == OperandKind::None)
+        return Put(out, {t.head, t.headLength});
+    const std::int32_t value = OperandValue(plan, item, t.operand);
+    if (t.operand == OperandKind::Value)
+        return PutHex2(Put(out, {t.head, t.headLength}), static_cast<unsigned>(value));
 
-    std::string operand;
-    bool symbol = false;
-    if (mode == Immediate) {
-        operand = "#$";
-        AppendHex(operand, Read(plan, item.address + 1), 2);
-    } else if (mode == Accumulator) {
-        operand = plan.table.accumulatorOperand;
-    } else if (target >= 0) {
-        operand = shape.head;
-        symbol = AppendAddress(plan, operand, target, mode == Relative || !IsZeroPageMode(mode) ? 4 : 2);
-        operand += shape.tail;
+    // The operand is written first, after the longer head, and moved up when no forcing is
+    // needed: whether it is needed depends on what the operand turns out to be.
+    const bool zeroPage = t.operand == OperandKind::ZeroPageAddress;
+    char *operand = out + t.forcedHeadLength;
+    bool symbol;
+    char *operandEnd = PutAddress(plan, operand, value & 0xFFFF, zeroPage, symbol);
+    // The assembler picks the shortest encoding it can see; where that is not the one in the
+    // image, the size is forced: an absolute operand below $100, and a zero-page operand
+    // written as a symbol that the assembler may meet before its definition.
+    const bool force = t.twoSizes && (zeroPage ? symbol : value < 0x100);
+    if (force) {
+        std::memcpy(out, t.forcedHead, t.forcedHeadLength);
+    } else {
+        std::memcpy(out, t.head, t.headLength);
+        std::memmove(out + t.headLength, operand, static_cast<std::size_t>(operandEnd - operand));
+        operandEnd -= t.forcedHeadLength - t.headLength;
     }
-
-    // The assembler picks the shortest encoding it can see; where that is not the one in
-    // the image, the size is forced: an absolute operand below $100, and a zero-page
-    // operand written as a symbol that the assembler may meet before its definition.
-    const char *force = nullptr;
-    if (HasTwoSizes(mode)) {
-        if (!IsZeroPageMode(mode) && target < 0x100)
-            force = plan.table.forceAbsolute;
-        else if (IsZeroPageMode(mode) && symbol)
-            force = plan.table.forceZeroPage;
-    }
-    out += plan.mnemonics[opcode].name;
-    if (force != nullptr && plan.table.forceAfterMnemonic)
-        out += force;
-    if (!operand.empty()) {
-        out += ' ';
-        if (force != nullptr && !plan.table.forceAfterMnemonic)
-            out += force;
-        out += operand;
-    }
+    return Put(operandEnd, {t.tail, t.tailLength});
 }
 
-void AppendBytes(const SourcePlan &plan, std::string &out, const Item &item)
+char *PutBytes(const SourcePlan &plan, char *out, const Item &item)
 {
-    out += plan.table.byteDirective;
+    *out++ = '\t';
+    out = Put(out, plan.table.byteDirective);
     for (int i = 0; i < item.length; ++i) {
-        out += i == 0 ? " $" : ",$";
-        AppendHex(out, Read(plan, item.address + i), 2);
+        out = Put(out, i == 0 ? " $" : ",$");
+        out = PutHex2(out, Read(plan, item.address + i));
     }
+    return out;
 }
 
-std::string WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, const SourceOptions &options)
+// The instruction that data bytes are, for the comment, where it lies whole in the range.
+std::string DataInstruction(const SourcePlan &plan, const Item &item)
 {
-    Walk(plan);
-    PlaceLabels(plan, given, options.format);
+    if (plan.state.markMap[item.address] != MarkKind::Code)
+        return {};
+    const unsigned opcode = Read(plan, item.address);
+    const StatementTemplate &t = plan.templates[opcode];
+    const AddressingMode mode = OpcodeTable[opcode].mode;
+    if (item.length != 1 + OperandBytes(mode))
+        return {};
+    std::string text(t.head + 1, t.headLength - 1U);
+    if (t.operand != OperandKind::None) {
+        char digits[5];
+        const std::int32_t value = OperandValue(plan, item, t.operand) & 0xFFFF;
+        const bool two = t.operand == OperandKind::Value || t.operand == OperandKind::ZeroPageAddress;
+        if (t.operand != OperandKind::Value)
+            text += '$';
+        text.append(digits, static_cast<std::size_t>((two ? PutHex2(digits, static_cast<unsigned>(value))
+                                                          : PutHex4(digits, static_cast<unsigned>(value))) -
+                                                     digits));
+        text.append(t.tail, t.tailLength);
+    }
+    return text;
+}
 
-    std::vector<const std::string *> remarkAt(AddressSpaceSize, nullptr);
-    for (const SourceRemark &remark : remarks)
-        if (remark.text.find_first_not_of(' ') != std::string::npos)
-            remarkAt[remark.address] = &remark.text;
+// The output grows in steps; each item first makes sure of room for its longest line.
+struct OutputBuffer {
+    std::string text;
+    std::size_t used = 0;
+};
 
-    std::string out;
-    out.reserve(plan.items.size() * (options.includeBytes ? 40 : 24) + 512);
+char *Room(OutputBuffer &buffer, std::size_t needed)
+{
+    if (buffer.text.size() - buffer.used < needed)
+        buffer.text.resize(std::max(buffer.text.size() * 2, buffer.used + needed));
+    return buffer.text.data() + buffer.used;
+}
+
+void Commit(OutputBuffer &buffer, const char *end)
+{
+    buffer.used = static_cast<std::size_t>(end - buffer.text.data());
+}
+
+void PutHeader(const SourcePlan &plan, std::string &out)
+{
+    char hex[5];
+    const auto hex4 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex4(hex, value) - hex)); };
+    const auto hex2 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex2(hex, value) - hex)); };
     out += plan.table.assembleComment;
     out += '\n';
     if (plan.table.linkerConfig) {
         out += "; MEMORY { M: start = $";
-        AppendHex(out, static_cast<unsigned>(plan.start), 4);
+        out += hex4(static_cast<unsigned>(plan.start));
         out += ", size = $";
-        AppendHex(out, static_cast<unsigned>(plan.end - plan.start), plan.end - plan.start > 0xFFFF ? 5 : 4);
+        const std::int32_t size = plan.end - plan.start;
+        out += size > 0xFFFF ? "10000" : hex4(static_cast<unsigned>(size));
         out += ", file = %O; } SEGMENTS { CODE: load = M; }\n";
     }
     out += '\t';
     out += plan.table.cpuLine;
     out += '\n';
     for (const SourceName &name : plan.names) {
-        if (InRange(plan, name.address) || (name.onlyWhereUsed && !plan.used[name.address]))
+        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.flags[name.address] & NameUsed)))
             continue;
         out += name.name;
         out += " = $";
         // Two digits for zero page: ACME reads leading zeros as a wish for 16 bits.
-        AppendHex(out, name.address, name.address < 0x100 ? 2 : 4);
+        out += name.address < 0x100 ? hex2(name.address) : hex4(name.address);
         out += '\n';
     }
     if (plan.table.segmentLine != nullptr) {
@@ -606,88 +713,85 @@ std::string WriteSource(SourcePlan &plan, const SourceNames &given, const Source
     }
     out += '\t';
     out += plan.table.originPrefix;
-    AppendHex(out, static_cast<unsigned>(plan.start), 4);
+    out += hex4(static_cast<unsigned>(plan.start));
     out += '\n';
+}
 
-    std::string comment;
+std::string WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
+                        const SourceOptions &options)
+{
+    Walk(plan);
+    PlaceLabels(plan, given, remarks, options.format);
+
+    OutputBuffer buffer;
+    PutHeader(plan, buffer.text);
+    buffer.used = buffer.text.size();
+    buffer.text.resize(buffer.used + plan.items.size() * (options.includeBytes ? 48 : 20) + 256);
+
+    // A label line and a statement line with a label operand; the comment and remark beside.
+    const std::size_t lineRoom = 2 * plan.longestName + 160;
     for (const Item &item : plan.items) {
-        if (plan.labelled[static_cast<std::size_t>(item.address)]) {
-            AppendLabel(plan, out, item.address);
-            out += plan.table.labelSuffix;
-            out += '\n';
+        const std::uint8_t flags = plan.flags[item.address];
+        const std::string *remark = (flags & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
+        char *out = Room(buffer, lineRoom + (remark != nullptr ? remark->size() : 0));
+        if (flags & Labelled) {
+            out = PutLabel(plan, out, item.address);
+            out = Put(out, plan.table.labelSuffix);
+            *out++ = '\n';
         }
-        const std::size_t lineStart = out.size();
-        out += '\t';
-        comment.clear();
+        const char *lineStart = out;
+        std::string instruction;
         switch (item.statement) {
         case Statement::Instruction:
-            AppendInstruction(plan, out, item);
+            out = PutInstruction(plan, out, item);
             break;
         case Statement::Byte:
-            AppendBytes(plan, out, item);
+            out = PutBytes(plan, out, item);
             break;
-        case Statement::Word:
-            out += plan.table.wordDirective;
-            out += ' ';
-            AppendAddress(plan, out, static_cast<std::int32_t>(Read(plan, item.address) | Read(plan, item.address + 1) << 8), 4);
-            break;
-        case Statement::Data:
-            AppendBytes(plan, out, item);
-            // The instruction these bytes are, where it lies whole inside the range.
-            if (plan.state.markMap[static_cast<std::size_t>(item.address & 0xFFFF)] == MarkKind::Code &&
-                item.length == 1 + OperandBytes(OpcodeTable[Read(plan, item.address)].mode)) {
-                const unsigned opcode = Read(plan, item.address);
-                comment = plan.mnemonics[opcode].name;
-                const AddressingMode mode = OpcodeTable[opcode].mode;
-                if (mode != Implied) {
-                    comment += ' ';
-                    comment += OperandShapes[mode].head;
-                    if (mode == Immediate || mode == Accumulator) {
-                        if (mode == Immediate) {
-                            comment += '$';
-                            AppendHex(comment, Read(plan, item.address + 1), 2);
-                        } else {
-                            comment += 'a';
-                        }
-                    } else {
-                        bool reachable;
-                        const std::int32_t target = Target(plan, item, reachable);
-                        comment += '$';
-                        AppendHex(comment, static_cast<unsigned>(target), mode == Relative || !IsZeroPageMode(mode) ? 4 : 2);
-                    }
-                    comment += OperandShapes[mode].tail;
-                }
-            }
+        case Statement::Word: {
+            *out++ = '\t';
+            out = Put(out, plan.table.wordDirective);
+            *out++ = ' ';
+            bool symbol;
+            out = PutAddress(plan, out, WordValue(plan, item), false, symbol);
             break;
         }
-        const std::string *remark = remarkAt[static_cast<std::size_t>(item.address)];
-        if (options.includeBytes || !comment.empty() || remark != nullptr) {
+        case Statement::Data:
+            out = PutBytes(plan, out, item);
+            instruction = DataInstruction(plan, item);
+            break;
+        }
+        if (options.includeBytes || !instruction.empty() || remark != nullptr) {
             // Comments line up at column 40, the leading tab counted as eight.
-            const std::size_t width = out.size() - lineStart + 7;
-            out.append(width < 40 ? 40 - width : 1, ' ');
-            out += ';';
+            const std::ptrdiff_t width = out - lineStart + 7;
+            const std::ptrdiff_t pad = width < 40 ? 40 - width : 1;
+            std::memset(out, ' ', static_cast<std::size_t>(pad));
+            out += pad;
+            *out++ = ';';
             if (options.includeBytes) {
-                out += ' ';
-                AppendHex(out, static_cast<unsigned>(item.address), 4);
+                *out++ = ' ';
+                out = PutHex4(out, item.address);
                 for (int i = 0; i < item.length; ++i) {
-                    out += ' ';
-                    AppendHex(out, Read(plan, item.address + i), 2);
+                    *out++ = ' ';
+                    out = PutHex2(out, Read(plan, item.address + i));
                 }
             }
-            if (!comment.empty()) {
-                out += ' ';
-                out += comment;
+            if (!instruction.empty()) {
+                *out++ = ' ';
+                out = Put(out, instruction);
             }
             if (remark != nullptr) {
-                out += ' ';
+                *out++ = ' ';
                 // A remark is one line of the source: a line break in it would end the comment.
                 for (char c : *remark)
-                    out += (c == '\n' || c == '\r') ? ' ' : c;
+                    *out++ = (c == '\n' || c == '\r') ? ' ' : c;
             }
         }
-        out += '\n';
+        *out++ = '\n';
+        Commit(buffer, out);
     }
-    return out;
+    buffer.text.resize(buffer.used);
+    return std::move(buffer.text);
 }
 
 } // namespace
@@ -695,7 +799,7 @@ std::string WriteSource(SourcePlan &plan, const SourceNames &given, const Source
 std::string SourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,
                        const SourceOptions &options)
 {
-    SourcePlan plan{state, TableOf(options.format), MnemonicsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, {}, {}, {}, {}, {}};
+    SourcePlan plan{state, TableOf(options.format), TemplatesOf(options.format), state.range.RangeStart,
+                    state.range.RangeEnd, {}, {}, {}, {}, {}};
     return WriteSource(plan, names, remarks, options);
 }
