@@ -419,10 +419,9 @@ char *Put(char *out, std::string_view text)
 // into its item an address lies, so the item holding an address is found without a search.
 enum AddressFlag : std::uint8_t {
     ItemStarts = 1, // an item of the range starts here
-    Labelled = 2,   // its label is written
+    Referenced = 2, // the program refers to this address
     Named = 4,      // nameIndex holds a name
-    NameUsed = 8,   // the program refers to this named address outside the range
-    HasRemark = 16, // remarkIndex holds a remark
+    HasRemark = 8,  // remarkIndex holds a remark
     OffsetShift = 5,
 };
 // Room past the top of memory for the offsets of an item that runs over it, and one spare
@@ -488,9 +487,21 @@ struct SourcePlan {
     std::unique_ptr<std::uint32_t[]> remarkIndex;
     std::vector<SourceName> names;
     std::size_t longestName = 0;
-    std::string_view byteDirective;
-    std::string_view wordDirective;
+    // The directives and the label suffix padded to a fixed size, so that they are copied
+    // whole with no call for a copy of a length known only at run time.
+    char byteDirective[8];
+    char wordDirective[8];
+    char labelSuffix[8];
+    std::uint8_t byteDirectiveLength;
+    std::uint8_t wordDirectiveLength;
+    std::uint8_t labelSuffixLength;
 };
+
+char *PutPadded(char *out, const char (&text)[8], std::uint8_t length)
+{
+    std::memcpy(out, text, sizeof text);
+    return out + length;
+}
 
 // Every field a full word: the item is made field by field in registers or in place, never
 // packed into bytes and read back whole.
@@ -540,54 +551,38 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
     }
 }
 
-// The start of the item that holds `address`, which lies inside the range.
-std::int32_t ItemStartHolding(const SourcePlan &plan, std::int32_t address)
-{
-    return address - (plan.flags[static_cast<std::size_t>(address)] >> OffsetShift);
-}
-
+// The one walk that follows the chain of item lengths: it finds where items start and what
+// they refer to, so the writer, going through the starts, knows which items have a label
+// before it writes them.
 void Walk(SourcePlan &plan)
 {
     plan.flags.assign(FlagCount, 0);
     plan.starts.clear();
-    // The one walk that follows the chain of item lengths; the later passes go through the
-    // starts found here, item by item independently.
     plan.starts.reserve(static_cast<std::size_t>(plan.end - plan.start));
     std::uint8_t *flags = plan.flags.data();
     for (std::int32_t address = plan.start; address < plan.end;) {
+        Item item;
+        ItemAt(plan, address, item);
         plan.starts.push_back(static_cast<std::uint16_t>(address));
-        const std::uint8_t length = plan.steps[static_cast<std::size_t>(plan.state.markMap[static_cast<std::size_t>(address)])]
-                                              [Read(plan, address)].length;
-        // The offsets of all three bytes; the next item writes over those it does not need.
-        flags[address] = ItemStarts;
-        flags[address + 1] = 1 << OffsetShift;
-        flags[address + 2] = 2 << OffsetShift;
-        address += length;
+        // The offsets of all three bytes, the references made to them kept; the next item
+        // writes over those it does not need.
+        flags[address] = (flags[address] & Referenced) | ItemStarts;
+        flags[address + 1] = static_cast<std::uint8_t>((flags[address + 1] & Referenced) | 1 << OffsetShift);
+        flags[address + 2] = static_cast<std::uint8_t>((flags[address + 2] & Referenced) | 2 << OffsetShift);
+        flags[item.target] |= Referenced;
+        address += item.length;
     }
 }
 
-void PlaceLabels(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
+void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
     std::uint8_t *flags = plan.flags.data();
-    for (const std::uint16_t address : plan.starts) {
-        Item item;
-        ItemAt(plan, address, item);
-        // Inside the range the label goes where the item holding the target starts; outside
-        // it, a name there is used.
-        const std::int32_t target = item.target;
-        const bool inside = InRange(plan, target);
-        const std::int32_t at = inside ? ItemStartHolding(plan, target) : target;
-        flags[at] |= inside ? Labelled : NameUsed;
-    }
     plan.names = ValidSourceNames(given, format);
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::uint16_t address = plan.names[i].address;
         plan.nameIndex[address] = static_cast<std::uint16_t>(i);
         flags[address] |= Named;
-        // A name where an item starts labels it.
-        if (InRange(plan, address) && (flags[address] & ItemStarts))
-            flags[address] |= Labelled;
         plan.longestName = std::max(plan.longestName, plan.names[i].name.size());
     }
     plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
@@ -662,10 +657,11 @@ char *PutInstruction(const SourcePlan &plan, char *out, const Item &item)
 char *PutBytes(const SourcePlan &plan, char *out, const Item &item)
 {
     *out++ = '\t';
-    out = Put(out, plan.byteDirective);
+    out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
     for (int i = 0; i < item.length; ++i) {
-        out = Put(out, i == 0 ? " $" : ",$");
-        out = PutHex2(out, Read(plan, item.address + i));
+        out[0] = i == 0 ? ' ' : ',';
+        out[1] = '$';
+        out = PutHex2(out + 2, Read(plan, item.address + i));
     }
     return out;
 }
@@ -715,7 +711,7 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     out += plan.table.cpuLine;
     out += '\n';
     for (const SourceName &name : plan.names) {
-        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.flags[name.address] & NameUsed)))
+        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.flags[name.address] & Referenced)))
             continue;
         out += name.name;
         out += " = $";
@@ -738,7 +734,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                  const SourceOptions &options, std::string &text)
 {
     Walk(plan);
-    PlaceLabels(plan, given, remarks, options.format);
+    PlaceNames(plan, given, remarks, options.format);
 
     text.clear();
     PutHeader(plan, text);
@@ -747,7 +743,6 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
 
     // Room for a label line and a statement line with a label operand, the comment beside.
     const std::size_t lineRoom = 2 * plan.longestName + 160;
-    const std::string_view labelSuffix = plan.table.labelSuffix;
     for (const std::uint16_t address : plan.starts) {
         Item item;
         ItemAt(plan, address, item);
@@ -758,9 +753,12 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             text.resize(std::max(text.size() * 2, used + room));
         char *out = text.data() + used;
 
-        if (flags & Labelled) {
+        // A label where the program refers to any byte of the item, or where a name is given.
+        const std::uint8_t *itemFlags = &plan.flags[static_cast<std::size_t>(item.address)];
+        const unsigned referenced = itemFlags[0] | (item.length > 1 ? itemFlags[1] : 0) | (item.length > 2 ? itemFlags[2] : 0);
+        if ((referenced & Referenced) || (flags & Named)) {
             out = PutLabel(plan, out, item.address);
-            out = Put(out, labelSuffix);
+            out = PutPadded(out, plan.labelSuffix, plan.labelSuffixLength);
             *out++ = '\n';
         }
         const char *lineStart = out;
@@ -774,7 +772,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             break;
         case Statement::Word: {
             *out++ = '\t';
-            out = Put(out, plan.wordDirective);
+            out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
             *out++ = ' ';
             bool symbol;
             out = PutAddress(plan, out, item.target, false, symbol);
@@ -822,9 +820,12 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
 void WriteSourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,
                      const SourceOptions &options, std::string &text)
 {
-    SourcePlan plan{state, TableOf(options.format), TemplatesOf(options.format), StepsOf(options.format),
-                    state.range.RangeStart, state.range.RangeEnd, {}, {}, {}, {}, {}, 0, TableOf(options.format).byteDirective,
-                    TableOf(options.format).wordDirective};
+    const AssemblerTable &table = TableOf(options.format);
+    SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
+                    state.range.RangeEnd, {}, {}, {}, {}, {}, 0, {}, {}, {}, 0, 0, 0};
+    plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
+    plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
+    plan.labelSuffixLength = PutText(plan.labelSuffix, sizeof plan.labelSuffix, {table.labelSuffix});
     WriteSource(plan, names, remarks, options, text);
 }
 
