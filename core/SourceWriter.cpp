@@ -1,6 +1,5 @@
 #include "SourceWriter.h"
 
-#include "Listing.h"
 #include "OpcodeTable.h"
 
 #include <algorithm>
