@@ -473,6 +473,16 @@ const StepTable &StepsOf(SourceFormat format)
 // Everything one run of the writer works out before it writes: where items start, where labels
 // go and which names are used. The index arrays are read only where the flags say they were
 // written.
+// An item as the walk found it, kept compactly for the writer.
+struct WalkedItem {
+    std::uint16_t address;
+    std::uint16_t target;
+    std::uint8_t length;
+    Statement statement;
+    std::uint8_t opcode;
+    bool refers; // target holds an address
+};
+
 struct SourcePlan {
     const ProgramState &state;
     const AssemblerTable &table;
@@ -480,7 +490,7 @@ struct SourcePlan {
     const StepTable &steps;
     std::int32_t start;
     std::int32_t end;
-    std::vector<std::uint16_t> starts; // the first address of each item, in order
+    std::vector<WalkedItem> items; // as the walk found them, in order
     std::vector<std::uint8_t> flags;
     std::unique_ptr<std::uint16_t[]> nameIndex;
     std::unique_ptr<std::uint32_t[]> remarkIndex;
@@ -551,18 +561,24 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
 }
 
 // The one walk that follows the chain of item lengths: it finds where items start and what
-// they refer to, so the writer, going through the starts, knows which items have a label
+// they refer to, so the writer, going through the items found, knows which have a label
 // before it writes them.
 void Walk(SourcePlan &plan)
 {
     plan.flags.assign(FlagCount, 0);
-    plan.starts.clear();
-    plan.starts.reserve(static_cast<std::size_t>(plan.end - plan.start));
+    plan.items.clear();
+    plan.items.reserve(static_cast<std::size_t>(plan.end - plan.start));
     std::uint8_t *flags = plan.flags.data();
     for (std::int32_t address = plan.start; address < plan.end;) {
         Item item;
         ItemAt(plan, address, item);
-        plan.starts.push_back(static_cast<std::uint16_t>(address));
+        WalkedItem &walked = plan.items.emplace_back();
+        walked.address = static_cast<std::uint16_t>(address);
+        walked.target = static_cast<std::uint16_t>(item.target);
+        walked.length = static_cast<std::uint8_t>(item.length);
+        walked.statement = item.statement;
+        walked.opcode = static_cast<std::uint8_t>(item.opcode);
+        walked.refers = item.target != NowhereEntry;
         // The offsets of all three bytes, the references made to them kept; the next item
         // writes over those it does not need.
         flags[address] = (flags[address] & Referenced) | ItemStarts;
@@ -741,16 +757,24 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
 
     // Room for a label line and a statement line with a label operand, the comment beside.
+    // The buffer's start and size are kept in locals: the compiler must assume that any
+    // character written might change the string's own fields.
     const std::size_t lineRoom = 2 * plan.longestName + 160;
-    for (const std::uint16_t address : plan.starts) {
-        Item item;
-        ItemAt(plan, address, item);
+    char *base = text.data();
+    std::size_t size = text.size();
+    std::string instruction;
+    for (const WalkedItem &walked : plan.items) {
+        const Item item{walked.address, walked.refers ? walked.target : NowhereEntry, walked.length, walked.statement,
+                        walked.opcode};
         const std::uint8_t flags = plan.flags[static_cast<std::size_t>(item.address)];
         const std::string *remark = (flags & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
         const std::size_t room = lineRoom + (remark != nullptr ? remark->size() : 0);
-        if (text.size() - used < room)
-            text.resize(std::max(text.size() * 2, used + room));
-        char *out = text.data() + used;
+        if (size - used < room) {
+            text.resize(std::max(size * 2, used + room));
+            base = text.data();
+            size = text.size();
+        }
+        char *out = base + used;
 
         // A label where the program refers to any byte of the item, or where a name is given.
         const std::uint8_t *itemFlags = &plan.flags[static_cast<std::size_t>(item.address)];
@@ -761,7 +785,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             *out++ = '\n';
         }
         const char *lineStart = out;
-        std::string instruction;
+        bool withInstruction = false;
         switch (item.statement) {
         case Statement::Instruction:
             out = PutInstruction(plan, out, item);
@@ -780,9 +804,10 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         case Statement::Data:
             out = PutBytes(plan, out, item);
             instruction = DataInstruction(plan, item);
+            withInstruction = !instruction.empty();
             break;
         }
-        if (options.includeBytes || !instruction.empty() || remark != nullptr) {
+        if (options.includeBytes || withInstruction || remark != nullptr) {
             // Comments line up at column 40, the leading tab counted as eight.
             const std::ptrdiff_t width = out - lineStart + 7;
             const std::ptrdiff_t pad = width < 40 ? 40 - width : 1;
@@ -797,7 +822,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                     out = PutHex2(out, Read(plan, item.address + i));
                 }
             }
-            if (!instruction.empty()) {
+            if (withInstruction) {
                 *out++ = ' ';
                 out = Put(out, instruction);
             }
@@ -809,7 +834,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             }
         }
         *out++ = '\n';
-        used = static_cast<std::size_t>(out - text.data());
+        used = static_cast<std::size_t>(out - base);
     }
     text.resize(used);
 }
