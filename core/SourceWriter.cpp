@@ -252,7 +252,21 @@ std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat 
     std::vector<SourceName> valid;
     std::vector<bool> named(AddressSpaceSize, false);
     std::unordered_set<std::string> taken;
-    for (const SourceName &entry : names.entries) {
+    // ld65 names the values it works out itself __NAME__ (segment starts and sizes, file
+    // offsets); such a name gives way to any other name of its address, which is the
+    // program's own.
+    auto linkerMade = [](const std::string &name) {
+        return name.size() > 4 && name.compare(0, 2, "__") == 0 && name.compare(name.size() - 2, 2, "__") == 0;
+    };
+    std::vector<const SourceName *> order;
+    for (const SourceName &entry : names.entries)
+        if (!linkerMade(entry.name))
+            order.push_back(&entry);
+    for (const SourceName &entry : names.entries)
+        if (linkerMade(entry.name))
+            order.push_back(&entry);
+    for (const SourceName *given : order) {
+        const SourceName &entry = *given;
         if (named[entry.address])
             continue;
         named[entry.address] = true;
@@ -622,11 +636,9 @@ std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
 }
 
 // An address as the program's reader wants it: a label (plus an offset) inside the range, a
-// name outside it where there is one, otherwise a number. `symbol` says which it was.
-[[gnu::always_inline]] inline char *PutAddress(const SourcePlan &plan, char *out, std::int32_t address, bool zeroPage,
-                                               bool &symbol)
+// name outside it where there is one, otherwise a number.
+[[gnu::always_inline]] inline char *PutAddress(const SourcePlan &plan, char *out, std::int32_t address, bool zeroPage)
 {
-    symbol = true;
     if (InRange(plan, address)) {
         const std::int32_t offset = plan.flags[static_cast<std::size_t>(address)] >> OffsetShift;
         out = PutLabel(plan, out, address - offset);
@@ -637,7 +649,6 @@ std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
     }
     if (plan.flags[static_cast<std::size_t>(address)] & Named)
         return Put(out, NameAt(plan, address));
-    symbol = false;
     *out++ = '$';
     PutHex4(out, static_cast<unsigned>(address) << (zeroPage ? 8 : 0));
     return out + (zeroPage ? 2 : 4);
@@ -658,13 +669,12 @@ char *PutInstruction(const SourcePlan &plan, char *out, const Item &item)
     const std::int32_t target = item.target;
     // The assembler picks the shortest encoding it can see; where that is not the one in the
     // image, the size is forced: an absolute operand below $100, and a zero-page operand
-    // written as a symbol that the assembler may meet before its definition.
-    const bool symbol = InRange(plan, target) || (plan.flags[static_cast<std::size_t>(target)] & Named);
-    const bool force = t.twoSizes && (zeroPage ? symbol : target < 0x100);
+    // written as a label, which the assembler may meet before its definition (names outside
+    // the range are constants defined at the top, before any use).
+    const bool force = t.twoSizes && (zeroPage ? InRange(plan, target) : target < 0x100);
     std::memcpy(out, force ? t.forcedHead : t.head, sizeof t.head);
     out += force ? t.forcedHeadLength : t.headLength;
-    bool written;
-    out = PutAddress(plan, out, target, zeroPage, written);
+    out = PutAddress(plan, out, target, zeroPage);
     std::memcpy(out, t.tail, sizeof t.tail);
     return out + t.tailLength;
 }
@@ -797,8 +807,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             *out++ = '\t';
             out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
             *out++ = ' ';
-            bool symbol;
-            out = PutAddress(plan, out, item.target, false, symbol);
+            out = PutAddress(plan, out, item.target, false);
             break;
         }
         case Statement::Data:
