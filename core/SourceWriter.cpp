@@ -325,7 +325,7 @@ enum class OperandKind : std::uint8_t { None, Value, ZeroPageAddress, Address, B
 // Each opcode's statement worked out once per assembler, so the walk over a full image makes
 // no per-mode decisions: a tab, the mnemonic and the operand's opening, with and without the
 // forcing of its size, then the operand, then the closing.
-struct StatementTemplate {
+struct alignas(64) StatementTemplate {
     char head[24];
     char forcedHead[24];
     char tail[4];
@@ -335,7 +335,6 @@ struct StatementTemplate {
     OperandKind operand;
     bool twoSizes;  // the assembler could also pick the other size for this text
     bool asData;    // no text gives this opcode: its bytes are written as data
-    std::string mnemonic;
 };
 using TemplateTable = std::array<StatementTemplate, 256>;
 
@@ -356,11 +355,11 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
     for (int opcode = 0; opcode < 256; ++opcode) {
         const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
         StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
-        t.mnemonic = LowerCase(entry.mnemonic);
+        std::string name = LowerCase(entry.mnemonic);
         if (entry.undocumented == Undocumented)
             for (const UndocumentedName &pair : table.undocumented)
                 if (std::strcmp(pair.ours, entry.mnemonic) == 0)
-                    t.mnemonic = pair.theirs;
+                    name = pair.theirs;
         t.asData = std::find(table.noTextOpcodes.begin(), table.noTextOpcodes.end(), opcode) != table.noTextOpcodes.end();
 
         const AddressingMode mode = entry.mode;
@@ -383,7 +382,7 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
             t.operand = IsZeroPageMode(mode) ? OperandKind::ZeroPageAddress : OperandKind::Address;
             break;
         }
-        const std::string_view mnemonic = t.mnemonic;
+        const std::string_view mnemonic = name;
         if (mode == Implied) {
             t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic});
         } else if (mode == Accumulator) {
@@ -410,10 +409,22 @@ const TemplateTable &TemplatesOf(SourceFormat format)
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
+// Both digits of each byte value, so that a byte is written with one look-up.
+struct HexPair {
+    char digits[2];
+};
+constexpr std::array<HexPair, 256> MakeHexPairs()
+{
+    std::array<HexPair, 256> pairs{};
+    for (unsigned value = 0; value < 256; ++value)
+        pairs[value] = {{HexDigits[value >> 4], HexDigits[value & 0xF]}};
+    return pairs;
+}
+constexpr std::array<HexPair, 256> HexPairs = MakeHexPairs();
+
 char *PutHex2(char *out, unsigned value)
 {
-    out[0] = HexDigits[(value >> 4) & 0xF];
-    out[1] = HexDigits[value & 0xF];
+    std::memcpy(out, HexPairs[value & 0xFF].digits, 2);
     return out + 2;
 }
 
