@@ -1,8 +1,11 @@
 #include "Lister.h"
 
+#include "LabelFile.h"
 #include "Listing.h"
 #include "ListingWriter.h"
+#include "PlatformNames.h"
 #include "ProgramLoader.h"
+#include "SourceWriter.h"
 
 #include <memory>
 #include <optional>
@@ -14,23 +17,33 @@
 
 namespace {
 
-constexpr const char *Usage = "usage: kelvane-list [--bytes] [--start ADDR] [--mark KIND:ADDR]... [-o FILE] FILE\n";
+constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass] [--bytes] [--start ADDR]\n"
+                              "                    [--mark KIND:ADDR]... [--labels FILE]... [--platform c64|atari]\n"
+                              "                    [-o FILE] FILE\n";
 
 constexpr const char *Help =
-    "List a 6502 program as Kelvane's File > Save would write it.\n"
+    "List a 6502 program as Kelvane's File > Save would write it, or write it as assembler\n"
+    "source that assembles back to the same bytes.\n"
     "\n"
     "FILE is read by the last three letters of its name: ...prg is a PRG file (load address,\n"
     "then the program), ...xex an XEX file (first segment only), anything else raw bytes.\n"
     "Numbers are decimal, $hexadecimal or %binary.\n"
     "\n"
     "Options:\n"
-    "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\")\n"
+    "  --format FORMAT    lst (the listing, the default), or source that assembles back to the\n"
+    "                     same bytes for ca65, acme or 64tass\n"
+    "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\"); in\n"
+    "                     source, each item's address and bytes as a comment\n"
     "  --start ADDR       start address of a raw file (default 0000, i.e. 0); an empty ADDR\n"
     "                     is a cancelled answer\n"
     "  --mark KIND:ADDR   mark ADDR as code, byte or word before listing (repeatable, applied\n"
     "                     in order; a word mark also marks the next address as byte)\n"
+    "  --labels FILE      names for addresses, for source: VICE label lines (al C:0801 .name,\n"
+    "                     as ld65 -Ln writes them) or NAME = VALUE lines (repeatable)\n"
+    "  --platform NAME    built-in names of the hardware and ROM of c64 or atari, for source\n"
     "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
-    "                     in lst); without it the listing goes to standard output\n"
+    "                     in lst; source is written as named); without it the output goes to\n"
+    "                     standard output\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "Long options also take their value after \"=\" (--start=$C000); \"--\" ends the options.\n"
@@ -38,11 +51,20 @@ constexpr const char *Help =
     "Examples:\n"
     "  kelvane-list --bytes game.prg\n"
     "  kelvane-list --start '$C000' --mark 'word:$C010' -o rom rom.bin   (writes rom.lst)\n"
+    "  kelvane-list --format ca65 --labels game.lbl --platform c64 -o game.s game.prg\n"
+    "    then: ca65 -o game.o game.s && ld65 -C game.cfg -o game.bin game.o, with game.cfg\n"
+    "    the ld65 config line at the top of game.s\n"
+    "  kelvane-list --format acme -o game.a game.prg && acme -f plain -o game.bin game.a\n"
+    "  kelvane-list --format 64tass -o game.t game.prg && 64tass --nostart -o game.bin game.t\n"
     "\n"
-    "Exit status: 0 done, 1 the file could not be loaded or the listing not written,\n"
+    "Exit status: 0 done, 1 the file (or a label file) could not be read or the output not written,\n"
     "2 a bad command line.\n";
 
 struct Options {
+    bool source = false;
+    SourceFormat format = SourceFormat::Ca65;
+    std::vector<std::string> labelFiles;
+    std::string platform;
     bool includeBytes = false;
     std::string startAnswer = StartAddressDefault;
     std::vector<std::pair<MarkKind, std::int32_t>> marks;
@@ -109,6 +131,26 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
         } else if (arg == "--version") {
             out += std::string("kelvane-list ") + KELVANE_VERSION + "\n";
             return -1;
+        } else if (arg == "--format") {
+            std::string text;
+            if (!value(text))
+                return usageError("--format needs lst, ca65, acme or 64tass");
+            options.source = text != "lst";
+            if (options.source && !ParseSourceFormat(text, options.format))
+                return usageError("unknown format '" + text + "': lst, ca65, acme or 64tass");
+        } else if (arg == "--labels") {
+            std::string name;
+            if (!value(name) || name.empty())
+                return usageError("--labels needs a file name");
+            options.labelFiles.push_back(name);
+        } else if (arg == "--platform") {
+            std::string name;
+            SourceNames probe;
+            if (!value(name))
+                return usageError("--platform needs c64 or atari");
+            if (!AddPlatformNames(probe, name))
+                return usageError("unknown platform '" + name + "': c64 or atari");
+            options.platform = name;
         } else if (arg == "--bytes" && !inlineValue) {
             options.includeBytes = true;
         } else if (arg == "--start") {
@@ -152,11 +194,39 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         SetMark(state->markMap, address, kind);
 
     auto report = [&err](const std::string &message) { err += message + "\n"; };
+    // Label files first: a bad one stops the run before the program is even read.
+    SourceNames names;
+    for (const std::string &path : options.labelFiles) {
+        std::string message;
+        if (!ReadLabelFile(path, names, message)) {
+            report(message);
+            return 1;
+        }
+    }
+    if (!options.platform.empty())
+        AddPlatformNames(names, options.platform);
+
     LoaderDialogs dialogs;
     dialogs.askText = [&options](std::string_view, std::string_view, std::string_view) { return options.startAnswer; };
     dialogs.showMessage = report;
     if (!LoadProgramFile(*state, options.inputPath, dialogs))
         return 1;
+
+    if (options.source) {
+        SourceOptions sourceOptions;
+        sourceOptions.format = options.format;
+        sourceOptions.includeBytes = options.includeBytes;
+        const std::string text = SourceText(*state, names, {}, sourceOptions);
+        if (!options.outputName) {
+            out += text;
+            return 0;
+        }
+        if (!ReplaceFile(*options.outputName, text)) {
+            report("Error write:" + *options.outputName);
+            return 1;
+        }
+        return 0;
+    }
 
     Listing rows;
     BuildListingRows(*state, rows);

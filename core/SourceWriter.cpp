@@ -1,0 +1,882 @@
+#include "SourceWriter.h"
+
+#include "OpcodeTable.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <unordered_set>
+
+namespace {
+
+// Opcodes that no text gives back in any of the three assemblers: each was assembled alone in
+// every spelling the manuals give, and each assembler chose another opcode (or none). They are
+// written as data, with the instruction in the comment.
+constexpr std::uint8_t NoTextOpcodes[] = {
+    0x12, // KIL: jam gives $02
+    0x1A, // NOP: nop gives $EA
+    0x22, // KIL
+    0x2B, // AAC #: anc gives $0B
+    0x32, // KIL
+    0x34, // DOP zp,X: nop zp,x gives $14
+    0x3A, // NOP
+    0x3C, // TOP abs,X: nop abs,x gives $1C
+    0x42, // KIL
+    0x44, // DOP zp: nop zp gives $04
+    0x52, // KIL
+    0x54, // DOP zp,X
+    0x5A, // NOP
+    0x5C, // TOP abs,X
+    0x62, // KIL
+    0x64, // DOP zp
+    0x72, // KIL
+    0x74, // DOP zp,X
+    0x7A, // NOP
+    0x7C, // NOP abs,X
+    0x82, // DOP #: nop # gives $80
+    0x89, // DOP #
+    0x92, // KIL
+    0xB2, // KIL
+    0xC2, // DOP #
+    0xD2, // KIL
+    0xD4, // DOP zp,X
+    0xDA, // NOP
+    0xDC, // NOP abs,X
+    0xE2, // DOP #
+    0xEB, // SBC #: sbc gives $E9
+    0xF2, // KIL
+    0xF4, // DOP zp,X
+    0xFA, // NOP
+    0xFC, // NOP abs,X
+};
+
+// The opcode table's name of an undocumented instruction, and the assembler's own.
+struct UndocumentedName {
+    const char *ours;
+    const char *theirs;
+};
+
+// What differs between the assemblers; the writer reads nothing else about them.
+struct AssemblerTable {
+    const char *name;
+    const char *assembleComment; // the commands that build the source, as a comment line
+    bool linkerConfig;           // ca65 needs the one-line ld65 config beside the commands
+    const char *cpuLine;
+    const char *segmentLine;     // nullptr where there are no segments
+    const char *originPrefix;    // followed by four hexadecimal digits
+    const char *labelSuffix;
+    const char *byteDirective;
+    const char *wordDirective;
+    const char *accumulatorOperand; // "a" or empty for ASL A and its kin
+    // Forcing an operand's size: a prefix before the operand or a suffix after the mnemonic.
+    const char *forceAbsolute;
+    const char *forceZeroPage;
+    bool forceAfterMnemonic;
+    std::span<const UndocumentedName> undocumented;
+    std::span<const char *const> reservedWords; // beyond the documented mnemonics; lower case
+    const char *localLeaders;    // first characters that make a name local
+    std::span<const std::uint8_t> noTextOpcodes;
+};
+
+// ca65 with .setcpu "6502X".
+constexpr UndocumentedName Ca65Undocumented[] = {
+    {"ASO", "slo"}, {"RLA", "rla"}, {"SRE", "sre"}, {"RRA", "rra"}, {"AAX", "sax"}, {"LAX", "lax"},
+    {"DCP", "dcp"}, {"ISB", "isc"}, {"AAC", "anc"}, {"ASR", "alr"}, {"ARR", "arr"}, {"XAA", "ane"},
+    {"ATX", "lax"}, {"AXS", "axs"}, {"AXA", "sha"}, {"XAS", "tas"}, {"SYA", "shy"}, {"SXA", "shx"},
+    {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
+};
+constexpr const char *Ca65Reserved[] = {
+    "a", "x", "y", "z", "s", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
+    "rla", "rra", "sax", "sha", "shx", "shy", "slo", "sre", "tas",
+};
+
+// ACME with !cpu 6510, and 64tass with .cpu "6502i", which takes the same names.
+constexpr UndocumentedName AcmeUndocumented[] = {
+    {"ASO", "slo"}, {"RLA", "rla"}, {"SRE", "sre"}, {"RRA", "rra"}, {"AAX", "sax"}, {"LAX", "lax"},
+    {"DCP", "dcp"}, {"ISB", "isc"}, {"AAC", "anc"}, {"ASR", "alr"}, {"ARR", "arr"}, {"XAA", "ane"},
+    {"ATX", "lxa"}, {"AXS", "sbx"}, {"AXA", "sha"}, {"XAS", "tas"}, {"SYA", "shy"}, {"SXA", "shx"},
+    {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
+};
+constexpr const char *AcmeReserved[] = {
+    "a", "x", "y", "not", "and", "or", "xor", "div", "mod", "alr", "anc", "ane", "arr", "asr", "dcp",
+    "dop", "isc", "jam", "las", "lax", "lxa", "rla", "rra", "sax", "sbx", "sha", "shx", "shy", "slo",
+    "sre", "tas", "top",
+};
+
+// 64tass's reserved names: registers, its aliases of the undocumented instructions and its
+// branch pseudo instructions.
+constexpr const char *Tass64Reserved[] = {
+    "a",   "x",   "y",   "s",   "z",   "b",   "d",   "k",   "r",   "ahx", "alr", "anc", "ane", "arr",
+    "asr", "axs", "dcm", "dcp", "ins", "isb", "isc", "jam", "lae", "las", "lax", "lds", "lxa", "rla",
+    "rra", "sax", "sbx", "sha", "shs", "shx", "shy", "slo", "sre", "tas", "xaa", "bge", "blt", "gcc",
+    "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt",
+};
+
+constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
+    {"ca65", "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below", true,
+     ".setcpu \"6502X\"", ".segment \"CODE\"", ".org $", ":", ".byte", ".word", "a", "a:", "z:", false,
+     Ca65Undocumented, Ca65Reserved, "@", NoTextOpcodes},
+    {"acme", "; acme -f plain -o OUT FILE", false, "!cpu 6510", nullptr, "* = $", "", "!byte", "!word", "",
+     "+2", "+1", true, AcmeUndocumented, AcmeReserved, ".@", NoTextOpcodes},
+    {"64tass", "; 64tass --nostart -o OUT FILE", false, ".cpu \"6502i\"", nullptr, "* = $", "", ".byte", ".word",
+     "a", "@w ", "@b ", false, AcmeUndocumented, Tass64Reserved, "_", NoTextOpcodes},
+}};
+
+const AssemblerTable &TableOf(SourceFormat format)
+{
+    return Assemblers[static_cast<std::size_t>(format)];
+}
+
+char LowerCase(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char &c : lower)
+        c = LowerCase(c);
+    return lower;
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsNameCharacter(char c)
+{
+    return IsLetter(c) || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The writer's own labels are "L" and four hexadecimal digits; a given name of that form
+// could meet one of them, so it is never handed out as a given name.
+bool HasLabelForm(std::string_view name)
+{
+    return name.size() == 5 && (name[0] == 'L' || name[0] == 'l') && IsHexDigit(name[1]) && IsHexDigit(name[2]) &&
+           IsHexDigit(name[3]) && IsHexDigit(name[4]);
+}
+
+bool IsReserved(std::string_view lowerName, const AssemblerTable &table)
+{
+    for (const char *word : table.reservedWords)
+        if (lowerName == word)
+            return true;
+    if (lowerName.size() != 3)
+        return false;
+    for (const OpcodeEntry &entry : OpcodeTable)
+        if (entry.undocumented == Documented && LowerCase(entry.mnemonic[0]) == lowerName[0] &&
+            LowerCase(entry.mnemonic[1]) == lowerName[1] && LowerCase(entry.mnemonic[2]) == lowerName[2])
+            return true;
+    return false;
+}
+
+// The name with every character the assembler refuses replaced, a letter put before a
+// leading character that it would read as a number or as local, and a reserved word set apart.
+std::string MakeValidName(std::string_view given, const AssemblerTable &table)
+{
+    std::string name;
+    for (char c : given)
+        name += IsNameCharacter(c) ? c : '_';
+    if (name.empty() || !IsLetter(name[0])) {
+        const bool allowedLeader = !name.empty() && name[0] == '_' && std::strchr(table.localLeaders, '_') == nullptr;
+        if (!allowedLeader)
+            name = "N" + name;
+    }
+    if (IsReserved(LowerCase(name), table) || HasLabelForm(name))
+        name += '_';
+    return name;
+}
+
+} // namespace
+
+bool ParseSourceFormat(std::string_view text, SourceFormat &format)
+{
+    for (std::size_t i = 0; i < Assemblers.size(); ++i)
+        if (text == Assemblers[i].name) {
+            format = static_cast<SourceFormat>(i);
+            return true;
+        }
+    return false;
+}
+
+std::string_view SourceFormatName(SourceFormat format)
+{
+    return TableOf(format).name;
+}
+
+bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view name, std::string &problem,
+                   bool onlyWhereUsed)
+{
+    if (address < 0 || address > 0xFFFF) {
+        problem = "address out of range";
+        return false;
+    }
+    if (name.empty()) {
+        problem = "empty name";
+        return false;
+    }
+    for (char c : name)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F') {
+            problem = "blank or control character in name";
+            return false;
+        }
+    names.entries.push_back({static_cast<std::uint16_t>(address), std::string(name), onlyWhereUsed});
+    return true;
+}
+
+bool IsValidSourceName(std::string_view name, SourceFormat format)
+{
+    const AssemblerTable &table = TableOf(format);
+    if (name.empty() || std::strchr(table.localLeaders, name[0]) != nullptr)
+        return false;
+    if (!IsLetter(name[0]) && name[0] != '_')
+        return false;
+    if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
+        return false;
+    return !IsReserved(LowerCase(name), table);
+}
+
+std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format)
+{
+    const AssemblerTable &table = TableOf(format);
+    std::vector<SourceName> valid;
+    std::vector<bool> named(AddressSpaceSize, false);
+    std::unordered_set<std::string> taken;
+    // ld65 names the values it works out itself __NAME__ (segment starts and sizes, file
+    // offsets); such a name gives way to any other name of its address, which is the
+    // program's own.
+    auto linkerMade = [](const std::string &name) {
+        return name.size() > 4 && name.compare(0, 2, "__") == 0 && name.compare(name.size() - 2, 2, "__") == 0;
+    };
+    std::vector<const SourceName *> order;
+    for (const SourceName &entry : names.entries)
+        if (!linkerMade(entry.name))
+            order.push_back(&entry);
+    for (const SourceName &entry : names.entries)
+        if (linkerMade(entry.name))
+            order.push_back(&entry);
+    for (const SourceName *given : order) {
+        const SourceName &entry = *given;
+        if (named[entry.address])
+            continue;
+        named[entry.address] = true;
+        const std::string base = MakeValidName(entry.name, table);
+        // Two addresses never share a name: the later one gets a number.
+        std::string name = base;
+        for (int n = 2; !taken.insert(LowerCase(name)).second; ++n)
+            name = base + "_" + std::to_string(n);
+        valid.push_back({entry.address, name, entry.onlyWhereUsed});
+    }
+    std::sort(valid.begin(), valid.end(), [](const SourceName &a, const SourceName &b) { return a.address < b.address; });
+    return valid;
+}
+
+namespace {
+
+// How an item is written.
+enum class Statement : std::uint8_t {
+    Instruction,
+    Byte,
+    Word,
+    Data, // the item's bytes as data: an opcode without text, a branch no assembler can reach
+          // from here, or an item cut off by the end of the range
+};
+
+bool IsZeroPageMode(AddressingMode mode)
+{
+    return mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == IndexedIndirectX ||
+           mode == IndirectIndexedY;
+}
+
+// The operand text of each mode around its address or value.
+struct OperandShape {
+    const char *head;
+    const char *tail;
+};
+constexpr OperandShape OperandShapes[AddressingModeCount] = {
+    {"", ""},     // Implied
+    {"(", ",x)"}, // IndexedIndirectX
+    {"", ""},     // ZeroPage
+    {"#$", ""},   // Immediate
+    {"", ""},     // Accumulator
+    {"(", ")"},   // Indirect
+    {"", ""},     // Absolute
+    {"", ""},     // Relative
+    {"(", "),y"}, // IndirectIndexedY
+    {"", ",x"},   // ZeroPageX
+    {"", ",y"},   // ZeroPageY
+    {"", ",y"},   // AbsoluteY
+    {"", ",x"},   // AbsoluteX
+};
+
+// What an instruction's operand is made of.
+enum class OperandKind : std::uint8_t { None, Value, ZeroPageAddress, Address, Branch };
+
+// Each opcode's statement worked out once per assembler, so the walk over a full image makes
+// no per-mode decisions: a tab, the mnemonic and the operand's opening, with and without the
+// forcing of its size, then the operand, then the closing.
+struct alignas(64) StatementTemplate {
+    char head[24];
+    char forcedHead[24];
+    char tail[4];
+    std::uint8_t headLength;
+    std::uint8_t forcedHeadLength;
+    std::uint8_t tailLength;
+    OperandKind operand;
+    bool twoSizes;  // the assembler could also pick the other size for this text
+    bool asData;    // no text gives this opcode: its bytes are written as data
+};
+using TemplateTable = std::array<StatementTemplate, 256>;
+
+std::uint8_t PutText(char *out, std::size_t capacity, std::initializer_list<std::string_view> pieces)
+{
+    std::size_t length = 0;
+    for (std::string_view piece : pieces) {
+        for (char c : piece)
+            if (length < capacity)
+                out[length++] = c;
+    }
+    return static_cast<std::uint8_t>(length);
+}
+
+TemplateTable MakeTemplates(const AssemblerTable &table)
+{
+    TemplateTable templates{};
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
+        StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
+        std::string name = LowerCase(entry.mnemonic);
+        if (entry.undocumented == Undocumented)
+            for (const UndocumentedName &pair : table.undocumented)
+                if (std::strcmp(pair.ours, entry.mnemonic) == 0)
+                    name = pair.theirs;
+        t.asData = std::find(table.noTextOpcodes.begin(), table.noTextOpcodes.end(), opcode) != table.noTextOpcodes.end();
+
+        const AddressingMode mode = entry.mode;
+        const OperandShape &shape = OperandShapes[mode];
+        t.twoSizes = mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == Absolute ||
+                     mode == AbsoluteX || mode == AbsoluteY;
+        const char *force = IsZeroPageMode(mode) ? table.forceZeroPage : table.forceAbsolute;
+        switch (mode) {
+        case Implied:
+        case Accumulator:
+            t.operand = OperandKind::None;
+            break;
+        case Immediate:
+            t.operand = OperandKind::Value;
+            break;
+        case Relative:
+            t.operand = OperandKind::Branch;
+            break;
+        default:
+            t.operand = IsZeroPageMode(mode) ? OperandKind::ZeroPageAddress : OperandKind::Address;
+            break;
+        }
+        const std::string_view mnemonic = name;
+        if (mode == Implied) {
+            t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic});
+        } else if (mode == Accumulator) {
+            const std::string_view operand = table.accumulatorOperand;
+            t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic, operand.empty() ? "" : " ", operand});
+        } else {
+            t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic, " ", shape.head});
+        }
+        if (table.forceAfterMnemonic)
+            t.forcedHeadLength = PutText(t.forcedHead, sizeof t.forcedHead, {"\t", mnemonic, force, " ", shape.head});
+        else
+            t.forcedHeadLength = PutText(t.forcedHead, sizeof t.forcedHead, {"\t", mnemonic, " ", force, shape.head});
+        t.tailLength = PutText(t.tail, sizeof t.tail, {shape.tail});
+    }
+    return templates;
+}
+
+const TemplateTable &TemplatesOf(SourceFormat format)
+{
+    static const std::array<TemplateTable, SourceFormatCount> all = {
+        MakeTemplates(Assemblers[0]), MakeTemplates(Assemblers[1]), MakeTemplates(Assemblers[2])};
+    return all[static_cast<std::size_t>(format)];
+}
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+// Both digits of each byte value, so that a byte is written with one look-up.
+struct HexPair {
+    char digits[2];
+};
+constexpr std::array<HexPair, 256> MakeHexPairs()
+{
+    std::array<HexPair, 256> pairs{};
+    for (unsigned value = 0; value < 256; ++value)
+        pairs[value] = {{HexDigits[value >> 4], HexDigits[value & 0xF]}};
+    return pairs;
+}
+constexpr std::array<HexPair, 256> HexPairs = MakeHexPairs();
+
+char *PutHex2(char *out, unsigned value)
+{
+    std::memcpy(out, HexPairs[value & 0xFF].digits, 2);
+    return out + 2;
+}
+
+char *PutHex4(char *out, unsigned value)
+{
+    return PutHex2(PutHex2(out, value >> 8), value);
+}
+
+char *Put(char *out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// Per address of the image, what the writer has found out there. The offset bits say how far
+// into its item an address lies, so the item holding an address is found without a search.
+enum AddressFlag : std::uint8_t {
+    ItemStarts = 1, // an item of the range starts here
+    Referenced = 2, // the program refers to this address
+    Named = 4,      // nameIndex holds a name
+    HasRemark = 8,  // remarkIndex holds a remark
+    OffsetShift = 5,
+};
+// Room past the top of memory for the offsets of an item that runs over it, and one spare
+// entry that takes the marks of items that refer to nothing.
+constexpr std::size_t FlagCount = AddressSpaceSize + 4;
+constexpr std::int32_t NowhereEntry = AddressSpaceSize + 3;
+
+// Each of the three marks with each opcode byte: how long the item is, how it is written and
+// what it refers to, so that a step of the walk is a table look-up.
+enum class Reference : std::uint8_t { None, ZeroPage, Absolute, Branch, Word };
+struct StepEntry {
+    std::uint8_t length;
+    Statement statement;
+    Reference reference;
+};
+using StepTable = std::array<std::array<StepEntry, 256>, 3>;
+
+StepTable MakeSteps(const TemplateTable &templates)
+{
+    StepTable steps{};
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
+        const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
+        Reference reference = Reference::None;
+        if (t.asData || t.operand == OperandKind::None || t.operand == OperandKind::Value)
+            reference = Reference::None;
+        else if (t.operand == OperandKind::Branch)
+            reference = Reference::Branch;
+        else
+            reference = IsZeroPageMode(mode) ? Reference::ZeroPage : Reference::Absolute;
+        steps[static_cast<std::size_t>(MarkKind::Code)][static_cast<std::size_t>(opcode)] = {
+            static_cast<std::uint8_t>(1 + OperandBytes(mode)), t.asData ? Statement::Data : Statement::Instruction,
+            reference};
+        steps[static_cast<std::size_t>(MarkKind::Byte)][static_cast<std::size_t>(opcode)] = {1, Statement::Byte,
+                                                                                             Reference::None};
+        steps[static_cast<std::size_t>(MarkKind::Word)][static_cast<std::size_t>(opcode)] = {2, Statement::Word,
+                                                                                             Reference::Word};
+    }
+    return steps;
+}
+
+const StepTable &StepsOf(SourceFormat format)
+{
+    static const std::array<StepTable, SourceFormatCount> all = {
+        MakeSteps(TemplatesOf(SourceFormat::Ca65)), MakeSteps(TemplatesOf(SourceFormat::Acme)),
+        MakeSteps(TemplatesOf(SourceFormat::Tass64))};
+    return all[static_cast<std::size_t>(format)];
+}
+
+// Everything one run of the writer works out before it writes: where items start, where labels
+// go and which names are used. The index arrays are read only where the flags say they were
+// written.
+// An item as the walk found it, kept compactly for the writer.
+struct WalkedItem {
+    std::uint16_t address;
+    std::uint16_t target;
+    std::uint8_t length;
+    Statement statement;
+    std::uint8_t opcode;
+    bool refers; // target holds an address
+};
+
+struct SourcePlan {
+    const ProgramState &state;
+    const AssemblerTable &table;
+    const TemplateTable &templates;
+    const StepTable &steps;
+    std::int32_t start;
+    std::int32_t end;
+    std::vector<WalkedItem> items; // as the walk found them, in order
+    std::vector<std::uint8_t> flags;
+    std::unique_ptr<std::uint16_t[]> nameIndex;
+    std::unique_ptr<std::uint32_t[]> remarkIndex;
+    std::vector<SourceName> names;
+    std::size_t longestName = 0;
+    // The directives and the label suffix padded to a fixed size, so that they are copied
+    // whole with no call for a copy of a length known only at run time.
+    char byteDirective[8];
+    char wordDirective[8];
+    char labelSuffix[8];
+    std::uint8_t byteDirectiveLength;
+    std::uint8_t wordDirectiveLength;
+    std::uint8_t labelSuffixLength;
+};
+
+char *PutPadded(char *out, const char (&text)[8], std::uint8_t length)
+{
+    std::memcpy(out, text, sizeof text);
+    return out + length;
+}
+
+// Every field a full word: the item is made field by field in registers or in place, never
+// packed into bytes and read back whole.
+struct Item {
+    std::int32_t address;
+    std::int32_t target; // the address it refers to, or NowhereEntry
+    std::int32_t length; // the bytes written, at most what the range holds
+    Statement statement;
+    std::uint32_t opcode;
+};
+
+unsigned Read(const SourcePlan &plan, std::int32_t address)
+{
+    return plan.state.addressSpace[static_cast<std::size_t>(address & 0xFFFF)];
+}
+
+bool InRange(const SourcePlan &plan, std::int32_t address)
+{
+    return address >= plan.start && address < plan.end;
+}
+
+// The item at `address`, the same in each of the writer's walks. Written without branches on
+// the bytes, which are as good as random to the processor.
+[[gnu::always_inline]] inline void ItemAt(const SourcePlan &plan, std::int32_t address, Item &item)
+{
+    const unsigned b0 = Read(plan, address);
+    const unsigned b1 = Read(plan, address + 1);
+    const unsigned b2 = Read(plan, address + 2);
+    const auto mark = static_cast<std::size_t>(plan.state.markMap[static_cast<std::size_t>(address)]);
+    const StepEntry &step = plan.steps[mark][b0];
+    const std::int32_t branch = address + 2 + static_cast<std::int8_t>(b1);
+    const std::int32_t targets[] = {NowhereEntry, static_cast<std::int32_t>(b1), static_cast<std::int32_t>(b1 | b2 << 8),
+                                    branch, static_cast<std::int32_t>(b0 | b1 << 8)};
+    item.address = address;
+    item.target = targets[static_cast<std::size_t>(step.reference)];
+    item.length = step.length;
+    item.statement = step.statement;
+    item.opcode = b0;
+    // A branch across the end of memory, which no assembler takes, and an item cut off by the
+    // end of the range are written as the bytes the range holds.
+    const bool wraps = step.reference == Reference::Branch && (branch < 0 || branch > 0xFFFF);
+    const bool cut = address + step.length > plan.end;
+    if (wraps || cut) {
+        item.statement = Statement::Data;
+        item.target = NowhereEntry;
+        item.length = std::min<std::int32_t>(step.length, plan.end - address);
+    }
+}
+
+// The one walk that follows the chain of item lengths: it finds where items start and what
+// they refer to, so the writer, going through the items found, knows which have a label
+// before it writes them.
+void Walk(SourcePlan &plan)
+{
+    plan.flags.assign(FlagCount, 0);
+    plan.items.clear();
+    plan.items.reserve(static_cast<std::size_t>(plan.end - plan.start));
+    std::uint8_t *flags = plan.flags.data();
+    for (std::int32_t address = plan.start; address < plan.end;) {
+        Item item;
+        ItemAt(plan, address, item);
+        WalkedItem &walked = plan.items.emplace_back();
+        walked.address = static_cast<std::uint16_t>(address);
+        walked.target = static_cast<std::uint16_t>(item.target);
+        walked.length = static_cast<std::uint8_t>(item.length);
+        walked.statement = item.statement;
+        walked.opcode = static_cast<std::uint8_t>(item.opcode);
+        walked.refers = item.target != NowhereEntry;
+        // The offsets of all three bytes, the references made to them kept; the next item
+        // writes over those it does not need.
+        flags[address] = (flags[address] & Referenced) | ItemStarts;
+        flags[address + 1] = static_cast<std::uint8_t>((flags[address + 1] & Referenced) | 1 << OffsetShift);
+        flags[address + 2] = static_cast<std::uint8_t>((flags[address + 2] & Referenced) | 2 << OffsetShift);
+        flags[item.target] |= Referenced;
+        address += item.length;
+    }
+}
+
+void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
+{
+    std::uint8_t *flags = plan.flags.data();
+    plan.names = ValidSourceNames(given, format);
+    plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        const std::uint16_t address = plan.names[i].address;
+        plan.nameIndex[address] = static_cast<std::uint16_t>(i);
+        flags[address] |= Named;
+        plan.longestName = std::max(plan.longestName, plan.names[i].name.size());
+    }
+    plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
+    for (std::size_t i = 0; i < remarks.size(); ++i)
+        if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {
+            plan.remarkIndex[remarks[i].address] = static_cast<std::uint32_t>(i);
+            flags[remarks[i].address] |= HasRemark;
+        }
+}
+
+std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
+{
+    return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]].name;
+}
+
+[[gnu::always_inline]] inline char *PutLabel(const SourcePlan &plan, char *out, std::int32_t address)
+{
+    if (plan.flags[static_cast<std::size_t>(address)] & Named)
+        return Put(out, NameAt(plan, address));
+    *out = 'L';
+    return PutHex4(out + 1, static_cast<unsigned>(address));
+}
+
+// An address as the program's reader wants it: a label (plus an offset) inside the range, a
+// name outside it where there is one, otherwise a number.
+[[gnu::always_inline]] inline char *PutAddress(const SourcePlan &plan, char *out, std::int32_t address, bool zeroPage)
+{
+    if (InRange(plan, address)) {
+        const std::int32_t offset = plan.flags[static_cast<std::size_t>(address)] >> OffsetShift;
+        out = PutLabel(plan, out, address - offset);
+        // "+1" or "+2", written always and kept only for an address inside an item.
+        out[0] = '+';
+        out[1] = static_cast<char>('0' + offset);
+        return out + (offset != 0 ? 2 : 0);
+    }
+    if (plan.flags[static_cast<std::size_t>(address)] & Named)
+        return Put(out, NameAt(plan, address));
+    *out++ = '$';
+    PutHex4(out, static_cast<unsigned>(address) << (zeroPage ? 8 : 0));
+    return out + (zeroPage ? 2 : 4);
+}
+
+char *PutInstruction(const SourcePlan &plan, char *out, const Item &item)
+{
+    const StatementTemplate &t = plan.templates[item.opcode];
+    if (t.operand == OperandKind::None || t.operand == OperandKind::Value) {
+        std::memcpy(out, t.head, sizeof t.head);
+        out += t.headLength;
+        // The immediate value's two digits, kept only where there is an operand.
+        PutHex2(out, Read(plan, item.address + 1));
+        return out + (t.operand == OperandKind::Value ? 2 : 0);
+    }
+
+    const bool zeroPage = t.operand == OperandKind::ZeroPageAddress;
+    const std::int32_t target = item.target;
+    // The assembler picks the shortest encoding it can see; where that is not the one in the
+    // image, the size is forced: an absolute operand below $100, and a zero-page operand
+    // written as a label, which the assembler may meet before its definition (names outside
+    // the range are constants defined at the top, before any use).
+    const bool force = t.twoSizes && (zeroPage ? InRange(plan, target) : target < 0x100);
+    std::memcpy(out, force ? t.forcedHead : t.head, sizeof t.head);
+    out += force ? t.forcedHeadLength : t.headLength;
+    out = PutAddress(plan, out, target, zeroPage);
+    std::memcpy(out, t.tail, sizeof t.tail);
+    return out + t.tailLength;
+}
+
+char *PutBytes(const SourcePlan &plan, char *out, const Item &item)
+{
+    *out++ = '\t';
+    out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
+    for (int i = 0; i < item.length; ++i) {
+        out[0] = i == 0 ? ' ' : ',';
+        out[1] = '$';
+        out = PutHex2(out + 2, Read(plan, item.address + i));
+    }
+    return out;
+}
+
+// The instruction that data bytes are, for the comment, where it lies whole in the range.
+std::string DataInstruction(const SourcePlan &plan, const Item &item)
+{
+    if (plan.state.markMap[static_cast<std::size_t>(item.address)] != MarkKind::Code)
+        return {};
+    const StatementTemplate &t = plan.templates[item.opcode];
+    const AddressingMode mode = OpcodeTable[item.opcode].mode;
+    if (item.length != 1 + OperandBytes(mode))
+        return {};
+    std::string text(t.head + 1, t.headLength - 1U);
+    if (t.operand != OperandKind::None) {
+        const unsigned b1 = Read(plan, item.address + 1);
+        unsigned value = b1 | Read(plan, item.address + 2) << 8;
+        if (t.operand == OperandKind::Branch)
+            value = static_cast<unsigned>(item.address + 2 + static_cast<std::int8_t>(b1)) & 0xFFFF;
+        const bool two = t.operand == OperandKind::Value || t.operand == OperandKind::ZeroPageAddress;
+        char digits[4];
+        PutHex4(digits, two ? b1 << 8 : value);
+        if (t.operand != OperandKind::Value)
+            text += '$';
+        text.append(digits, two ? 2 : 4);
+        text.append(t.tail, t.tailLength);
+    }
+    return text;
+}
+
+void PutHeader(const SourcePlan &plan, std::string &out)
+{
+    char hex[4];
+    const auto hex4 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex4(hex, value) - hex)); };
+    const auto hex2 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex2(hex, value) - hex)); };
+    out += plan.table.assembleComment;
+    out += '\n';
+    if (plan.table.linkerConfig) {
+        out += "; MEMORY { M: start = $";
+        out += hex4(static_cast<unsigned>(plan.start));
+        out += ", size = $";
+        const std::int32_t size = plan.end - plan.start;
+        out += size > 0xFFFF ? "10000" : hex4(static_cast<unsigned>(size));
+        out += ", file = %O; } SEGMENTS { CODE: load = M; }\n";
+    }
+    out += '\t';
+    out += plan.table.cpuLine;
+    out += '\n';
+    for (const SourceName &name : plan.names) {
+        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.flags[name.address] & Referenced)))
+            continue;
+        out += name.name;
+        out += " = $";
+        // Two digits for zero page: ACME reads leading zeros as a wish for 16 bits.
+        out += name.address < 0x100 ? hex2(name.address) : hex4(name.address);
+        out += '\n';
+    }
+    if (plan.table.segmentLine != nullptr) {
+        out += '\t';
+        out += plan.table.segmentLine;
+        out += '\n';
+    }
+    out += '\t';
+    out += plan.table.originPrefix;
+    out += hex4(static_cast<unsigned>(plan.start));
+    out += '\n';
+}
+
+void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
+                 const SourceOptions &options, std::string &text)
+{
+    Walk(plan);
+    PlaceNames(plan, given, remarks, options.format);
+
+    text.clear();
+    PutHeader(plan, text);
+    std::size_t used = text.size();
+    text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
+
+    // Room for a label line and a statement line with a label operand, the comment beside.
+    // The buffer's start and size are kept in locals: the compiler must assume that any
+    // character written might change the string's own fields.
+    const std::size_t lineRoom = 2 * plan.longestName + 160;
+    char *base = text.data();
+    std::size_t size = text.size();
+    std::string instruction;
+    for (const WalkedItem &walked : plan.items) {
+        const Item item{walked.address, walked.refers ? walked.target : NowhereEntry, walked.length, walked.statement,
+                        walked.opcode};
+        const std::uint8_t flags = plan.flags[static_cast<std::size_t>(item.address)];
+        const std::string *remark = (flags & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
+        const std::size_t room = lineRoom + (remark != nullptr ? remark->size() : 0);
+        if (size - used < room) {
+            text.resize(std::max(size * 2, used + room));
+            base = text.data();
+            size = text.size();
+        }
+        char *out = base + used;
+
+        // A label where the program refers to any byte of the item, or where a name is given.
+        const std::uint8_t *itemFlags = &plan.flags[static_cast<std::size_t>(item.address)];
+        const unsigned referenced = itemFlags[0] | (item.length > 1 ? itemFlags[1] : 0) | (item.length > 2 ? itemFlags[2] : 0);
+        if ((referenced & Referenced) || (flags & Named)) {
+            out = PutLabel(plan, out, item.address);
+            out = PutPadded(out, plan.labelSuffix, plan.labelSuffixLength);
+            *out++ = '\n';
+        }
+        const char *lineStart = out;
+        bool withInstruction = false;
+        switch (item.statement) {
+        case Statement::Instruction:
+            out = PutInstruction(plan, out, item);
+            break;
+        case Statement::Byte:
+            out = PutBytes(plan, out, item);
+            break;
+        case Statement::Word: {
+            *out++ = '\t';
+            out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
+            *out++ = ' ';
+            out = PutAddress(plan, out, item.target, false);
+            break;
+        }
+        case Statement::Data:
+            out = PutBytes(plan, out, item);
+            instruction = DataInstruction(plan, item);
+            withInstruction = !instruction.empty();
+            break;
+        }
+        if (options.includeBytes || withInstruction || remark != nullptr) {
+            // Comments line up at column 40, the leading tab counted as eight.
+            const std::ptrdiff_t width = out - lineStart + 7;
+            const std::ptrdiff_t pad = width < 40 ? 40 - width : 1;
+            std::memset(out, ' ', static_cast<std::size_t>(pad));
+            out += pad;
+            *out++ = ';';
+            if (options.includeBytes) {
+                *out++ = ' ';
+                out = PutHex4(out, static_cast<unsigned>(item.address));
+                for (int i = 0; i < item.length; ++i) {
+                    *out++ = ' ';
+                    out = PutHex2(out, Read(plan, item.address + i));
+                }
+            }
+            if (withInstruction) {
+                *out++ = ' ';
+                out = Put(out, instruction);
+            }
+            if (remark != nullptr) {
+                *out++ = ' ';
+                // A remark is one line of the source: a line break in it would end the comment.
+                for (char c : *remark)
+                    *out++ = (c == '\n' || c == '\r') ? ' ' : c;
+            }
+        }
+        *out++ = '\n';
+        used = static_cast<std::size_t>(out - base);
+    }
+    text.resize(used);
+}
+
+} // namespace
+
+void WriteSourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,
+                     const SourceOptions &options, std::string &text)
+{
+    const AssemblerTable &table = TableOf(options.format);
+    SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
+                    state.range.RangeEnd, {}, {}, {}, {}, {}, 0, {}, {}, {}, 0, 0, 0};
+    plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
+    plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
+    plan.labelSuffixLength = PutText(plan.labelSuffix, sizeof plan.labelSuffix, {table.labelSuffix});
+    WriteSource(plan, names, remarks, options, text);
+}
+
+std::string SourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,
+                       const SourceOptions &options)
+{
+    std::string text;
+    WriteSourceText(state, names, remarks, options, text);
+    return text;
+}
