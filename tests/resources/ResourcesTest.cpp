@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cwctype>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +113,22 @@ TEST(Resources, ManifestAsksForCommonControls6PerMonitorDpiAndUtf8)
                 ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>", ">UTF-8</activeCodePage>"})
             EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted;
     });
+}
+
+// This test program carries the same script: its process runs in UTF-8 and gets the
+// side-by-side common controls of version 6, not the system folder's version 5.
+TEST(Resources, ManifestTakesEffectInTheProcess)
+{
+    EXPECT_EQ(::GetACP(), static_cast<UINT>(CP_UTF8));
+    const HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+    ASSERT_NE(controls, nullptr);
+    wchar_t path[MAX_PATH];
+    std::wstring loaded(path, ::GetModuleFileNameW(controls, path, MAX_PATH));
+    for (wchar_t &c : loaded)
+        c = static_cast<wchar_t>(::towlower(c));
+    EXPECT_NE(loaded.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."), std::wstring::npos)
+        << Narrow(loaded);
+    ::FreeLibrary(controls);
 }
 
 TEST(Resources, VersionInformationNamesTheRelease)
