@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cwctype>
-
 #include <sstream>
 #include <string>
 #include <vector>
