@@ -6,6 +6,7 @@
 #include "PlatformNames.h"
 #include "ProgramLoader.h"
 #include "SourceWriter.h"
+#include "SystemFiles.h"
 
 #include <memory>
 #include <optional>
@@ -221,7 +222,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
             out += text;
             return 0;
         }
-        if (!ReplaceFile(*options.outputName, text)) {
+        if (!ReplaceFileWith(*options.outputName, text)) {
             report("Error write:" + *options.outputName);
             return 1;
         }

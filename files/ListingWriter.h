@@ -22,11 +22,6 @@ void AppendListingLine(std::string &out, const ListingRow &row, bool includeByte
 // The whole file's contents.
 std::string ListingText(const Listing &rows, bool includeBytes);
 
-// Writes `text` beside the file `name` under a temporary name and renames it over `name` once
-// it is complete and on disk; through a link, the file it points to is replaced. Only a
-// regular file is ever replaced. False, with nothing changed, on any failure.
-bool ReplaceFile(const std::string &name, const std::string &text);
-
 // Saves the listing under ListingFileName(chosenName). An empty listing writes nothing and
 // leaves any file of that name alone. The file is replaced only once the new one is complete,
 // so a failed save never damages an old listing; a failure is reported as "Error write:" and
