@@ -4,7 +4,7 @@
 
 #include "Listing.h"
 #include "SourceWriter.h"
-#include "../files/TempFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
