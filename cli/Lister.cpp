@@ -3,6 +3,7 @@
 #include "Listing.h"
 #include "ListingWriter.h"
 #include "ProgramLoader.h"
+#include "Trace.h"
 
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ struct Options {
     std::vector<std::pair<MarkKind, std::int32_t>> marks;
     std::optional<std::string> outputName;
     std::string inputPath;
+    bool trace = false;
+    std::vector<std::int32_t> entries;
 };
 
 bool ParseMark(const std::string &text, std::pair<MarkKind, std::int32_t> &mark)
@@ -122,6 +125,13 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (!ParseMark(text, mark))
                 return usageError("bad mark '" + text + "': KIND is code, byte or word, ADDR 0 to 65535");
             options.marks.push_back(mark);
+        } else if (arg == "--trace" && !inlineValue) {
+            options.trace = true;
+        } else if (arg == "--entry") {
+            std::string text;
+            if (!value(text))
+                return usageError("--entry needs an address");
+            options.entries.push_back(ParseNumber(text));
         } else if (arg == "-o" || arg == "--output") {
             std::string name;
             if (!value(name) || name.empty())
@@ -157,6 +167,8 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     dialogs.showMessage = report;
     if (!LoadProgramFile(*state, options.inputPath, dialogs))
         return 1;
+    if (options.trace)
+        TraceProgram(*state, options.entries);
 
     Listing rows;
     BuildListingRows(*state, rows);
