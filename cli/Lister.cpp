@@ -2,9 +2,11 @@
 
 #include "Listing.h"
 #include "ListingWriter.h"
+#include "MarksFile.h"
 #include "ProgramLoader.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -15,7 +17,8 @@
 
 namespace {
 
-constexpr const char *Usage = "usage: kelvane-list [--bytes] [--start ADDR] [--mark KIND:ADDR]... [-o FILE] FILE\n";
+constexpr const char *Usage = "usage: kelvane-list [--bytes] [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
+                              "                    [--mark KIND:ADDR]... [--save-marks FILE] [-o FILE] FILE\n";
 
 constexpr const char *Help =
     "List a 6502 program as Kelvane's File > Save would write it.\n"
@@ -28,20 +31,39 @@ constexpr const char *Help =
     "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\")\n"
     "  --start ADDR       start address of a raw file (default 0000, i.e. 0); an empty ADDR\n"
     "                     is a cancelled answer\n"
+    "  --trace            find the code by following the program from its entry points; every\n"
+    "                     byte no path reaches is marked as a data byte\n"
+    "  --entry ADDR       an entry point for --trace (repeatable); without any, a PRG whose\n"
+    "                     first BASIC line is SYS n starts at n, anything else at its first\n"
+    "                     address; the vectors at $FFFA-$FFFF are entries wherever loaded\n"
+    "  --marks FILE       read marks, remarks, labels and entries from FILE (repeatable)\n"
     "  --mark KIND:ADDR   mark ADDR as code, byte or word before listing (repeatable, applied\n"
     "                     in order; a word mark also marks the next address as byte)\n"
+    "  --save-marks FILE  write the marks in force, with the remarks, labels and entries given,\n"
+    "                     to FILE as a marks file\n"
     "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
     "                     in lst); without it the listing goes to standard output\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "Long options also take their value after \"=\" (--start=$C000); \"--\" ends the options.\n"
+    "The marks come in this order: --trace, then each --marks file, then each --mark, so that\n"
+    "files and options correct the tracer.\n"
+    "\n"
+    "A marks file is text, one directive a line, # starting a comment:\n"
+    "  code ADDR, byte ADDR, word ADDR   also as ranges: byte $C010-$C01F (a word range marks\n"
+    "                                    every second address)\n"
+    "  remark ADDR TEXT                  the remark of the row that starts at ADDR\n"
+    "  label ADDR NAME                   a name for ADDR in assembler source\n"
+    "  entry ADDR                        an entry point for --trace\n"
     "\n"
     "Examples:\n"
     "  kelvane-list --bytes game.prg\n"
     "  kelvane-list --start '$C000' --mark 'word:$C010' -o rom rom.bin   (writes rom.lst)\n"
+    "  kelvane-list --trace --save-marks game.marks game.prg\n"
+    "  kelvane-list --marks game.marks -o game game.prg\n"
     "\n"
-    "Exit status: 0 done, 1 the file could not be loaded or the listing not written,\n"
-    "2 a bad command line.\n";
+    "Exit status: 0 done, 1 the file or a marks file could not be read, a marks file has a\n"
+    "bad line, or the listing or the marks could not be written; 2 a bad command line.\n";
 
 struct Options {
     bool includeBytes = false;
@@ -51,6 +73,8 @@ struct Options {
     std::string inputPath;
     bool trace = false;
     std::vector<std::int32_t> entries;
+    std::vector<std::string> marksFiles;
+    std::optional<std::string> saveMarksName;
 };
 
 bool ParseMark(const std::string &text, std::pair<MarkKind, std::int32_t> &mark)
@@ -131,7 +155,18 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             std::string text;
             if (!value(text))
                 return usageError("--entry needs an address");
-            options.entries.push_back(ParseNumber(text));
+            const std::int32_t entry = ParseNumber(text);
+            if (entry < 0 || entry > 0xFFFF)
+                return usageError("bad entry '" + text + "': ADDR 0 to 65535");
+            options.entries.push_back(entry);
+        } else if (arg == "--marks" || arg == "--save-marks") {
+            std::string name;
+            if (!value(name) || name.empty())
+                return usageError(arg + " needs a file name");
+            if (arg == "--marks")
+                options.marksFiles.push_back(name);
+            else
+                options.saveMarksName = name;
         } else if (arg == "-o" || arg == "--output") {
             std::string name;
             if (!value(name) || name.empty())
@@ -148,6 +183,22 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
     return 0;
 }
 
+// Puts each remark on the row that starts at its address, as the window's remark would be
+// written; a remark with no such row is only a warning, and the listing is still made.
+void ApplyRemarks(const MarksFile &given, Listing &rows, std::string &err)
+{
+    for (const MarksRemark &remark : given.remarks) {
+        const auto row = std::lower_bound(rows.begin(), rows.end(), remark.address, [](const ListingRow &r, std::int32_t address) {
+            return ParseNumber("$" + std::string(r.adr, AdrTextLength)) < address;
+        });
+        if (row != rows.end() && ParseNumber("$" + std::string(row->adr, AdrTextLength)) == remark.address)
+            row->remark = remark.text;
+        else
+            err += remark.source.file + ":" + std::to_string(remark.source.line) + ": warning: no row starts at $" +
+                   Hex4(remark.address) + "; the remark is left out\n";
+    }
+}
+
 } // namespace
 
 int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err)
@@ -157,21 +208,36 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (parsed != 0)
         return parsed < 0 ? 0 : parsed;
 
-    auto state = std::make_unique<ProgramState>();
-    for (const auto &[kind, address] : options.marks)
-        SetMark(state->markMap, address, kind);
-
     auto report = [&err](const std::string &message) { err += message + "\n"; };
+    MarksFile given;
+    for (const std::string &path : options.marksFiles) {
+        std::string error;
+        if (!ReadMarksFile(path, given, error)) {
+            report(error);
+            return 1;
+        }
+    }
+
+    auto state = std::make_unique<ProgramState>();
     LoaderDialogs dialogs;
     dialogs.askText = [&options](std::string_view, std::string_view, std::string_view) { return options.startAnswer; };
     dialogs.showMessage = report;
     if (!LoadProgramFile(*state, options.inputPath, dialogs))
         return 1;
+
+    // The tracer first, then the files, then the options: each later one corrects the earlier.
+    given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
     if (options.trace)
-        TraceProgram(*state, options.entries);
+        TraceProgram(*state, given.entries);
+    ApplyMarks(given, state->markMap);
+    for (const auto &[kind, address] : options.marks)
+        SetMark(state->markMap, address, kind);
 
     Listing rows;
     BuildListingRows(*state, rows);
+    ApplyRemarks(given, rows, err);
+    if (options.saveMarksName && !SaveMarksFile(*options.saveMarksName, MarksText(state->markMap, state->range, given), report))
+        return 1;
     if (!options.outputName) {
         out += ListingText(rows, options.includeBytes);
         return 0;

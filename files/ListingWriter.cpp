@@ -97,6 +97,8 @@ bool WriteAll(int fd, const std::string &text)
     return true;
 }
 
+} // namespace
+
 // Writes `text` beside `target` under a temporary name and renames it over `target` once it
 // is complete and on disk.
 bool ReplaceFile(const std::string &name, const std::string &text)
@@ -142,8 +144,6 @@ bool ReplaceFile(const std::string &name, const std::string &text)
     }
     return true;
 }
-
-} // namespace
 
 bool SaveListingFile(std::string_view chosenName, const Listing &rows, bool includeBytes,
                      const std::function<void(const std::string &message)> &showMessage)

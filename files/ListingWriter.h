@@ -22,6 +22,10 @@ void AppendListingLine(std::string &out, const ListingRow &row, bool includeByte
 // The whole file's contents.
 std::string ListingText(const Listing &rows, bool includeBytes);
 
+// Replaces the regular file `name` (or the file a link of that name points to) with `text`,
+// only once the new contents are complete and on disk; false, with nothing changed, otherwise.
+bool ReplaceFile(const std::string &name, const std::string &text);
+
 // Saves the listing under ListingFileName(chosenName). An empty listing writes nothing and
 // leaves any file of that name alone. The file is replaced only once the new one is complete,
 // so a failed save never damages an old listing; a failure is reported as "Error write:" and

@@ -1,0 +1,305 @@
+#include "MarksFile.h"
+
+#include "Listing.h"
+#include "ListingWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A marks file larger than this is no marks file; it also keeps an endless device from
+// filling the memory.
+constexpr long long MarksFileLimit = 64LL * 1024 * 1024;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view NextField(std::string_view &rest)
+{
+    std::size_t from = 0;
+    while (from < rest.size() && IsBlank(rest[from]))
+        ++from;
+    std::size_t to = from;
+    while (to < rest.size() && !IsBlank(rest[to]))
+        ++to;
+    const std::string_view field = rest.substr(from, to - from);
+    rest.remove_prefix(to);
+    return field;
+}
+
+// Nothing but blanks, or a comment, is left.
+bool OnlyCommentLeft(std::string_view rest)
+{
+    std::size_t i = 0;
+    while (i < rest.size() && IsBlank(rest[i]))
+        ++i;
+    return i == rest.size() || rest[i] == '#';
+}
+
+// An address as the window reads numbers ($hexadecimal, %binary, decimal), but the whole
+// field must be the number and it must lie in the address space.
+bool ParseAddress(std::string_view field, std::int32_t &address)
+{
+    unsigned base = 10;
+    if (!field.empty() && (field[0] == '$' || field[0] == '%')) {
+        base = field[0] == '$' ? 16 : 2;
+        field.remove_prefix(1);
+    }
+    if (field.empty())
+        return false;
+    long long value = 0;
+    for (const char c : field) {
+        unsigned digit = 99;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        if (digit >= base)
+            return false;
+        value = value * base + digit;
+        if (value > 0xFFFF)
+            return false;
+    }
+    address = static_cast<std::int32_t>(value);
+    return true;
+}
+
+// A name an assembler takes as a label: a letter or underscore, then letters, digits and
+// underscores.
+bool IsLabelName(std::string_view name)
+{
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (name.empty() || !letter(name[0]))
+        return false;
+    return std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// Reads one directive; returns the empty string when it is good, otherwise what is wrong.
+std::string ParseLine(std::string_view line, const MarksSource &source, MarksFile &into)
+{
+    std::string_view rest = line;
+    const std::string_view keywordField = NextField(rest);
+    if (keywordField.empty() || keywordField[0] == '#')
+        return {};
+    const std::string keyword = Lower(keywordField);
+    const bool mark = keyword == "code" || keyword == "byte" || keyword == "word";
+    if (!mark && keyword != "remark" && keyword != "label" && keyword != "entry")
+        return "unknown directive '" + std::string(keywordField) + "' (code, byte, word, remark, label or entry)";
+
+    const std::string_view addressField = NextField(rest);
+    if (addressField.empty() || addressField[0] == '#')
+        return keyword + " needs an address";
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    const std::size_t dash = addressField.find('-');
+    const bool range = dash != std::string_view::npos;
+    if (range && !mark)
+        return keyword + " takes a single address, not a range";
+    const std::string_view firstField = addressField.substr(0, dash);
+    const std::string_view lastField = range ? addressField.substr(dash + 1) : firstField;
+    if (!ParseAddress(firstField, first) || !ParseAddress(lastField, last))
+        return "'" + std::string(range ? (ParseAddress(firstField, first) ? lastField : firstField) : firstField) +
+               "' is no address (0 to 65535: decimal, $hexadecimal or %binary)";
+    if (last < first)
+        return "the range " + std::string(addressField) + " ends before it starts";
+
+    if (keyword == "remark") {
+        // One blank ends the address; everything after it is the remark, blanks and # included.
+        if (rest.size() < 2)
+            return "remark needs a text after the address";
+        into.remarks.push_back({first, std::string(rest.substr(1)), source});
+        return {};
+    }
+    if (keyword == "label") {
+        const std::string_view name = NextField(rest);
+        if (name.empty() || name[0] == '#')
+            return "label needs a name after the address";
+        if (!IsLabelName(name))
+            return "'" + std::string(name) + "' is no label name (a letter or _, then letters, digits or _)";
+        for (const MarksLabel &label : into.labels)
+            if (label.name == name && label.address != first)
+                return "the label " + std::string(name) + " already names $" + Hex4(label.address);
+        if (!OnlyCommentLeft(rest))
+            return "unexpected '" + std::string(NextField(rest)) + "' after the label name";
+        into.labels.push_back({first, std::string(name)});
+        return {};
+    }
+    if (!OnlyCommentLeft(rest))
+        return "unexpected '" + std::string(NextField(rest)) + "' after the address";
+    if (keyword == "entry") {
+        into.entries.push_back(first);
+        return {};
+    }
+    const MarkKind kind = keyword == "code" ? MarkKind::Code : keyword == "byte" ? MarkKind::Byte : MarkKind::Word;
+    into.marks.push_back({kind, first, last});
+    return {};
+}
+
+} // namespace
+
+bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &into, std::string &error)
+{
+    int lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::string wrong = ParseLine(line, {fileName, lineNumber}, into);
+        if (!wrong.empty()) {
+            error = fileName + ":" + std::to_string(lineNumber) + ": " + wrong;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error)
+{
+    error = "Error read:" + path;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // Read to the end rather than by the size, so a pipe (a shell's <(...)) works too.
+    std::string text;
+    char buffer[65536];
+    bool failed = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || static_cast<long long>(text.size()) + n > MarksFileLimit) {
+            failed = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (failed)
+        return false;
+    error.clear();
+    return ParseMarks(text, path, into, error);
+}
+
+void ApplyMarks(const MarksFile &file, MarkMap &marks)
+{
+    for (const MarksRange &range : file.marks) {
+        const std::int32_t step = range.kind == MarkKind::Word ? 2 : 1;
+        for (std::int32_t address = range.first; address <= range.last; address += step)
+            SetMark(marks, address, range.kind);
+    }
+}
+
+namespace {
+
+const char *KindName(MarkKind kind)
+{
+    return kind == MarkKind::Code ? "code" : kind == MarkKind::Byte ? "byte" : "word";
+}
+
+void AppendDirective(std::string &text, MarkKind kind, std::int32_t first, std::int32_t last)
+{
+    text += KindName(kind);
+    text += " $" + Hex4(first);
+    if (last > first)
+        text += "-$" + Hex4(last);
+    text += '\n';
+}
+
+MarkKind MarkAt(const MarkMap &marks, std::int32_t address)
+{
+    return marks[static_cast<std::size_t>(address & 0xFFFF)];
+}
+
+} // namespace
+
+std::string MarksText(const MarkMap &marks, const LoadedRange &range, const MarksFile &given)
+{
+    MarksFile runs;
+    for (std::int32_t at = range.RangeStart; at < range.RangeEnd;) {
+        const MarkKind kind = MarkAt(marks, at);
+        std::int32_t last = at;
+        if (kind == MarkKind::Word) {
+            // Words with their high bytes, back to back, as a word range writes them.
+            for (std::int32_t word = at; word + 1 < range.RangeEnd && MarkAt(marks, word + 1) == MarkKind::Byte; word += 2) {
+                last = word + 1;
+                if (word + 2 >= range.RangeEnd || MarkAt(marks, word + 2) != MarkKind::Word)
+                    break;
+            }
+        } else {
+            while (last + 1 < range.RangeEnd && MarkAt(marks, last + 1) == kind)
+                ++last;
+        }
+        runs.marks.push_back({kind, at, last});
+        at = last + 1;
+    }
+    // A word at $FFFF also marks $0000, after the run that gave $0000 its mark: say again what
+    // such a word overwrote, until reading the file back gives every mark of the range.
+    auto readBack = std::make_unique<MarkMap>();
+    ApplyMarks(runs, *readBack);
+    for (std::int32_t at = range.RangeStart; at < range.RangeEnd; ++at)
+        if ((*readBack)[static_cast<std::size_t>(at)] != MarkAt(marks, at)) {
+            runs.marks.push_back({MarkAt(marks, at), at, at});
+            SetMark(*readBack, at, MarkAt(marks, at));
+        }
+
+    std::string text = "# Kelvane marks: code, byte and word marks, entries, labels, remarks\n";
+    for (const MarksRange &run : runs.marks)
+        AppendDirective(text, run.kind, run.first, run.kind == MarkKind::Word && run.last == run.first + 1 ? run.first : run.last);
+
+    std::vector<std::int32_t> entries;
+    for (const std::int32_t entry : given.entries)
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+            entries.push_back(entry);
+    for (const std::int32_t entry : entries)
+        text += "entry $" + Hex4(entry) + "\n";
+    std::map<std::int32_t, std::string> labels;
+    for (const MarksLabel &label : given.labels)
+        labels[label.address] = label.name;
+    for (const auto &[address, name] : labels)
+        text += "label $" + Hex4(address) + " " + name + "\n";
+    std::map<std::int32_t, std::string> remarks;
+    for (const MarksRemark &remark : given.remarks)
+        remarks[remark.address] = remark.text;
+    for (const auto &[address, remarkText] : remarks)
+        text += "remark $" + Hex4(address) + " " + remarkText + "\n";
+    return text;
+}
+
+bool SaveMarksFile(const std::string &name, const std::string &text,
+                   const std::function<void(const std::string &message)> &showMessage)
+{
+    if (ReplaceFile(name, text))
+        return true;
+    showMessage("Error write:" + name);
+    return false;
+}
