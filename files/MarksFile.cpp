@@ -2,6 +2,7 @@
 
 #include "Listing.h"
 #include "ListingWriter.h"
+#include "ProgramLoader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,30 +50,17 @@ bool OnlyCommentLeft(std::string_view rest)
 // field must be the number and it must lie in the address space.
 bool ParseAddress(std::string_view field, std::int32_t &address)
 {
-    unsigned base = 10;
-    if (!field.empty() && (field[0] == '$' || field[0] == '%')) {
-        base = field[0] == '$' ? 16 : 2;
-        field.remove_prefix(1);
-    }
-    if (field.empty())
+    const char prefix = field.empty() ? ' ' : field[0];
+    const std::string_view digits = field.substr(prefix == '$' || prefix == '%' ? 1 : 0);
+    const std::string_view allowed = prefix == '$' ? "0123456789ABCDEFabcdef" : prefix == '%' ? "01" : "0123456789";
+    const std::size_t widest = prefix == '$' ? 4 : prefix == '%' ? 16 : 5; // as many digits as 65535 has
+    if (digits.empty() || digits.find_first_not_of(allowed) != std::string_view::npos)
         return false;
-    long long value = 0;
-    for (const char c : field) {
-        unsigned digit = 99;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        if (digit >= base)
-            return false;
-        value = value * base + digit;
-        if (value > 0xFFFF)
-            return false;
-    }
-    address = static_cast<std::int32_t>(value);
-    return true;
+    const std::size_t leadingZeros = std::min(digits.find_first_not_of('0'), digits.size());
+    if (digits.size() - leadingZeros > widest)
+        return false;
+    address = ParseNumber(field);
+    return address <= 0xFFFF;
 }
 
 // A name an assembler takes as a label: a letter or underscore, then letters, digits and
