@@ -1,9 +1,12 @@
 #include "Lister.h"
 
+#include "LabelFile.h"
 #include "Listing.h"
 #include "ListingWriter.h"
 #include "MarksFile.h"
+#include "PlatformNames.h"
 #include "ProgramLoader.h"
+#include "SourceWriter.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -17,8 +20,10 @@
 
 namespace {
 
-constexpr const char *Usage = "usage: kelvane-list [--bytes] [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
-                              "                    [--mark KIND:ADDR]... [--save-marks FILE] [-o FILE] FILE\n";
+constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass] [--bytes] [--start ADDR]\n"
+                              "                    [--trace] [--entry ADDR]... [--marks FILE]... [--mark KIND:ADDR]...\n"
+                              "                    [--save-marks FILE] [--labels FILE]... [--platform c64|atari]\n"
+                              "                    [-o FILE] FILE\n";
 
 constexpr const char *Help =
     "List a 6502 program as Kelvane's File > Save would write it.\n"
@@ -28,7 +33,10 @@ constexpr const char *Help =
     "Numbers are decimal, $hexadecimal or %binary.\n"
     "\n"
     "Options:\n"
-    "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\")\n"
+    "  --format FORMAT    lst (the listing, the default), or source that assembles back to the\n"
+    "                     same bytes for ca65, acme or 64tass\n"
+    "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\"); in\n"
+    "                     source, each item's address and bytes as a comment\n"
     "  --start ADDR       start address of a raw file (default 0000, i.e. 0); an empty ADDR\n"
     "                     is a cancelled answer\n"
     "  --trace            find the code by following the program from its entry points; every\n"
@@ -41,8 +49,12 @@ constexpr const char *Help =
     "                     in order; a word mark also marks the next address as byte)\n"
     "  --save-marks FILE  write the marks in force, with the remarks, labels and entries given,\n"
     "                     to FILE as a marks file\n"
+    "  --labels FILE      names for addresses, for source: VICE label lines (al C:0801 .name,\n"
+    "                     as ld65 -Ln writes them) or NAME = VALUE lines (repeatable)\n"
+    "  --platform NAME    built-in names of the hardware and ROM of c64 or atari, for source\n"
     "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
-    "                     in lst); without it the listing goes to standard output\n"
+    "                     in lst; source is written as named); without it the output goes to\n"
+    "                     standard output\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "Long options also take their value after \"=\" (--start=$C000); \"--\" ends the options.\n"
@@ -59,13 +71,22 @@ constexpr const char *Help =
     "Examples:\n"
     "  kelvane-list --bytes game.prg\n"
     "  kelvane-list --start '$C000' --mark 'word:$C010' -o rom rom.bin   (writes rom.lst)\n"
+    "  kelvane-list --format ca65 --labels game.lbl --platform c64 -o game.s game.prg\n"
+    "    then: ca65 -o game.o game.s && ld65 -C game.cfg -o game.bin game.o, with game.cfg\n"
+    "    the ld65 config line at the top of game.s\n"
+    "  kelvane-list --format acme -o game.a game.prg && acme -f plain -o game.bin game.a\n"
+    "  kelvane-list --format 64tass -o game.t game.prg && 64tass --nostart -o game.bin game.t\n"
     "  kelvane-list --trace --save-marks game.marks game.prg\n"
     "  kelvane-list --marks game.marks -o game game.prg\n"
     "\n"
-    "Exit status: 0 done, 1 the file or a marks file could not be read, a marks file has a\n"
-    "bad line, or the listing or the marks could not be written; 2 a bad command line.\n";
+    "Exit status: 0 done, 1 the file (or a marks or label file) could not be read, a marks file\n"
+    "has a bad line, or the output or the marks could not be written; 2 a bad command line.\n";
 
 struct Options {
+    bool source = false;
+    SourceFormat format = SourceFormat::Ca65;
+    std::vector<std::string> labelFiles;
+    std::string platform;
     bool includeBytes = false;
     std::string startAnswer = StartAddressDefault;
     std::vector<std::pair<MarkKind, std::int32_t>> marks;
@@ -136,6 +157,26 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
         } else if (arg == "--version") {
             out += std::string("kelvane-list ") + KELVANE_VERSION + "\n";
             return -1;
+        } else if (arg == "--format") {
+            std::string text;
+            if (!value(text))
+                return usageError("--format needs lst, ca65, acme or 64tass");
+            options.source = text != "lst";
+            if (options.source && !ParseSourceFormat(text, options.format))
+                return usageError("unknown format '" + text + "': lst, ca65, acme or 64tass");
+        } else if (arg == "--labels") {
+            std::string name;
+            if (!value(name) || name.empty())
+                return usageError("--labels needs a file name");
+            options.labelFiles.push_back(name);
+        } else if (arg == "--platform") {
+            std::string name;
+            SourceNames probe;
+            if (!value(name))
+                return usageError("--platform needs c64 or atari");
+            if (!AddPlatformNames(probe, name))
+                return usageError("unknown platform '" + name + "': c64 or atari");
+            options.platform = name;
         } else if (arg == "--bytes" && !inlineValue) {
             options.includeBytes = true;
         } else if (arg == "--start") {
@@ -199,6 +240,16 @@ void ApplyRemarks(const MarksFile &given, Listing &rows, std::string &err)
     }
 }
 
+// The remarks that landed on rows, for the source writer's comments.
+SourceRemarks SourceRemarksOf(const Listing &rows)
+{
+    SourceRemarks remarks;
+    for (const ListingRow &row : rows)
+        if (!row.remark.empty())
+            remarks.push_back({static_cast<std::uint16_t>(ParseNumber("$" + std::string(row.adr, AdrTextLength))), row.remark});
+    return remarks;
+}
+
 } // namespace
 
 int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err)
@@ -217,6 +268,22 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
             return 1;
         }
     }
+
+    // Label files too, so a bad one stops the run before the program is even read. The first
+    // name of an address wins: the marks files' own labels come first.
+    SourceNames names;
+    std::string problem;
+    for (const MarksLabel &label : LastLabels(given))
+        AddSourceName(names, label.address, label.name, problem);
+    for (const std::string &path : options.labelFiles) {
+        std::string message;
+        if (!ReadLabelFile(path, names, message)) {
+            report(message);
+            return 1;
+        }
+    }
+    if (!options.platform.empty())
+        AddPlatformNames(names, options.platform);
 
     auto state = std::make_unique<ProgramState>();
     LoaderDialogs dialogs;
@@ -238,6 +305,23 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     ApplyRemarks(given, rows, err);
     if (options.saveMarksName && !SaveMarksFile(*options.saveMarksName, MarksText(state->markMap, state->range, given), report))
         return 1;
+
+    if (options.source) {
+        SourceOptions sourceOptions;
+        sourceOptions.format = options.format;
+        sourceOptions.includeBytes = options.includeBytes;
+        const std::string text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
+        if (!options.outputName) {
+            out += text;
+            return 0;
+        }
+        if (!ReplaceFile(*options.outputName, text)) {
+            report("Error write:" + *options.outputName);
+            return 1;
+        }
+        return 0;
+    }
+
     if (!options.outputName) {
         out += ListingText(rows, options.includeBytes);
         return 0;

@@ -99,8 +99,6 @@ bool WriteAll(int fd, const std::string &text)
 
 } // namespace
 
-// Writes `text` beside `target` under a temporary name and renames it over `target` once it
-// is complete and on disk.
 bool ReplaceFile(const std::string &name, const std::string &text)
 {
     // Saving through a link replaces the file it points to, not the link.

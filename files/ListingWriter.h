@@ -22,8 +22,9 @@ void AppendListingLine(std::string &out, const ListingRow &row, bool includeByte
 // The whole file's contents.
 std::string ListingText(const Listing &rows, bool includeBytes);
 
-// Replaces the regular file `name` (or the file a link of that name points to) with `text`,
-// only once the new contents are complete and on disk; false, with nothing changed, otherwise.
+// Writes `text` beside the file `name` under a temporary name and renames it over `name` once
+// it is complete and on disk; through a link, the file it points to is replaced. Only a
+// regular file is ever replaced. False, with nothing changed, on any failure.
 bool ReplaceFile(const std::string &name, const std::string &text);
 
 // Saves the listing under ListingFileName(chosenName). An empty listing writes nothing and

@@ -209,6 +209,32 @@ void ApplyMarks(const MarksFile &file, MarkMap &marks)
 
 namespace {
 
+// The last of `items` for each address, in address order.
+template <typename Item> std::vector<Item> LastByAddress(const std::vector<Item> &items)
+{
+    std::map<std::int32_t, const Item *> last;
+    for (const Item &item : items)
+        last[item.address] = &item;
+    std::vector<Item> result;
+    for (const auto &entry : last)
+        result.push_back(*entry.second);
+    return result;
+}
+
+} // namespace
+
+std::vector<MarksLabel> LastLabels(const MarksFile &file)
+{
+    return LastByAddress(file.labels);
+}
+
+std::vector<MarksRemark> LastRemarks(const MarksFile &file)
+{
+    return LastByAddress(file.remarks);
+}
+
+namespace {
+
 const char *KindName(MarkKind kind)
 {
     return kind == MarkKind::Code ? "code" : kind == MarkKind::Byte ? "byte" : "word";
@@ -270,16 +296,10 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
             entries.push_back(entry);
     for (const std::int32_t entry : entries)
         text += "entry $" + Hex4(entry) + "\n";
-    std::map<std::int32_t, std::string> labels;
-    for (const MarksLabel &label : given.labels)
-        labels[label.address] = label.name;
-    for (const auto &[address, name] : labels)
-        text += "label $" + Hex4(address) + " " + name + "\n";
-    std::map<std::int32_t, std::string> remarks;
-    for (const MarksRemark &remark : given.remarks)
-        remarks[remark.address] = remark.text;
-    for (const auto &[address, remarkText] : remarks)
-        text += "remark $" + Hex4(address) + " " + remarkText + "\n";
+    for (const MarksLabel &label : LastLabels(given))
+        text += "label $" + Hex4(label.address) + " " + label.name + "\n";
+    for (const MarksRemark &remark : LastRemarks(given))
+        text += "remark $" + Hex4(remark.address) + " " + remark.text + "\n";
     return text;
 }
 

@@ -60,6 +60,10 @@ bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &i
 // cannot be read, or with the message of its first bad line.
 bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error);
 
+// The labels and remarks in force: the last one read for each address, in address order.
+std::vector<MarksLabel> LastLabels(const MarksFile &file);
+std::vector<MarksRemark> LastRemarks(const MarksFile &file);
+
 // Writes the code, byte and word directives into the mark map, in the order read.
 void ApplyMarks(const MarksFile &file, MarkMap &marks);
 

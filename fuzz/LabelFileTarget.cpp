@@ -1,0 +1,81 @@
+// Fuzz target for the label-file reader and the names the source writer makes of what it reads.
+//
+// Input: the text of a label file. It is read over names already given, then:
+//   - a refused text gives "f.lbl:LINE: why" with LINE within the text, and the names stay as
+//     they were;
+//   - an accepted text gives names without blanks or control characters, and for every
+//     assembler one name per named address, each valid for that assembler, none shared (case
+//     ignored, as 64tass matches names), in address order;
+//   - the first name of an address stays as given, and the source of a small program under
+//     those names is written without a crash.
+
+#include "FuzzCheck.h"
+#include "LabelFile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    SourceNames names;
+    std::string problem;
+    FUZZ_CHECK(AddSourceName(names, 0x0801, "given", problem), "a plain name is taken");
+    std::string message;
+    if (!ParseLabelText(text, "f.lbl", names, message)) {
+        FUZZ_CHECK(message.rfind("f.lbl:", 0) == 0, "the message names the file");
+        const long line = std::strtol(message.c_str() + 6, nullptr, 10);
+        FUZZ_CHECK(line >= 1 && line <= static_cast<long>(std::count(text.begin(), text.end(), '\n') + 1),
+                   "the line number lies within the text");
+        FUZZ_CHECK(names.entries.size() == 1, "a refused file adds nothing");
+        return 0;
+    }
+    for (const SourceName &entry : names.entries) {
+        FUZZ_CHECK(!entry.name.empty(), "no empty name");
+        for (char c : entry.name)
+            FUZZ_CHECK(static_cast<unsigned char>(c) > ' ' && c != '\x7F', "no blank or control character");
+    }
+
+    static auto state = [] {
+        auto program = std::make_unique<ProgramState>();
+        for (int a = 0; a < 0x300; ++a)
+            program->addressSpace[static_cast<std::size_t>(0x0800 + a)] = static_cast<std::uint8_t>(a * 37 + 11);
+        program->range = {0x0800, 0x0B00};
+        return program;
+    }();
+    for (SourceFormat format : {SourceFormat::Ca65, SourceFormat::Acme, SourceFormat::Tass64}) {
+        const std::vector<SourceName> valid = ValidSourceNames(names, format);
+        std::set<std::uint16_t> addresses;
+        std::set<std::string> seen;
+        for (const SourceName &entry : names.entries)
+            addresses.insert(entry.address);
+        FUZZ_CHECK(valid.size() == addresses.size(), "one name per named address");
+        for (std::size_t i = 0; i < valid.size(); ++i) {
+            FUZZ_CHECK(IsValidSourceName(valid[i].name, format), "every name valid for the assembler");
+            FUZZ_CHECK(seen.insert(Lower(valid[i].name)).second, "no name shared");
+            FUZZ_CHECK(i == 0 || valid[i - 1].address < valid[i].address, "in address order");
+        }
+        const auto first = std::find_if(valid.begin(), valid.end(), [](const SourceName &n) { return n.address == 0x0801; });
+        FUZZ_CHECK(first != valid.end() && first->name == "given", "the first name of an address stays");
+        SourceOptions options;
+        options.format = format;
+        FUZZ_CHECK(!SourceText(*state, names, {}, options).empty(), "source is written");
+    }
+    return 0;
+}

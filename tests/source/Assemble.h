@@ -1,0 +1,110 @@
+#pragma once
+// Runs the real assemblers over written source, in a fresh folder, by the commands the source
+// itself names at its top.
+
+#include "Listing.h"
+#include "SourceWriter.h"
+#include "../files/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+inline constexpr SourceFormat AllFormats[] = {SourceFormat::Ca65, SourceFormat::Acme, SourceFormat::Tass64};
+
+inline std::string ReadWholeFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteWholeFile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Assembled {
+    bool ok = false;
+    std::string bytes;
+    std::string log; // the assembler's messages, for the failure report
+};
+
+// Assembles `source` in `dir` and returns the bytes it gives.
+inline Assembled Assemble(SourceFormat format, const std::string &source, const std::string &dir)
+{
+    const std::string out = dir + "/out.bin";
+    const std::string log = dir + "/log.txt";
+    std::remove(out.c_str());
+    std::string command;
+    if (format == SourceFormat::Ca65) {
+        // The ld65 config is the second line of the source, after "; ".
+        const std::size_t first = source.find('\n');
+        const std::size_t second = source.find('\n', first + 1);
+        WriteWholeFile(dir + "/src.cfg", source.substr(first + 3, second - first - 3) + "\n");
+        WriteWholeFile(dir + "/src.s", source);
+        command = "ca65 -o '" + dir + "/src.o' '" + dir + "/src.s' && ld65 -C '" + dir + "/src.cfg' -o '" + out + "' '" +
+                  dir + "/src.o'";
+    } else if (format == SourceFormat::Acme) {
+        WriteWholeFile(dir + "/src.a", source);
+        command = "acme -f plain -o '" + out + "' '" + dir + "/src.a'";
+    } else {
+        WriteWholeFile(dir + "/src.t", source);
+        command = "64tass -q --nostart -o '" + out + "' '" + dir + "/src.t'";
+    }
+    Assembled result;
+    const int status = std::system(("(" + command + ") >'" + log + "' 2>&1").c_str());
+    result.log = ReadWholeFile(log);
+    // An empty program gives no output file at all with some of the assemblers.
+    result.bytes = ReadWholeFile(out);
+    result.ok = status == 0;
+    return result;
+}
+
+inline std::string RangeBytes(const ProgramState &state)
+{
+    std::string bytes;
+    for (std::int32_t a = state.range.RangeStart; a < state.range.RangeEnd; ++a)
+        bytes += static_cast<char>(state.addressSpace[static_cast<std::size_t>(a)]);
+    return bytes;
+}
+
+// Writes the source of the loaded range in `format`, assembles it and checks the bytes.
+inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names, SourceFormat format,
+                            const std::string &dir, const std::string &what, bool includeBytes = false)
+{
+    SourceOptions options;
+    options.format = format;
+    options.includeBytes = includeBytes;
+    const std::string source = SourceText(state, names, {}, options);
+    const Assembled assembled = Assemble(format, source, dir);
+    const std::string expected = RangeBytes(state);
+    EXPECT_TRUE(assembled.ok) << what << " (" << SourceFormatName(format) << "): " << assembled.log;
+    if (assembled.bytes == expected)
+        return;
+    std::size_t at = 0;
+    while (at < expected.size() && at < assembled.bytes.size() && expected[at] == assembled.bytes[at])
+        ++at;
+    ADD_FAILURE() << what << " (" << SourceFormatName(format) << "): " << assembled.bytes.size() << " bytes for "
+                  << expected.size() << ", first difference at offset " << at << "\n"
+                  << assembled.log << "\nsource kept in " << dir << ".failed.src";
+    WriteWholeFile(dir + ".failed.src", source);
+}
+
+// The seed of a random test: KELVANE_SEED replays a run, otherwise the clock; printed either way.
+inline unsigned TestSeed(const char *what)
+{
+    const char *given = std::getenv("KELVANE_SEED");
+    const unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                                           : static_cast<unsigned>(std::random_device{}());
+    std::printf("%s: seed %u (replay with KELVANE_SEED=%u)\n", what, seed, seed);
+    return seed;
+}
+
+using SourceFolderTest = TempFolderTest;

@@ -1,0 +1,228 @@
+// Names for addresses: the label-file reader, names made valid for each assembler, and how the
+// writer places labels, constants, remarks and comments; the lister's options and bad input.
+
+#include "Assemble.h"
+
+#include "LabelFile.h"
+#include "Lister.h"
+#include "PlatformNames.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+TEST(LabelFile, ReadsViceLinesAndAssignments)
+{
+    const std::string text = "; written by hand\r\n"
+                             "al C:0801 .basic\n"
+                             "al 00C000 .start\n"
+                             "\n"
+                             "# a comment\n"
+                             "BORDER = $D020 ; the frame\n"
+                             "SCREEN := 1024\n"
+                             "FLAGS = %00000011\n"
+                             "VECTOR = 0xFFFE\n"
+                             "al C:0801 .second_name_of_basic\n";
+    SourceNames names;
+    std::string message;
+    ASSERT_TRUE(ParseLabelText(text, "x.lbl", names, message)) << message;
+    const std::vector<std::pair<int, std::string>> expected = {
+        {0x0801, "basic"}, {0xC000, "start"}, {0xD020, "BORDER"}, {0x0400, "SCREEN"},
+        {0x0003, "FLAGS"}, {0xFFFE, "VECTOR"}, {0x0801, "second_name_of_basic"}};
+    ASSERT_EQ(names.entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(names.entries[i].address, expected[i].first) << i;
+        EXPECT_EQ(names.entries[i].name, expected[i].second) << i;
+    }
+    // The first name of an address wins.
+    const std::vector<SourceName> valid = ValidSourceNames(names, SourceFormat::Ca65);
+    EXPECT_EQ(valid.front().name, "FLAGS");
+    EXPECT_EQ(std::count_if(valid.begin(), valid.end(), [](const SourceName &n) { return n.address == 0x0801; }), 1);
+    EXPECT_EQ(std::find_if(valid.begin(), valid.end(), [](const SourceName &n) { return n.address == 0x0801; })->name, "basic");
+}
+
+TEST(LabelFile, BadLineSaysFileLineAndWhatAndAddsNothing)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"al C:0801\n", "x.lbl:1: expected \"al ADDRESS .NAME\""},
+        {"\nal C:1G00 .x\n", "x.lbl:2: bad address 'C:1G00'"},
+        {"al 010000 .high\n", "x.lbl:1: bad address '010000'"},
+        {"NAME = $10000\n", "x.lbl:1: bad value '$10000' (0 to $FFFF)"},
+        {"NAME = -1\n", "x.lbl:1: bad value '-1' (0 to $FFFF)"},
+        {"NAME = \n", "x.lbl:1: expected \"al ADDRESS .NAME\" or \"NAME = VALUE\""},
+        {"lda #$00\n", "x.lbl:1: expected \"al ADDRESS .NAME\" or \"NAME = VALUE\""},
+        {"ok = 1\nNAME equ 5\n", "x.lbl:2: expected \"al ADDRESS .NAME\" or \"NAME = VALUE\""},
+        {"al C:0801 .\x01\n", "x.lbl:1: blank or control character in name"},
+    };
+    for (const auto &[text, expected] : cases) {
+        SourceNames names;
+        AddPlatformNames(names, "c64");
+        const std::size_t before = names.entries.size();
+        std::string message;
+        EXPECT_FALSE(ParseLabelText(text, "x.lbl", names, message)) << text;
+        EXPECT_EQ(message, expected) << text;
+        EXPECT_EQ(names.entries.size(), before) << text;
+    }
+}
+
+TEST(LabelFile, FileThatCannotBeReadIsErrorRead)
+{
+    for (const std::string path : {"/nonexistent/labels.lbl", "/tmp"}) {
+        SourceNames names;
+        std::string message;
+        EXPECT_FALSE(ReadLabelFile(path, names, message));
+        EXPECT_EQ(message, "Error read:" + path);
+    }
+}
+
+TEST(SourceNames, AwkwardNamesAreMadeValidAndNeverShared)
+{
+    const char *const given[] = {"a",     "X",      "lda",  "JMP",  "lax",     "lxa", "sbx", "axs", "geq",
+                                 "not",   "_local", "@cheap", ".dot", "9lives", "with-dash", "LC000",
+                                 "l0010", "dup",    "DUP",  "dup",  "_",       "ok"};
+    SourceNames names;
+    std::string problem;
+    for (std::size_t i = 0; i < std::size(given); ++i)
+        ASSERT_TRUE(AddSourceName(names, static_cast<std::int32_t>(0x1000 + i), given[i], problem));
+    for (SourceFormat format : AllFormats) {
+        const std::vector<SourceName> valid = ValidSourceNames(names, format);
+        ASSERT_EQ(valid.size(), std::size(given));
+        std::set<std::string> seen;
+        for (const SourceName &name : valid) {
+            EXPECT_TRUE(IsValidSourceName(name.name, format)) << name.name << " " << SourceFormatName(format);
+            std::string lower = name.name;
+            std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+            EXPECT_TRUE(seen.insert(lower).second) << name.name << " shared";
+        }
+        EXPECT_EQ(valid.back().name, "ok");
+        EXPECT_EQ(valid[2].name, "lda_");
+        EXPECT_EQ(valid[15].name, "LC000_"); // the writer's own label form
+    }
+    EXPECT_EQ(ValidSourceNames(names, SourceFormat::Ca65)[10].name, "_local");
+    EXPECT_EQ(ValidSourceNames(names, SourceFormat::Tass64)[10].name, "N_local"); // 64tass reads _ as local
+}
+
+TEST(SourceNames, BadNamesAndAddressesAreRefused)
+{
+    SourceNames names;
+    std::string problem;
+    EXPECT_FALSE(AddSourceName(names, -1, "x", problem));
+    EXPECT_FALSE(AddSourceName(names, 0x10000, "x", problem));
+    EXPECT_EQ(problem, "address out of range");
+    EXPECT_FALSE(AddSourceName(names, 0, "", problem));
+    EXPECT_FALSE(AddSourceName(names, 0, "two words", problem));
+    EXPECT_TRUE(names.entries.empty());
+}
+
+// What a reader sees: the build commands, the CPU, used constants only for platform names,
+// labels where the program refers, label plus offset inside an item, data for an instruction
+// no text gives, a remark, and the bytes comment.
+TEST(SourceText, ReadsAsAProgrammerWouldWriteIt)
+{
+    auto state = std::make_unique<ProgramState>();
+    const std::uint8_t program[] = {
+        0xAD, 0x20, 0xD0, // C000 lda EXTCOL
+        0x8D, 0x0A, 0xC0, // C003 sta table+1 (inside the word at C009)
+        0xD0, 0xF8,       // C006 bne C000
+        0x1A,             // C008 nop, $1A: no assembler writes it
+        0x00, 0xC0,       // C009 word C000
+        0xA5, 0x12,       // C00B lda $12
+        0x20,             // C00D jsr cut off by the end of the range
+    };
+    std::copy(std::begin(program), std::end(program), state->addressSpace.begin() + 0xC000);
+    state->range = {0xC000, 0xC000 + static_cast<std::int32_t>(sizeof program)};
+    SetMark(state->markMap, 0xC009, MarkKind::Word);
+    SourceNames names;
+    std::string problem;
+    ASSERT_TRUE(AddSourceName(names, 0xC009, "table", problem));
+    ASSERT_TRUE(AddSourceName(names, 0x0012, "pointer", problem));
+    AddPlatformNames(names, "c64");
+    SourceOptions options;
+    options.includeBytes = true;
+    const std::string text = SourceText(*state, names, {{0xC006, "again"}}, options);
+    EXPECT_EQ(text, "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below\n"
+                    "; MEMORY { M: start = $C000, size = $000E, file = %O; } SEGMENTS { CODE: load = M; }\n"
+                    "\t.setcpu \"6502X\"\n"
+                    "pointer = $12\n"
+                    "EXTCOL = $D020\n"
+                    "\t.segment \"CODE\"\n"
+                    "\t.org $C000\n"
+                    "LC000:\n"
+                    "\tlda EXTCOL                      ; C000 AD 20 D0\n"
+                    "\tsta table+1                     ; C003 8D 0A C0\n"
+                    "\tbne LC000                       ; C006 D0 F8 again\n"
+                    "\t.byte $1A                       ; C008 1A nop\n"
+                    "table:\n"
+                    "\t.word LC000                     ; C009 00 C0\n"
+                    "\tlda z:pointer                   ; C00B A5 12\n"
+                    "\t.byte $20                       ; C00D 20\n");
+    options.includeBytes = false;
+    options.format = SourceFormat::Acme;
+    const std::string acme = SourceText(*state, names, {}, options);
+    EXPECT_NE(acme.find("\t!cpu 6510\n"), std::string::npos);
+    EXPECT_NE(acme.find("\tlda+1 pointer\n"), std::string::npos);
+    EXPECT_NE(acme.find("\n\t* = $C000\n"), std::string::npos);
+    options.format = SourceFormat::Tass64;
+    const std::string tass = SourceText(*state, names, {}, options);
+    EXPECT_NE(tass.find("\t.cpu \"6502i\"\n"), std::string::npos);
+    EXPECT_NE(tass.find("\tlda @b pointer\n"), std::string::npos);
+}
+
+// The lister: formats and names from the command line, and its bad input.
+class SourceLister : public SourceFolderTest {
+protected:
+    int List(std::vector<std::string> args)
+    {
+        out.clear();
+        err.clear();
+        return RunLister(args, out, err);
+    }
+    std::string out, err;
+};
+
+TEST_F(SourceLister, WritesSourceToStandardOutputOrToTheNamedFile)
+{
+    const std::string program = std::string(FIXTURES) + "/border.prg";
+    ASSERT_EQ(List({"--format", "acme", program}), 0) << err;
+    const std::string written = out;
+    EXPECT_EQ(written.rfind("; acme -f plain -o OUT FILE\n", 0), 0u);
+    WriteWholeFile(dir + "/old.a", "old");
+    ASSERT_EQ(List({"--format=acme", "-o", dir + "/old.a", program}), 0) << err;
+    EXPECT_EQ(ReadWholeFile(dir + "/old.a"), written);
+    struct stat info {};
+    EXPECT_NE(stat((dir + "/old.a.lst").c_str(), &info), 0);
+    ASSERT_EQ(List({"--format", "lst", program}), 0);
+    EXPECT_EQ(out.rfind("C000 LDX #$00\r\n", 0), 0u);
+}
+
+TEST_F(SourceLister, BadInputWritesNothing)
+{
+    const std::string program = std::string(FIXTURES) + "/border.prg";
+    const std::string output = dir + "/out.s";
+    WriteWholeFile(dir + "/bad.lbl", "ok = $10\nal C:xyz .bad\n");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--format", "dasm", "-o", output, program}, 2, "kelvane-list: unknown format 'dasm': lst, ca65, acme or 64tass\n"},
+        {{"--format", "ca65", "--platform", "vic20", "-o", output, program}, 2,
+         "kelvane-list: unknown platform 'vic20': c64 or atari\n"},
+        {{"--format", "ca65", "--labels", dir + "/none.lbl", "-o", output, program}, 1, "Error read:" + dir + "/none.lbl\n"},
+        {{"--format", "ca65", "--labels", dir + "/bad.lbl", "-o", output, program}, 1,
+         dir + "/bad.lbl:2: bad address 'C:xyz'\n"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(List(c.args), c.code) << c.message;
+        EXPECT_EQ(err.substr(0, c.message.size()), c.message);
+        EXPECT_TRUE(out.empty());
+        struct stat info {};
+        EXPECT_NE(stat(output.c_str(), &info), 0) << c.message;
+    }
+}
+
+} // namespace

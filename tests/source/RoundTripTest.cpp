@@ -1,0 +1,245 @@
+// Source of real programs, of the top of memory, of a full image and of random images under
+// random marks and names assembles back to exactly the bytes of the range.
+
+#include "Assemble.h"
+
+#include "LabelFile.h"
+#include "Listing.h"
+#include "PlatformNames.h"
+#include "ProgramLoader.h"
+
+#include <memory>
+
+namespace {
+
+const std::string Fixtures = FIXTURES;
+const std::string Examples = EXAMPLES;
+const std::string ListerPath = LISTER_PATH;
+
+bool Load(ProgramState &state, const std::string &path, const std::string &start = StartAddressDefault)
+{
+    LoaderDialogs dialogs;
+    dialogs.askText = [start](std::string_view, std::string_view, std::string_view) { return start; };
+    dialogs.showMessage = [](const std::string &message) { ADD_FAILURE() << message; };
+    return LoadProgramFile(state, path, dialogs);
+}
+
+using RoundTrip = SourceFolderTest;
+
+TEST_F(RoundTrip, FixturesUnderTheirMarks)
+{
+    struct Case {
+        std::string file;
+        std::vector<std::pair<MarkKind, std::int32_t>> marks;
+    };
+    const Case cases[] = {
+        {Fixtures + "/border.prg", {{MarkKind::Word, 0xC009}, {MarkKind::Byte, 0xC00B}, {MarkKind::Byte, 0xC00C}}},
+        {Fixtures + "/border.prg", {}},
+        {Fixtures + "/rom.bin", {{MarkKind::Word, 0xC010}}},
+        {Fixtures + "/two.xex", {}},
+        {Examples + "/border.prg", {}},
+    };
+    for (const Case &c : cases) {
+        auto state = std::make_unique<ProgramState>();
+        for (const auto &[kind, address] : c.marks)
+            SetMark(state->markMap, address, kind);
+        ASSERT_TRUE(Load(*state, c.file, "$C000"));
+        SourceNames names;
+        AddPlatformNames(names, "c64");
+        for (SourceFormat format : AllFormats) {
+            ExpectRoundTrip(*state, names, format, dir, c.file);
+            ExpectRoundTrip(*state, {}, format, dir, c.file + " with bytes", true);
+        }
+    }
+}
+
+// The top of memory: the last item ends exactly at $FFFF, and an instruction cut off there is
+// written as the bytes the range holds.
+TEST_F(RoundTrip, RangeEndingAtTheTopOfMemory)
+{
+    auto state = std::make_unique<ProgramState>();
+    std::mt19937 random(7);
+    for (int a = 0xF000; a < 0x10000; ++a)
+        state->addressSpace[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(random());
+    state->range = {0xF000, 0x10000};
+    for (int last : {0x20, 0xAD, 0xEA}) { // JSR and LDA abs cut off, a NOP that fits
+        state->addressSpace[0xFFFF] = static_cast<std::uint8_t>(last);
+        for (SourceFormat format : AllFormats)
+            ExpectRoundTrip(*state, {}, format, dir, "range $F000-$FFFF ending in $" + Hex2(last));
+    }
+}
+
+// A full image from $0000: zero-page labels, every opcode many times, and for ca65 a memory
+// area of $10000 bytes.
+TEST_F(RoundTrip, FullImageOfRandomBytesUnderRandomMarks)
+{
+    const unsigned seed = TestSeed("full image");
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    auto state = std::make_unique<ProgramState>();
+    for (auto &byte : state->addressSpace)
+        byte = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 2000; ++i)
+        SetMark(state->markMap, static_cast<std::int32_t>(random() % 65536),
+                static_cast<MarkKind>(random() % 3));
+    state->range = {0, 0x10000};
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*state, {}, format, dir, "full image");
+}
+
+// Names that no assembler takes as they are: reserved words, registers, mnemonics, local
+// leaders, foreign characters, the writer's own label form and names given twice.
+const char *const AwkwardNames[] = {
+    "a", "X", "y", "z", "s", "lda", "JMP", "nop", "lax", "lxa", "sbx", "axs", "geq", "not", "and", "_local",
+    "@cheap", ".dot", "9lives", "naïve", "with-dash", "LC000", "l0010", "dup", "DUP", "dup", "__STARTUP__", "_",
+};
+
+std::string RandomName(std::mt19937 &random)
+{
+    if (random() % 2 == 0)
+        return AwkwardNames[random() % std::size(AwkwardNames)];
+    std::string name = "n";
+    for (int i = random() % 6; i >= 0; --i)
+        name += static_cast<char>('a' + random() % 26);
+    return name;
+}
+
+TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
+{
+    const unsigned seed = TestSeed("random images");
+    std::mt19937 random(seed);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        auto state = std::make_unique<ProgramState>();
+        for (auto &byte : state->addressSpace)
+            byte = static_cast<std::uint8_t>(random());
+        const std::int32_t length = 1 + static_cast<std::int32_t>(random() % 3000);
+        // Now and then the range starts in zero page or ends at the top of memory.
+        std::int32_t start = static_cast<std::int32_t>(random() % (65536 - length + 1));
+        if (round % 4 == 1)
+            start = static_cast<std::int32_t>(random() % 0x100);
+        if (round % 4 == 2)
+            start = 65536 - length;
+        state->range = {start, start + length};
+        for (int i = length / 4; i > 0; --i)
+            SetMark(state->markMap, start + static_cast<std::int32_t>(random() % static_cast<unsigned>(length)),
+                    static_cast<MarkKind>(random() % 3));
+        SourceNames names;
+        std::string problem;
+        for (int i = 0; i < 60; ++i) {
+            // Half of them inside the range, where the program's references fall.
+            const std::int32_t address = i % 2 ? start + static_cast<std::int32_t>(random() % static_cast<unsigned>(length))
+                                               : static_cast<std::int32_t>(random() % 65536);
+            const std::string name = RandomName(random);
+            ASSERT_TRUE(AddSourceName(names, address, name, problem)) << name << ": " << problem;
+        }
+        if (round % 3 == 0)
+            AddPlatformNames(names, round % 2 ? "atari" : "c64");
+        ExpectRoundTrip(*state, names, AllFormats[round % 3], dir,
+                        "range $" + Hex4(start) + " length " + std::to_string(length), round % 2 == 0);
+        if (HasFailure())
+            return;
+    }
+}
+
+struct Ld65Program {
+    std::string program; // a PRG or an XEX of one segment
+    std::string labels;  // the VICE label file ld65 wrote
+};
+
+// Builds `source` with cl65 for `target`. An Atari program is an XEX of several segments, of
+// which the loader reads the first: the program's own (the largest) is kept alone.
+Ld65Program BuildWithCc65(const std::string &dir, const std::string &target, const std::string &source)
+{
+    const std::string base = dir + "/" + target;
+    WriteWholeFile(base + ".c", source);
+    const std::string output = base + (target == "atari" ? ".xex" : ".prg");
+    const std::string command = "cl65 -O -t " + target + " -Ln '" + base + ".lbl' -o '" + output + "' '" + base + ".c' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    if (target == "atari") {
+        const std::string xex = ReadWholeFile(output);
+        std::string largest;
+        std::size_t at = 0;
+        while (at + 4 <= xex.size()) {
+            if (static_cast<unsigned char>(xex[at]) == 0xFF && static_cast<unsigned char>(xex[at + 1]) == 0xFF)
+                at += 2;
+            const auto word = [&](std::size_t i) {
+                return static_cast<unsigned char>(xex[i]) | static_cast<unsigned char>(xex[i + 1]) << 8;
+            };
+            const std::size_t first = word(at), last = word(at + 2);
+            const std::string segment = xex.substr(at, 4 + last - first + 1);
+            if (segment.size() > largest.size())
+                largest = segment;
+            at += 4 + last - first + 1;
+        }
+        WriteWholeFile(base + "-main.xex", "\xFF\xFF" + largest);
+        return {base + "-main.xex", base + ".lbl"};
+    }
+    return {output, base + ".lbl"};
+}
+
+const char *const CPrograms[] = {
+    R"(#include <stdio.h>
+#include <string.h>
+static const char *const words[] = {"one", "two", "three", "four"};
+static unsigned char table[64];
+int main(void)
+{
+    unsigned i, sum = 0;
+    for (i = 0; i < 4; ++i) {
+        printf("%s %u\n", words[i], (unsigned)strlen(words[i]));
+        sum += i * 7;
+    }
+    for (i = 0; i < sizeof table; ++i)
+        table[i] = (unsigned char)(i * i);
+    return (sum + table[9]) & 1;
+}
+)",
+    R"(#include <stdlib.h>
+static int compare(const void *a, const void *b) { return *(const int *)a - *(const int *)b; }
+static void (*volatile hook)(void);
+static void nothing(void) {}
+int main(void)
+{
+    int values[16];
+    unsigned char i;
+    hook = nothing;
+    for (i = 0; i < 16; ++i)
+        values[i] = rand() % 1000;
+    qsort(values, 16, sizeof values[0], compare);
+    hook();
+    return values[0] > values[15];
+}
+)",
+};
+
+// Programs built with cc65, listed by the lister itself with the label files ld65 wrote and
+// the platform's names, as a user would.
+TEST_F(RoundTrip, Cc65ProgramsWithTheirLabelFiles)
+{
+    for (const std::string target : {"c64", "atari"}) {
+        for (const char *program : CPrograms) {
+            const Ld65Program built = BuildWithCc65(dir, target, program);
+            auto state = std::make_unique<ProgramState>();
+            ASSERT_TRUE(Load(*state, built.program));
+            ASSERT_GT(state->range.RangeEnd - state->range.RangeStart, 1000);
+            for (SourceFormat format : AllFormats) {
+                const std::string sourceFile = dir + "/listed.src";
+                const std::string command = ListerPath + " --format " + std::string(SourceFormatName(format)) +
+                                            " --labels '" + built.labels + "' --platform " + target + " -o '" +
+                                            sourceFile + "' '" + built.program + "'";
+                ASSERT_EQ(std::system(command.c_str()), 0) << command;
+                const std::string source = ReadWholeFile(sourceFile);
+                // The names of the label file are there, as labels and as constants.
+                EXPECT_NE(source.find("_exit"), std::string::npos) << target;
+                const Assembled assembled = Assemble(format, source, dir);
+                EXPECT_TRUE(assembled.ok) << target << " " << SourceFormatName(format) << ": " << assembled.log;
+                EXPECT_EQ(assembled.bytes, RangeBytes(*state)) << target << " " << SourceFormatName(format);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+} // namespace
