@@ -3,6 +3,8 @@
 
 #include "Lister.h"
 
+#include "../source/Assemble.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -167,4 +169,25 @@ TEST_F(TraceOptions, MarksThatCannotBeSavedAreErrorWrite)
     EXPECT_EQ(run.out, "");
     const ListerResult missing = Lister({"--save-marks"});
     EXPECT_EQ(missing.code, 2);
+}
+
+TEST_F(TraceOptions, LabelsAndRemarksOfMarksFilesReachTheSourceAndTheSavedMarksGiveItAgain)
+{
+    const std::string marks = Write("l.marks", "label $C002 flash\nremark $C002 next colour\nword $C009\n");
+    const std::string saved = folder + "/saved.marks";
+    const ListerResult first = Lister({"--format", "acme", "--trace", "--marks", marks, "--save-marks", saved});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("flash\n\tinc $D020"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("bne flash\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("; next colour\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("!word LC000\n"), std::string::npos) << first.out;
+
+    // acme gives back the program's bytes, after its two-byte load address.
+    const Assembled assembled = Assemble(SourceFormat::Acme, first.out, folder);
+    EXPECT_TRUE(assembled.ok) << assembled.log;
+    EXPECT_EQ(assembled.bytes, Read(Border).substr(2));
+
+    const ListerResult again = Lister({"--format", "acme", "--marks", saved});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
 }

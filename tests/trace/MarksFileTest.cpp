@@ -1,9 +1,10 @@
 // Marks files: every directive, every kind of bad line, reading from the disk, and saving and
-// reading back on random programs under random marks.
+// reading back on random programs under random marks, to the same listing and the same source.
 
 #include "Listing.h"
 #include "ListingWriter.h"
 #include "MarksFile.h"
+#include "SourceWriter.h"
 #include "Trace.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,18 @@ std::string ListingOf(const ProgramState &state)
     return ListingText(rows, true);
 }
 
+// The 64tass source of the state, with the marks file's labels as names.
+std::string SourceOf(const ProgramState &state, const MarksFile &marks)
+{
+    SourceNames names;
+    std::string problem;
+    for (const MarksLabel &label : LastLabels(marks))
+        AddSourceName(names, label.address, label.name, problem);
+    SourceOptions options;
+    options.format = SourceFormat::Tass64;
+    return SourceText(state, names, {}, options);
+}
+
 } // namespace
 
 TEST(MarksFile, SavedMarksReadBackToTheSameMarksAndListingOnRandomPrograms)
@@ -232,6 +245,7 @@ TEST(MarksFile, SavedMarksReadBackToTheSameMarksAndListingOnRandomPrograms)
             ASSERT_EQ(again->markMap[static_cast<std::size_t>(at)], state->markMap[static_cast<std::size_t>(at)])
                 << "round " << round << " at $" << Hex4(at) << "\n" << text.substr(0, 2000);
         EXPECT_EQ(ListingOf(*again), ListingOf(*state)) << "round " << round;
+        EXPECT_EQ(SourceOf(*again, read), SourceOf(*state, given)) << "round " << round;
         EXPECT_EQ(MarksText(again->markMap, again->range, read), text) << "round " << round;
     }
 }
