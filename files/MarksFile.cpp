@@ -124,9 +124,11 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
             return "label needs a name after the address";
         if (!IsLabelName(name))
             return "'" + std::string(name) + "' is no label name (a letter or _, then letters, digits or _)";
-        for (const MarksLabel &label : into.labels)
-            if (label.name == name && label.address != first)
-                return "the label " + std::string(name) + " already names $" + Hex4(label.address);
+        // Another address may not have the name, unless a later label of its own replaced it.
+        for (auto label = into.labels.begin(); label != into.labels.end(); ++label)
+            if (label->name == name && label->address != first &&
+                std::none_of(label + 1, into.labels.end(), [&](const MarksLabel &later) { return later.address == label->address; }))
+                return "the label " + std::string(name) + " already names $" + Hex4(label->address);
         if (!OnlyCommentLeft(rest))
             return "unexpected '" + std::string(NextField(rest)) + "' after the label name";
         into.labels.push_back({first, std::string(name)});
@@ -153,7 +155,7 @@ bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &i
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && line.back() == '\r') // CR LF line ends, and no remark ends in CR
             line.remove_suffix(1);
         const std::string wrong = ParseLine(line, {fileName, lineNumber}, into);
         if (!wrong.empty()) {
