@@ -164,10 +164,12 @@ std::array<OpcodeFacts, 256> MakeOpcodeFacts()
     return facts;
 }
 
+// Built from the opcode table, which is constant data and so ready before this.
+const std::array<OpcodeFacts, 256> FactsTable = MakeOpcodeFacts();
+
 const std::array<OpcodeFacts, 256> &Facts()
 {
-    static const std::array<OpcodeFacts, 256> facts = MakeOpcodeFacts();
-    return facts;
+    return FactsTable;
 }
 
 // The work state of one trace. Speculative work (a candidate that may turn out to be data) is
@@ -185,6 +187,13 @@ struct Tracer {
     bool speculative = false;
     bool implausible = false;
     std::vector<std::int32_t> journal; // addresses claimed while speculating
+    // Addresses where a routine might begin, by a cheap look at the bytes before them; the
+    // exact test is made only there.
+    std::array<std::uint64_t, AddressSpaceSize / 64> mayBeBoundary{};
+    // Every instruction start claimed, in the order found, and the same as bits by address:
+    // the later passes look at instructions only, and ask "known code?" of random addresses.
+    std::vector<std::int32_t> instructions;
+    std::array<std::uint64_t, AddressSpaceSize / 64> knownCode{};
 };
 
 bool InRange(const Tracer &t, std::int32_t address)
@@ -208,9 +217,29 @@ std::int32_t BranchTarget(const Tracer &t, std::int32_t at)
     return (at + 2 + displacement) & 0xFFFF;
 }
 
+void SetKnown(Tracer &t, std::int32_t address, bool known)
+{
+    const std::uint64_t bit = std::uint64_t{1} << (address & 63);
+    std::uint64_t &word = t.knownCode[static_cast<std::size_t>(address) / 64];
+    word = known ? word | bit : word & ~bit;
+}
+
+bool IsKnownCode(const Tracer &t, std::int32_t address)
+{
+    return (t.knownCode[static_cast<std::size_t>(address & 0xFFFF) / 64] >> (address & 63)) & 1;
+}
+
 void SetClaim(Tracer &t, std::int32_t address, Claim claim)
 {
     t.claim[static_cast<std::size_t>(address)] = claim;
+    if (claim == InstructionStart) {
+        SetKnown(t, address, true);
+        t.instructions.push_back(address);
+    }
+    // The byte after a claimed one may start a routine; a bit left over from a speculation
+    // taken back costs only an exact test later.
+    const std::int32_t next = (address + 1) & 0xFFFF;
+    t.mayBeBoundary[static_cast<std::size_t>(next) / 64] |= std::uint64_t{1} << (next & 63);
     if (t.speculative)
         t.journal.push_back(address);
 }
@@ -386,13 +415,16 @@ bool LooksLikeString(const Tracer &t, std::int32_t at)
 }
 
 // Takes back everything claimed since the speculation began.
-void Rollback(Tracer &t, std::size_t callsBefore)
+void Rollback(Tracer &t, std::size_t callsBefore, std::size_t instructionsBefore)
 {
-    for (const std::int32_t address : t.journal)
+    for (const std::int32_t address : t.journal) {
         t.claim[static_cast<std::size_t>(address)] = Free;
+        SetKnown(t, address, false);
+    }
     t.journal.clear();
     t.work.clear();
     t.calls.resize(callsBefore);
+    t.instructions.resize(instructionsBefore);
 }
 
 // Follows `target` as code only if every path from it decodes as plausible code; otherwise
@@ -402,6 +434,7 @@ bool TryCandidate(Tracer &t, std::int32_t target)
     if (!InRange(t, target) || t.claim[static_cast<std::size_t>(target)] != Free || LooksLikeString(t, target))
         return target >= 0 && target < AddressSpaceSize && t.claim[static_cast<std::size_t>(target)] == InstructionStart;
     const std::size_t callsBefore = t.calls.size();
+    const std::size_t instructionsBefore = t.instructions.size();
     // The routines a candidate calls must themselves be plausible, so their returns are
     // judged within the speculation too; what was known before stays known.
     t.speculative = true;
@@ -413,7 +446,7 @@ bool TryCandidate(Tracer &t, std::int32_t target)
     t.speculative = false;
     t.implausible = false;
     if (!taken) {
-        Rollback(t, callsBefore);
+        Rollback(t, callsBefore, instructionsBefore);
         return false;
     }
     t.journal.clear();
@@ -438,9 +471,7 @@ void MarkDataReferences(const Tracer &t, std::vector<bool> &referenced)
 {
     const auto &facts = Facts();
     referenced.assign(AddressSpaceSize, false);
-    for (std::int32_t at = t.start; at < t.end; ++at) {
-        if (t.claim[static_cast<std::size_t>(at)] != InstructionStart)
-            continue;
+    for (const std::int32_t at : t.instructions) {
         const OpcodeFacts &f = facts[ByteAt(t, at)];
         if (f.dataAccess)
             referenced[static_cast<std::size_t>(OperandWord(t, at))] = true;
@@ -474,12 +505,35 @@ bool AtCodeBoundary(const Tracer &t, std::int32_t target)
     return (unclaimed(target - 1) && endsPath(target - 1)) || (unclaimed(target - 3) && endsPath(target - 3));
 }
 
+void NoteBoundaries(Tracer &t)
+{
+    const std::uint8_t *image = t.image->data();
+    const Claim *claim = t.claim.data();
+    t.mayBeBoundary.fill(0);
+    auto note = [&](std::int32_t at, bool afterJumpToo) {
+        const std::uint8_t before = image[at - 1];
+        const std::uint8_t jump = afterJumpToo ? image[at - 3] : 0;
+        const bool maybe = (claim[at - 1] != Free) | (before == 0x60) | (before == 0x40) | (jump == 0x4C) | (jump == 0x6C);
+        t.mayBeBoundary[static_cast<std::size_t>(at) / 64] |= static_cast<std::uint64_t>(maybe) << (at & 63);
+    };
+    for (std::int32_t at = t.start + 1; at < std::min(t.start + 3, t.end); ++at)
+        note(at, false);
+    for (std::int32_t at = t.start + 3; at < t.end; ++at)
+        note(at, true);
+}
+
+bool MayBeBoundary(const Tracer &t, std::int32_t address)
+{
+    return ((t.mayBeBoundary[static_cast<std::size_t>(address & 0xFFFF) / 64] >> (address & 63)) & 1) != 0;
+}
+
 // A routine's address kept in the data (a pointer in a variable, an entry of a table of
 // routines) is taken where it points at a code boundary and decodes as plausible code.
 bool Credible(Tracer &t, const std::vector<bool> &referenced, std::int32_t target)
 {
-    return InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == Free &&
-           !referenced[static_cast<std::size_t>(target)] && AtCodeBoundary(t, target) && TryCandidate(t, target);
+    return InRange(t, target) && MayBeBoundary(t, target) &&
+           t.claim[static_cast<std::size_t>(target)] == Free && AtCodeBoundary(t, target) &&
+           !referenced[static_cast<std::size_t>(target)] && TryCandidate(t, target);
 }
 
 // JMP (vector) through a vector inside the range that the code does not write: its word is a
@@ -488,8 +542,9 @@ bool FollowVectors(Tracer &t)
 {
     const auto &facts = Facts();
     bool found = false;
-    for (std::int32_t at = t.start; at < t.end; ++at) {
-        if (t.claim[static_cast<std::size_t>(at)] != InstructionStart || facts[ByteAt(t, at)].flow != FlowIndirect)
+    for (std::size_t i = 0; i < t.instructions.size(); ++i) {
+        const std::int32_t at = t.instructions[i];
+        if (facts[ByteAt(t, at)].flow != FlowIndirect)
             continue;
         const std::int32_t vector = OperandWord(t, at);
         if (!FreePair(t, vector))
@@ -515,9 +570,8 @@ bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced)
         if (Credible(t, referenced, target))
             found = true;
     };
-    for (std::int32_t at = t.start; at < t.end; ++at) {
-        if (t.claim[static_cast<std::size_t>(at)] != InstructionStart)
-            continue;
+    for (std::size_t i = 0; i < t.instructions.size(); ++i) {
+        const std::int32_t at = t.instructions[i];
         const OpcodeFacts &first = facts[ByteAt(t, at)];
         if (!first.immediateLoad)
             continue;
@@ -567,36 +621,40 @@ bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced)
 {
     bool found = false;
     for (std::int32_t at = t.start; at + 1 < t.end; ++at)
-        if (FreePair(t, at) && Credible(t, referenced, WordAt(*t.image, at)))
+        if (MayBeBoundary(t, WordAt(*t.image, at)) && FreePair(t, at) && Credible(t, referenced, WordAt(*t.image, at)))
             found = true;
     return found;
-}
-
-bool KnownCode(const Tracer &t, std::int32_t target)
-{
-    return InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == InstructionStart;
 }
 
 // A run of words most of which hold addresses of known code is a table of routines (as the
 // constructors that a C library calls at start-up): its other entries are taken where they
 // decode as plausible code, wherever they lie, even over variables: code that runs once may
 // share its memory with them afterwards.
+constexpr int MaxTableWords = 256;
+
 bool FollowRoutineTables(Tracer &t)
 {
     bool found = false;
-    for (std::int32_t at = t.start; at + 3 < t.end; ++at) {
-        std::int32_t run = at;
-        int known = 0;
-        for (; FreePair(t, run) && InRange(t, WordAt(*t.image, run)); run += 2)
-            known += KnownCode(t, WordAt(*t.image, run));
-        const int words = (run - at) / 2;
-        if (known >= 2 && known * 2 >= words) {
-            for (std::int32_t entry = at; entry < run; entry += 2) {
-                const std::int32_t target = WordAt(*t.image, entry);
-                if (t.claim[static_cast<std::size_t>(target)] == Free && TryCandidate(t, target))
-                    found = true;
-            }
-            at = run - 1;
+    // Each alignment once: a run is judged whole, from its first word.
+    for (std::int32_t first = t.start; first < t.start + 2; ++first) {
+        for (std::int32_t at = first; at + 3 < t.end;) {
+            std::int32_t run = at;
+            int known = 0;
+            while (FreePair(t, run) && InRange(t, WordAt(*t.image, run)))
+                run += 2;
+            const int words = (run - at) / 2;
+            // Tables of routines are short; a longer run is what any data gives where the range
+            // spans most of the address space.
+            if (words <= MaxTableWords)
+                for (std::int32_t entry = at; entry < run; entry += 2)
+                    known += IsKnownCode(t, WordAt(*t.image, entry));
+            if (known >= 2 && known * 2 >= words)
+                for (std::int32_t entry = at; entry < run; entry += 2) {
+                    const std::int32_t target = WordAt(*t.image, entry);
+                    if (t.claim[static_cast<std::size_t>(target)] == Free && TryCandidate(t, target))
+                        found = true;
+                }
+            at = run + 2;
         }
     }
     return found;
@@ -607,13 +665,10 @@ bool FollowRoutineTables(Tracer &t)
 // code can be found, so that a run of code bytes that happens to read so never hides code.
 void MarkAddressTables(Tracer &t)
 {
-    auto known = [&](std::int32_t target) {
-        return (InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == InstructionStart) ||
-               (InRange(t, target + 1) && t.claim[static_cast<std::size_t>(target + 1)] == InstructionStart);
-    };
+    auto known = [&](std::int32_t target) { return IsKnownCode(t, target) || (target < 0xFFFF && IsKnownCode(t, target + 1)); };
     for (std::int32_t at = t.start; at + 5 < t.end; ++at) {
         std::int32_t run = at;
-        while (FreePair(t, run) && known(WordAt(*t.image, run)))
+        while (known(WordAt(*t.image, run)) && FreePair(t, run))
             run += 2;
         if (run - at >= 6)
             for (std::int32_t entry = at; entry < run; entry += 2)
@@ -678,6 +733,7 @@ void TraceProgram(ProgramState &state, const std::vector<std::int32_t> &entries)
     FollowReturningCalls(t, 0);
 
     // Then the code that is reached only through addresses the program builds or keeps.
+    NoteBoundaries(t);
     std::vector<bool> referenced;
     for (bool progress = true; progress;) {
         MarkDataReferences(t, referenced);
