@@ -510,16 +510,19 @@ void NoteBoundaries(Tracer &t)
     const std::uint8_t *image = t.image->data();
     const Claim *claim = t.claim.data();
     t.mayBeBoundary.fill(0);
-    auto note = [&](std::int32_t at, bool afterJumpToo) {
-        const std::uint8_t before = image[at - 1];
-        const std::uint8_t jump = afterJumpToo ? image[at - 3] : 0;
-        const bool maybe = (claim[at - 1] != Free) | (before == 0x60) | (before == 0x40) | (jump == 0x4C) | (jump == 0x6C);
-        t.mayBeBoundary[static_cast<std::size_t>(at) / 64] |= static_cast<std::uint64_t>(maybe) << (at & 63);
-    };
-    for (std::int32_t at = t.start + 1; at < std::min(t.start + 3, t.end); ++at)
-        note(at, false);
-    for (std::int32_t at = t.start + 3; at < t.end; ++at)
-        note(at, true);
+    // Sixty-four addresses at a time into a local word, which the compiler keeps in a register.
+    for (std::int32_t block = t.start / 64; block * 64 < t.end; ++block) {
+        std::uint64_t bits = 0;
+        const std::int32_t from = std::max(block * 64, t.start + 1);
+        const std::int32_t to = std::min(block * 64 + 64, t.end);
+        for (std::int32_t at = from; at < to; ++at) {
+            const std::uint8_t before = image[at - 1];
+            const std::uint8_t jump = at >= t.start + 3 ? image[at - 3] : 0;
+            const bool maybe = (claim[at - 1] != Free) | (before == 0x60) | (before == 0x40) | (jump == 0x4C) | (jump == 0x6C);
+            bits |= static_cast<std::uint64_t>(maybe) << (at & 63);
+        }
+        t.mayBeBoundary[static_cast<std::size_t>(block)] = bits;
+    }
 }
 
 bool MayBeBoundary(const Tracer &t, std::int32_t address)
