@@ -45,13 +45,12 @@ void BM_Ca65SourceOfFullImage(benchmark::State &bench, bool dataMarks)
     const auto state = RandomFullImage(dataMarks);
     SourceNames names;
     AddPlatformNames(names, "c64");
-    std::size_t size = 0;
+    std::string text;
     for (auto _ : bench) {
-        const std::string text = SourceText(*state, names, {}, SourceOptions{});
-        size = text.size();
+        WriteSourceText(*state, names, {}, SourceOptions{}, text);
         benchmark::DoNotOptimize(text.data());
     }
-    bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * size));
+    bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * text.size()));
 }
 
 } // namespace

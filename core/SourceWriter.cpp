@@ -279,12 +279,6 @@ enum class Statement : std::uint8_t {
           // from here, or an item cut off by the end of the range
 };
 
-struct Item {
-    std::uint16_t address;
-    std::uint8_t length; // the bytes written, at most what the range holds
-    Statement statement;
-};
-
 bool IsZeroPageMode(AddressingMode mode)
 {
     return mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == IndexedIndirectX ||
@@ -421,29 +415,102 @@ char *Put(char *out, std::string_view text)
     return out + text.size();
 }
 
-// Per address of the image, what the writer has found out there.
+// Per address of the image, what the writer has found out there. The offset bits say how far
+// into its item an address lies, so the item holding an address is found without a search.
 enum AddressFlag : std::uint8_t {
-    ItemStarts = 1,  // an item of the range starts here
-    Labelled = 2,    // its label is written
-    Named = 4,       // nameIndex holds a name
-    NameUsed = 8,    // the program refers to this named address outside the range
-    HasRemark = 16,  // remarkIndex holds a remark
+    ItemStarts = 1, // an item of the range starts here
+    Referenced = 2, // the program refers to this address
+    Named = 4,      // nameIndex holds a name
+    HasRemark = 8,  // remarkIndex holds a remark
+    OffsetShift = 5,
 };
+// Room past the top of memory for the offsets of an item that runs over it, and one spare
+// entry that takes the marks of items that refer to nothing.
+constexpr std::size_t FlagCount = AddressSpaceSize + 4;
+constexpr std::int32_t NowhereEntry = AddressSpaceSize + 3;
 
-// Everything one run of the writer works out before it writes: the items, where labels go and
-// which names are used. The index arrays are read only where the flags say they were written.
+// Each of the three marks with each opcode byte: how long the item is, how it is written and
+// what it refers to, so that a step of the walk is a table look-up.
+enum class Reference : std::uint8_t { None, ZeroPage, Absolute, Branch, Word };
+struct StepEntry {
+    std::uint8_t length;
+    Statement statement;
+    Reference reference;
+};
+using StepTable = std::array<std::array<StepEntry, 256>, 3>;
+
+StepTable MakeSteps(const TemplateTable &templates)
+{
+    StepTable steps{};
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
+        const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
+        Reference reference = Reference::None;
+        if (t.asData || t.operand == OperandKind::None || t.operand == OperandKind::Value)
+            reference = Reference::None;
+        else if (t.operand == OperandKind::Branch)
+            reference = Reference::Branch;
+        else
+            reference = IsZeroPageMode(mode) ? Reference::ZeroPage : Reference::Absolute;
+        steps[static_cast<std::size_t>(MarkKind::Code)][static_cast<std::size_t>(opcode)] = {
+            static_cast<std::uint8_t>(1 + OperandBytes(mode)), t.asData ? Statement::Data : Statement::Instruction,
+            reference};
+        steps[static_cast<std::size_t>(MarkKind::Byte)][static_cast<std::size_t>(opcode)] = {1, Statement::Byte,
+                                                                                             Reference::None};
+        steps[static_cast<std::size_t>(MarkKind::Word)][static_cast<std::size_t>(opcode)] = {2, Statement::Word,
+                                                                                             Reference::Word};
+    }
+    return steps;
+}
+
+const StepTable &StepsOf(SourceFormat format)
+{
+    static const std::array<StepTable, SourceFormatCount> all = {
+        MakeSteps(TemplatesOf(SourceFormat::Ca65)), MakeSteps(TemplatesOf(SourceFormat::Acme)),
+        MakeSteps(TemplatesOf(SourceFormat::Tass64))};
+    return all[static_cast<std::size_t>(format)];
+}
+
+// Everything one run of the writer works out before it writes: where items start, where labels
+// go and which names are used. The index arrays are read only where the flags say they were
+// written.
 struct SourcePlan {
     const ProgramState &state;
     const AssemblerTable &table;
     const TemplateTable &templates;
+    const StepTable &steps;
     std::int32_t start;
     std::int32_t end;
-    std::vector<Item> items;
+    std::vector<std::uint16_t> starts; // the first address of each item, in order
     std::vector<std::uint8_t> flags;
     std::unique_ptr<std::uint16_t[]> nameIndex;
     std::unique_ptr<std::uint32_t[]> remarkIndex;
     std::vector<SourceName> names;
     std::size_t longestName = 0;
+    // The directives and the label suffix padded to a fixed size, so that they are copied
+    // whole with no call for a copy of a length known only at run time.
+    char byteDirective[8];
+    char wordDirective[8];
+    char labelSuffix[8];
+    std::uint8_t byteDirectiveLength;
+    std::uint8_t wordDirectiveLength;
+    std::uint8_t labelSuffixLength;
+};
+
+char *PutPadded(char *out, const char (&text)[8], std::uint8_t length)
+{
+    std::memcpy(out, text, sizeof text);
+    return out + length;
+}
+
+// Every field a full word: the item is made field by field in registers or in place, never
+// packed into bytes and read back whole.
+struct Item {
+    std::int32_t address;
+    std::int32_t target; // the address it refers to, or NowhereEntry
+    std::int32_t length; // the bytes written, at most what the range holds
+    Statement statement;
+    std::uint32_t opcode;
 };
 
 unsigned Read(const SourcePlan &plan, std::int32_t address)
@@ -456,109 +523,74 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
     return address >= plan.start && address < plan.end;
 }
 
-// The start of the item that holds `address`, which lies inside the range: items are at most
-// three bytes long and follow each other from the range's first address.
-std::int32_t ItemStartHolding(const SourcePlan &plan, std::int32_t address)
+// The item at `address`, the same in each of the writer's walks. Written without branches on
+// the bytes, which are as good as random to the processor.
+[[gnu::always_inline]] inline void ItemAt(const SourcePlan &plan, std::int32_t address, Item &item)
 {
-    while ((plan.flags[static_cast<std::size_t>(address)] & ItemStarts) == 0)
-        --address;
-    return address;
-}
-
-// The address or value an instruction's operand gives; for a branch, the target before it is
-// wrapped to 16 bits, so that a branch across the end of memory can be told.
-std::int32_t OperandValue(const SourcePlan &plan, const Item &item, OperandKind kind)
-{
-    const unsigned b1 = Read(plan, item.address + 1);
-    switch (kind) {
-    case OperandKind::None:
-        return -1;
-    case OperandKind::Value:
-    case OperandKind::ZeroPageAddress:
-        return static_cast<std::int32_t>(b1);
-    case OperandKind::Branch:
-        return item.address + 2 + (b1 >= 128 ? static_cast<int>(b1) - 256 : static_cast<int>(b1));
-    case OperandKind::Address:
-        break;
+    const unsigned b0 = Read(plan, address);
+    const unsigned b1 = Read(plan, address + 1);
+    const unsigned b2 = Read(plan, address + 2);
+    const auto mark = static_cast<std::size_t>(plan.state.markMap[static_cast<std::size_t>(address)]);
+    const StepEntry &step = plan.steps[mark][b0];
+    const std::int32_t branch = address + 2 + static_cast<std::int8_t>(b1);
+    const std::int32_t targets[] = {NowhereEntry, static_cast<std::int32_t>(b1), static_cast<std::int32_t>(b1 | b2 << 8),
+                                    branch, static_cast<std::int32_t>(b0 | b1 << 8)};
+    item.address = address;
+    item.target = targets[static_cast<std::size_t>(step.reference)];
+    item.length = step.length;
+    item.statement = step.statement;
+    item.opcode = b0;
+    // A branch across the end of memory, which no assembler takes, and an item cut off by the
+    // end of the range are written as the bytes the range holds.
+    const bool wraps = step.reference == Reference::Branch && (branch < 0 || branch > 0xFFFF);
+    const bool cut = address + step.length > plan.end;
+    if (wraps || cut) {
+        item.statement = Statement::Data;
+        item.target = NowhereEntry;
+        item.length = std::min<std::int32_t>(step.length, plan.end - address);
     }
-    return static_cast<std::int32_t>(b1 | Read(plan, item.address + 2) << 8);
 }
 
-std::int32_t WordValue(const SourcePlan &plan, const Item &item)
-{
-    return static_cast<std::int32_t>(Read(plan, item.address) | Read(plan, item.address + 1) << 8);
-}
-
+// The one walk that follows the chain of item lengths: it finds where items start and what
+// they refer to, so the writer, going through the starts, knows which items have a label
+// before it writes them.
 void Walk(SourcePlan &plan)
 {
-    plan.flags.assign(AddressSpaceSize, 0);
-    plan.items.reserve(static_cast<std::size_t>(plan.end - plan.start));
-    std::int32_t address = plan.start;
-    while (address < plan.end) {
-        const MarkKind kind = plan.state.markMap[static_cast<std::size_t>(address)];
-        Item item{static_cast<std::uint16_t>(address), 1, Statement::Byte};
-        if (kind == MarkKind::Word) {
-            item.length = 2;
-            item.statement = Statement::Word;
-        } else if (kind == MarkKind::Code) {
-            const StatementTemplate &t = plan.templates[Read(plan, address)];
-            item.length = static_cast<std::uint8_t>(t.operand == OperandKind::None        ? 1
-                                                    : t.operand == OperandKind::Address ? 3
-                                                                                        : 2);
-            item.statement = t.asData ? Statement::Data : Statement::Instruction;
-            if (t.operand == OperandKind::Branch) {
-                const std::int32_t target = OperandValue(plan, item, t.operand);
-                if (target < 0 || target > 0xFFFF)
-                    item.statement = Statement::Data;
-            }
-        }
-        const std::int32_t next = address + item.length;
-        if (next > plan.end) {
-            item.length = static_cast<std::uint8_t>(plan.end - address);
-            item.statement = Statement::Data;
-        }
-        plan.flags[static_cast<std::size_t>(address)] |= ItemStarts;
-        plan.items.push_back(item);
-        address = next;
+    plan.flags.assign(FlagCount, 0);
+    plan.starts.clear();
+    plan.starts.reserve(static_cast<std::size_t>(plan.end - plan.start));
+    std::uint8_t *flags = plan.flags.data();
+    for (std::int32_t address = plan.start; address < plan.end;) {
+        Item item;
+        ItemAt(plan, address, item);
+        plan.starts.push_back(static_cast<std::uint16_t>(address));
+        // The offsets of all three bytes, the references made to them kept; the next item
+        // writes over those it does not need.
+        flags[address] = (flags[address] & Referenced) | ItemStarts;
+        flags[address + 1] = static_cast<std::uint8_t>((flags[address + 1] & Referenced) | 1 << OffsetShift);
+        flags[address + 2] = static_cast<std::uint8_t>((flags[address + 2] & Referenced) | 2 << OffsetShift);
+        flags[item.target] |= Referenced;
+        address += item.length;
     }
 }
 
-void Refer(SourcePlan &plan, std::int32_t target)
+void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
-    if (InRange(plan, target))
-        plan.flags[static_cast<std::size_t>(ItemStartHolding(plan, target))] |= Labelled;
-    else
-        plan.flags[static_cast<std::size_t>(target)] |= NameUsed;
-}
-
-void PlaceLabels(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
-{
+    std::uint8_t *flags = plan.flags.data();
     plan.names = ValidSourceNames(given, format);
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::uint16_t address = plan.names[i].address;
         plan.nameIndex[address] = static_cast<std::uint16_t>(i);
-        plan.flags[address] |= Named;
-        // A name where an item starts labels it.
-        if (plan.flags[address] & ItemStarts)
-            plan.flags[address] |= Labelled;
+        flags[address] |= Named;
         plan.longestName = std::max(plan.longestName, plan.names[i].name.size());
     }
     plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < remarks.size(); ++i)
         if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {
             plan.remarkIndex[remarks[i].address] = static_cast<std::uint32_t>(i);
-            plan.flags[remarks[i].address] |= HasRemark;
+            flags[remarks[i].address] |= HasRemark;
         }
-    for (const Item &item : plan.items) {
-        if (item.statement == Statement::Instruction) {
-            const OperandKind kind = plan.templates[Read(plan, item.address)].operand;
-            if (kind != OperandKind::None && kind != OperandKind::Value)
-                Refer(plan, OperandValue(plan, item, kind));
-        } else if (item.statement == Statement::Word) {
-            Refer(plan, WordValue(plan, item));
-        }
-    }
 }
 
 std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
@@ -566,7 +598,7 @@ std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
     return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]].name;
 }
 
-char *PutLabel(const SourcePlan &plan, char *out, std::int32_t address)
+[[gnu::always_inline]] inline char *PutLabel(const SourcePlan &plan, char *out, std::int32_t address)
 {
     if (plan.flags[static_cast<std::size_t>(address)] & Named)
         return Put(out, NameAt(plan, address));
@@ -576,62 +608,60 @@ char *PutLabel(const SourcePlan &plan, char *out, std::int32_t address)
 
 // An address as the program's reader wants it: a label (plus an offset) inside the range, a
 // name outside it where there is one, otherwise a number. `symbol` says which it was.
-char *PutAddress(const SourcePlan &plan, char *out, std::int32_t address, bool zeroPage, bool &symbol)
+[[gnu::always_inline]] inline char *PutAddress(const SourcePlan &plan, char *out, std::int32_t address, bool zeroPage,
+                                               bool &symbol)
 {
     symbol = true;
     if (InRange(plan, address)) {
-        const std::int32_t holder = ItemStartHolding(plan, address);
-        out = PutLabel(plan, out, holder);
-        if (holder != address) {
-            out[0] = '+';
-            out[1] = static_cast<char>('0' + (address - holder));
-            out += 2;
-        }
-        return out;
+        const std::int32_t offset = plan.flags[static_cast<std::size_t>(address)] >> OffsetShift;
+        out = PutLabel(plan, out, address - offset);
+        // "+1" or "+2", written always and kept only for an address inside an item.
+        out[0] = '+';
+        out[1] = static_cast<char>('0' + offset);
+        return out + (offset != 0 ? 2 : 0);
     }
     if (plan.flags[static_cast<std::size_t>(address)] & Named)
         return Put(out, NameAt(plan, address));
     symbol = false;
     *out++ = '$';
-    return zeroPage ? PutHex2(out, static_cast<unsigned>(address)) : PutHex4(out, static_cast<unsigned>(address));
+    PutHex4(out, static_cast<unsigned>(address) << (zeroPage ? 8 : 0));
+    return out + (zeroPage ? 2 : 4);
 }
 
 char *PutInstruction(const SourcePlan &plan, char *out, const Item &item)
 {
-    const StatementTemplate &t = plan.templates[Read(plan, item.address)];
-    if (t.operand == OperandKind::None)
-        return Put(out, {t.head, t.headLength});
-    const std::int32_t value = OperandValue(plan, item, t.operand);
-    if (t.operand == OperandKind::Value)
-        return PutHex2(Put(out, {t.head, t.headLength}), static_cast<unsigned>(value));
+    const StatementTemplate &t = plan.templates[item.opcode];
+    if (t.operand == OperandKind::None || t.operand == OperandKind::Value) {
+        std::memcpy(out, t.head, sizeof t.head);
+        out += t.headLength;
+        // The immediate value's two digits, kept only where there is an operand.
+        PutHex2(out, Read(plan, item.address + 1));
+        return out + (t.operand == OperandKind::Value ? 2 : 0);
+    }
 
-    // The operand is written first, after the longer head, and moved up when no forcing is
-    // needed: whether it is needed depends on what the operand turns out to be.
     const bool zeroPage = t.operand == OperandKind::ZeroPageAddress;
-    char *operand = out + t.forcedHeadLength;
-    bool symbol;
-    char *operandEnd = PutAddress(plan, operand, value & 0xFFFF, zeroPage, symbol);
+    const std::int32_t target = item.target;
     // The assembler picks the shortest encoding it can see; where that is not the one in the
     // image, the size is forced: an absolute operand below $100, and a zero-page operand
     // written as a symbol that the assembler may meet before its definition.
-    const bool force = t.twoSizes && (zeroPage ? symbol : value < 0x100);
-    if (force) {
-        std::memcpy(out, t.forcedHead, t.forcedHeadLength);
-    } else {
-        std::memcpy(out, t.head, t.headLength);
-        std::memmove(out + t.headLength, operand, static_cast<std::size_t>(operandEnd - operand));
-        operandEnd -= t.forcedHeadLength - t.headLength;
-    }
-    return Put(operandEnd, {t.tail, t.tailLength});
+    const bool symbol = InRange(plan, target) || (plan.flags[static_cast<std::size_t>(target)] & Named);
+    const bool force = t.twoSizes && (zeroPage ? symbol : target < 0x100);
+    std::memcpy(out, force ? t.forcedHead : t.head, sizeof t.head);
+    out += force ? t.forcedHeadLength : t.headLength;
+    bool written;
+    out = PutAddress(plan, out, target, zeroPage, written);
+    std::memcpy(out, t.tail, sizeof t.tail);
+    return out + t.tailLength;
 }
 
 char *PutBytes(const SourcePlan &plan, char *out, const Item &item)
 {
     *out++ = '\t';
-    out = Put(out, plan.table.byteDirective);
+    out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
     for (int i = 0; i < item.length; ++i) {
-        out = Put(out, i == 0 ? " $" : ",$");
-        out = PutHex2(out, Read(plan, item.address + i));
+        out[0] = i == 0 ? ' ' : ',';
+        out[1] = '$';
+        out = PutHex2(out + 2, Read(plan, item.address + i));
     }
     return out;
 }
@@ -639,49 +669,32 @@ char *PutBytes(const SourcePlan &plan, char *out, const Item &item)
 // The instruction that data bytes are, for the comment, where it lies whole in the range.
 std::string DataInstruction(const SourcePlan &plan, const Item &item)
 {
-    if (plan.state.markMap[item.address] != MarkKind::Code)
+    if (plan.state.markMap[static_cast<std::size_t>(item.address)] != MarkKind::Code)
         return {};
-    const unsigned opcode = Read(plan, item.address);
-    const StatementTemplate &t = plan.templates[opcode];
-    const AddressingMode mode = OpcodeTable[opcode].mode;
+    const StatementTemplate &t = plan.templates[item.opcode];
+    const AddressingMode mode = OpcodeTable[item.opcode].mode;
     if (item.length != 1 + OperandBytes(mode))
         return {};
     std::string text(t.head + 1, t.headLength - 1U);
     if (t.operand != OperandKind::None) {
-        char digits[5];
-        const std::int32_t value = OperandValue(plan, item, t.operand) & 0xFFFF;
+        const unsigned b1 = Read(plan, item.address + 1);
+        unsigned value = b1 | Read(plan, item.address + 2) << 8;
+        if (t.operand == OperandKind::Branch)
+            value = static_cast<unsigned>(item.address + 2 + static_cast<std::int8_t>(b1)) & 0xFFFF;
         const bool two = t.operand == OperandKind::Value || t.operand == OperandKind::ZeroPageAddress;
+        char digits[4];
+        PutHex4(digits, two ? b1 << 8 : value);
         if (t.operand != OperandKind::Value)
             text += '$';
-        text.append(digits, static_cast<std::size_t>((two ? PutHex2(digits, static_cast<unsigned>(value))
-                                                          : PutHex4(digits, static_cast<unsigned>(value))) -
-                                                     digits));
+        text.append(digits, two ? 2 : 4);
         text.append(t.tail, t.tailLength);
     }
     return text;
 }
 
-// The output grows in steps; each item first makes sure of room for its longest line.
-struct OutputBuffer {
-    std::string text;
-    std::size_t used = 0;
-};
-
-char *Room(OutputBuffer &buffer, std::size_t needed)
-{
-    if (buffer.text.size() - buffer.used < needed)
-        buffer.text.resize(std::max(buffer.text.size() * 2, buffer.used + needed));
-    return buffer.text.data() + buffer.used;
-}
-
-void Commit(OutputBuffer &buffer, const char *end)
-{
-    buffer.used = static_cast<std::size_t>(end - buffer.text.data());
-}
-
 void PutHeader(const SourcePlan &plan, std::string &out)
 {
-    char hex[5];
+    char hex[4];
     const auto hex4 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex4(hex, value) - hex)); };
     const auto hex2 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex2(hex, value) - hex)); };
     out += plan.table.assembleComment;
@@ -698,7 +711,7 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     out += plan.table.cpuLine;
     out += '\n';
     for (const SourceName &name : plan.names) {
-        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.flags[name.address] & NameUsed)))
+        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.flags[name.address] & Referenced)))
             continue;
         out += name.name;
         out += " = $";
@@ -717,26 +730,35 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     out += '\n';
 }
 
-std::string WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
-                        const SourceOptions &options)
+void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
+                 const SourceOptions &options, std::string &text)
 {
     Walk(plan);
-    PlaceLabels(plan, given, remarks, options.format);
+    PlaceNames(plan, given, remarks, options.format);
 
-    OutputBuffer buffer;
-    PutHeader(plan, buffer.text);
-    buffer.used = buffer.text.size();
-    buffer.text.resize(buffer.used + plan.items.size() * (options.includeBytes ? 48 : 20) + 256);
+    text.clear();
+    PutHeader(plan, text);
+    std::size_t used = text.size();
+    text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
 
-    // A label line and a statement line with a label operand; the comment and remark beside.
+    // Room for a label line and a statement line with a label operand, the comment beside.
     const std::size_t lineRoom = 2 * plan.longestName + 160;
-    for (const Item &item : plan.items) {
-        const std::uint8_t flags = plan.flags[item.address];
+    for (const std::uint16_t address : plan.starts) {
+        Item item;
+        ItemAt(plan, address, item);
+        const std::uint8_t flags = plan.flags[static_cast<std::size_t>(item.address)];
         const std::string *remark = (flags & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
-        char *out = Room(buffer, lineRoom + (remark != nullptr ? remark->size() : 0));
-        if (flags & Labelled) {
+        const std::size_t room = lineRoom + (remark != nullptr ? remark->size() : 0);
+        if (text.size() - used < room)
+            text.resize(std::max(text.size() * 2, used + room));
+        char *out = text.data() + used;
+
+        // A label where the program refers to any byte of the item, or where a name is given.
+        const std::uint8_t *itemFlags = &plan.flags[static_cast<std::size_t>(item.address)];
+        const unsigned referenced = itemFlags[0] | (item.length > 1 ? itemFlags[1] : 0) | (item.length > 2 ? itemFlags[2] : 0);
+        if ((referenced & Referenced) || (flags & Named)) {
             out = PutLabel(plan, out, item.address);
-            out = Put(out, plan.table.labelSuffix);
+            out = PutPadded(out, plan.labelSuffix, plan.labelSuffixLength);
             *out++ = '\n';
         }
         const char *lineStart = out;
@@ -750,10 +772,10 @@ std::string WriteSource(SourcePlan &plan, const SourceNames &given, const Source
             break;
         case Statement::Word: {
             *out++ = '\t';
-            out = Put(out, plan.table.wordDirective);
+            out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
             *out++ = ' ';
             bool symbol;
-            out = PutAddress(plan, out, WordValue(plan, item), false, symbol);
+            out = PutAddress(plan, out, item.target, false, symbol);
             break;
         }
         case Statement::Data:
@@ -770,7 +792,7 @@ std::string WriteSource(SourcePlan &plan, const SourceNames &given, const Source
             *out++ = ';';
             if (options.includeBytes) {
                 *out++ = ' ';
-                out = PutHex4(out, item.address);
+                out = PutHex4(out, static_cast<unsigned>(item.address));
                 for (int i = 0; i < item.length; ++i) {
                     *out++ = ' ';
                     out = PutHex2(out, Read(plan, item.address + i));
@@ -788,18 +810,29 @@ std::string WriteSource(SourcePlan &plan, const SourceNames &given, const Source
             }
         }
         *out++ = '\n';
-        Commit(buffer, out);
+        used = static_cast<std::size_t>(out - text.data());
     }
-    buffer.text.resize(buffer.used);
-    return std::move(buffer.text);
+    text.resize(used);
 }
 
 } // namespace
 
+void WriteSourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,
+                     const SourceOptions &options, std::string &text)
+{
+    const AssemblerTable &table = TableOf(options.format);
+    SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
+                    state.range.RangeEnd, {}, {}, {}, {}, {}, 0, {}, {}, {}, 0, 0, 0};
+    plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
+    plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
+    plan.labelSuffixLength = PutText(plan.labelSuffix, sizeof plan.labelSuffix, {table.labelSuffix});
+    WriteSource(plan, names, remarks, options, text);
+}
+
 std::string SourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,
                        const SourceOptions &options)
 {
-    SourcePlan plan{state, TableOf(options.format), TemplatesOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, {}, {}, {}, {}};
-    return WriteSource(plan, names, remarks, options);
+    std::string text;
+    WriteSourceText(state, names, remarks, options, text);
+    return text;
 }

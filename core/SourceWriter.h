@@ -59,6 +59,11 @@ struct SourceOptions {
     bool includeBytes = false; // "; C000 A9 00" after each statement
 };
 
-// The source text of the loaded range, lines ended by LF.
+// Replaces `text` with the source of the loaded range, lines ended by LF; the string's room is
+// used again, as the listing builder uses its rows again.
+void WriteSourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,
+                     const SourceOptions &options, std::string &text);
+
+// The same, as a new string.
 std::string SourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,
                        const SourceOptions &options);

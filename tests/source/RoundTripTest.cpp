@@ -142,6 +142,33 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
     }
 }
 
+// Every built-in name of each platform, each used once by an absolute load, is taken by each
+// assembler as it is written.
+TEST_F(RoundTrip, EveryPlatformNameIsTakenByEveryAssembler)
+{
+    for (const char *platform : {"c64", "atari"}) {
+        SourceNames names;
+        ASSERT_TRUE(AddPlatformNames(names, platform));
+        auto state = std::make_unique<ProgramState>();
+        std::int32_t address = 0x2000;
+        for (const SourceName &name : names.entries) {
+            state->addressSpace[static_cast<std::size_t>(address)] = 0xAD; // LDA abs
+            state->addressSpace[static_cast<std::size_t>(address + 1)] = static_cast<std::uint8_t>(name.address);
+            state->addressSpace[static_cast<std::size_t>(address + 2)] = static_cast<std::uint8_t>(name.address >> 8);
+            address += 3;
+        }
+        state->range = {0x2000, address};
+        for (SourceFormat format : AllFormats) {
+            SourceOptions options;
+            options.format = format;
+            const std::string source = SourceText(*state, names, {}, options);
+            for (const SourceName &name : ValidSourceNames(names, format))
+                EXPECT_NE(source.find("\n" + name.name + " = $"), std::string::npos) << name.name;
+            ExpectRoundTrip(*state, names, format, dir, platform);
+        }
+    }
+}
+
 struct Ld65Program {
     std::string program; // a PRG or an XEX of one segment
     std::string labels;  // the VICE label file ld65 wrote
