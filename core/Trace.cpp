@@ -224,9 +224,9 @@ void SetKnown(Tracer &t, std::int32_t address, bool known)
     word = known ? word | bit : word & ~bit;
 }
 
-bool IsKnownCode(const Tracer &t, std::int32_t address)
+bool TestBit(const std::uint64_t *bits, std::int32_t address)
 {
-    return (t.knownCode[static_cast<std::size_t>(address & 0xFFFF) / 64] >> (address & 63)) & 1;
+    return ((bits[static_cast<std::size_t>(address & 0xFFFF) / 64] >> (address & 63)) & 1) != 0;
 }
 
 void SetClaim(Tracer &t, std::int32_t address, Claim claim)
@@ -427,11 +427,38 @@ void Rollback(Tracer &t, std::size_t callsBefore, std::size_t instructionsBefore
     t.instructions.resize(instructionsBefore);
 }
 
+// True when the straight path from `target` (the one FollowPath takes first) already fails as
+// speculative code. Most data fails within a few instructions, so this spares the setting up
+// and taking back of a speculation.
+bool FailsStraightAway(const Tracer &t, std::int32_t at)
+{
+    const auto &facts = Facts();
+    for (;;) {
+        if (!InRange(t, at))
+            return true;
+        const Claim here = t.claim[static_cast<std::size_t>(at)];
+        if (here == InstructionStart)
+            return false;
+        const OpcodeFacts &f = facts[ByteAt(t, at)];
+        if (here != Free || at + f.length > t.end || f.unlikely)
+            return true;
+        for (int i = 1; i < f.length; ++i)
+            if (t.claim[static_cast<std::size_t>(at + i)] != Free)
+                return true;
+        if (f.flow == FlowBranch && !InRange(t, BranchTarget(t, at)))
+            return true;
+        if (f.flow != FlowNext && f.flow != FlowBranch)
+            return false;
+        at += f.length;
+    }
+}
+
 // Follows `target` as code only if every path from it decodes as plausible code; otherwise
 // nothing of it stays claimed. Returns whether it was taken.
 bool TryCandidate(Tracer &t, std::int32_t target)
 {
-    if (!InRange(t, target) || t.claim[static_cast<std::size_t>(target)] != Free || LooksLikeString(t, target))
+    if (!InRange(t, target) || t.claim[static_cast<std::size_t>(target)] != Free || LooksLikeString(t, target) ||
+        FailsStraightAway(t, target))
         return target >= 0 && target < AddressSpaceSize && t.claim[static_cast<std::size_t>(target)] == InstructionStart;
     const std::size_t callsBefore = t.calls.size();
     const std::size_t instructionsBefore = t.instructions.size();
@@ -525,16 +552,11 @@ void NoteBoundaries(Tracer &t)
     }
 }
 
-bool MayBeBoundary(const Tracer &t, std::int32_t address)
-{
-    return ((t.mayBeBoundary[static_cast<std::size_t>(address & 0xFFFF) / 64] >> (address & 63)) & 1) != 0;
-}
-
 // A routine's address kept in the data (a pointer in a variable, an entry of a table of
 // routines) is taken where it points at a code boundary and decodes as plausible code.
 bool Credible(Tracer &t, const std::vector<bool> &referenced, std::int32_t target)
 {
-    return InRange(t, target) && MayBeBoundary(t, target) &&
+    return InRange(t, target) && TestBit(t.mayBeBoundary.data(), target) &&
            t.claim[static_cast<std::size_t>(target)] == Free && AtCodeBoundary(t, target) &&
            !referenced[static_cast<std::size_t>(target)] && TryCandidate(t, target);
 }
@@ -618,14 +640,24 @@ bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced)
     return found;
 }
 
+// The passes below walk every word of the range. They read through local pointers: the image
+// is bytes, which may alias anything, and would otherwise make the compiler fetch the tracer's
+// fields again at every step.
 // Words in unclaimed bytes that hold the address of a routine. The word itself stays
 // unclaimed: it may as well be the operand of a JSR or JMP in code not found yet.
 bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced)
 {
+    const std::uint8_t *image = t.image->data();
+    const Claim *claim = t.claim.data();
+    const std::uint64_t *boundary = t.mayBeBoundary.data();
+    const std::int32_t start = t.start;
+    const std::int32_t end = t.end;
     bool found = false;
-    for (std::int32_t at = t.start; at + 1 < t.end; ++at)
-        if (MayBeBoundary(t, WordAt(*t.image, at)) && FreePair(t, at) && Credible(t, referenced, WordAt(*t.image, at)))
+    for (std::int32_t at = start; at + 1 < end; ++at) {
+        const std::int32_t word = image[at] | image[at + 1] << 8;
+        if (TestBit(boundary, word) && claim[at] == Free && claim[at + 1] == Free && Credible(t, referenced, word))
             found = true;
+    }
     return found;
 }
 
@@ -637,23 +669,29 @@ constexpr int MaxTableWords = 256;
 
 bool FollowRoutineTables(Tracer &t)
 {
+    const std::uint8_t *image = t.image->data();
+    const Claim *claim = t.claim.data();
+    const std::uint64_t *known = t.knownCode.data();
+    const std::int32_t start = t.start;
+    const std::int32_t end = t.end;
+    auto word = [&](std::int32_t at) { return image[at] | image[at + 1] << 8; };
     bool found = false;
     // Each alignment once: a run is judged whole, from its first word.
-    for (std::int32_t first = t.start; first < t.start + 2; ++first) {
-        for (std::int32_t at = first; at + 3 < t.end;) {
+    for (std::int32_t first = start; first < start + 2; ++first) {
+        for (std::int32_t at = first; at + 3 < end;) {
             std::int32_t run = at;
-            int known = 0;
-            while (FreePair(t, run) && InRange(t, WordAt(*t.image, run)))
+            while (run + 1 < end && claim[run] == Free && claim[run + 1] == Free && word(run) >= start && word(run) < end)
                 run += 2;
             const int words = (run - at) / 2;
+            int knownCount = 0;
             // Tables of routines are short; a longer run is what any data gives where the range
             // spans most of the address space.
             if (words <= MaxTableWords)
                 for (std::int32_t entry = at; entry < run; entry += 2)
-                    known += IsKnownCode(t, WordAt(*t.image, entry));
-            if (known >= 2 && known * 2 >= words)
+                    knownCount += TestBit(known, word(entry));
+            if (knownCount >= 2 && knownCount * 2 >= words)
                 for (std::int32_t entry = at; entry < run; entry += 2) {
-                    const std::int32_t target = WordAt(*t.image, entry);
+                    const std::int32_t target = word(entry);
                     if (t.claim[static_cast<std::size_t>(target)] == Free && TryCandidate(t, target))
                         found = true;
                 }
@@ -668,10 +706,20 @@ bool FollowRoutineTables(Tracer &t)
 // code can be found, so that a run of code bytes that happens to read so never hides code.
 void MarkAddressTables(Tracer &t)
 {
-    auto known = [&](std::int32_t target) { return IsKnownCode(t, target) || (target < 0xFFFF && IsKnownCode(t, target + 1)); };
-    for (std::int32_t at = t.start; at + 5 < t.end; ++at) {
+    const std::uint8_t *image = t.image->data();
+    const Claim *claim = t.claim.data();
+    const std::uint64_t *known = t.knownCode.data();
+    const std::int32_t start = t.start;
+    const std::int32_t end = t.end;
+    auto tableEntry = [&](std::int32_t at) {
+        if (at + 1 >= end || claim[at] != Free || claim[at + 1] != Free)
+            return false;
+        const std::int32_t target = image[at] | image[at + 1] << 8;
+        return TestBit(known, target) || (target < 0xFFFF && TestBit(known, target + 1));
+    };
+    for (std::int32_t at = start; at + 5 < end; ++at) {
         std::int32_t run = at;
-        while (known(WordAt(*t.image, run)) && FreePair(t, run))
+        while (tableEntry(run))
             run += 2;
         if (run - at >= 6)
             for (std::int32_t entry = at; entry < run; entry += 2)
