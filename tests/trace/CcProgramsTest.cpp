@@ -114,8 +114,10 @@ bool Build(const Program &program, std::string &prg, std::string &map)
 {
     prg = Folder() + "/" + program.name + ".prg";
     map = Folder() + "/" + program.name + ".map";
-    const std::string command = "cd " + Folder() + " && cl65 -t c64 -m " + map + " -o " + prg + " " + program.source + " >" +
-                                Folder() + "/" + program.name + ".log 2>&1";
+    // cl65 writes its object file beside the source, so it compiles a copy in the test's folder.
+    const std::string copy = Folder() + "/" + program.name + ".c";
+    const std::string command = "cp '" + program.source + "' '" + copy + "' && cd " + Folder() + " && cl65 -t c64 -m " + map +
+                                " -o " + prg + " " + copy + " >" + Folder() + "/" + program.name + ".log 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
