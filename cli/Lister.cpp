@@ -26,7 +26,8 @@ constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tas
                               "                    [-o FILE] FILE\n";
 
 constexpr const char *Help =
-    "List a 6502 program as Kelvane's File > Save would write it.\n"
+    "List a 6502 program as Kelvane's File > Save would write it, or write it as assembler\n"
+    "source that assembles back to the same bytes.\n"
     "\n"
     "FILE is read by the last three letters of its name: ...prg is a PRG file (load address,\n"
     "then the program), ...xex an XEX file (first segment only), anything else raw bytes.\n"

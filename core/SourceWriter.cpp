@@ -1,6 +1,5 @@
 #include "SourceWriter.h"
 
-#include "Listing.h"
 #include "OpcodeTable.h"
 
 #include <algorithm>
@@ -253,7 +252,21 @@ std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat 
     std::vector<SourceName> valid;
     std::vector<bool> named(AddressSpaceSize, false);
     std::unordered_set<std::string> taken;
-    for (const SourceName &entry : names.entries) {
+    // ld65 names the values it works out itself __NAME__ (segment starts and sizes, file
+    // offsets); such a name gives way to any other name of its address, which is the
+    // program's own.
+    auto linkerMade = [](const std::string &name) {
+        return name.size() > 4 && name.compare(0, 2, "__") == 0 && name.compare(name.size() - 2, 2, "__") == 0;
+    };
+    std::vector<const SourceName *> order;
+    for (const SourceName &entry : names.entries)
+        if (!linkerMade(entry.name))
+            order.push_back(&entry);
+    for (const SourceName &entry : names.entries)
+        if (linkerMade(entry.name))
+            order.push_back(&entry);
+    for (const SourceName *given : order) {
+        const SourceName &entry = *given;
         if (named[entry.address])
             continue;
         named[entry.address] = true;
@@ -312,7 +325,7 @@ enum class OperandKind : std::uint8_t { None, Value, ZeroPageAddress, Address, B
 // Each opcode's statement worked out once per assembler, so the walk over a full image makes
 // no per-mode decisions: a tab, the mnemonic and the operand's opening, with and without the
 // forcing of its size, then the operand, then the closing.
-struct StatementTemplate {
+struct alignas(64) StatementTemplate {
     char head[24];
     char forcedHead[24];
     char tail[4];
@@ -322,7 +335,6 @@ struct StatementTemplate {
     OperandKind operand;
     bool twoSizes;  // the assembler could also pick the other size for this text
     bool asData;    // no text gives this opcode: its bytes are written as data
-    std::string mnemonic;
 };
 using TemplateTable = std::array<StatementTemplate, 256>;
 
@@ -343,11 +355,11 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
     for (int opcode = 0; opcode < 256; ++opcode) {
         const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
         StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
-        t.mnemonic = LowerCase(entry.mnemonic);
+        std::string name = LowerCase(entry.mnemonic);
         if (entry.undocumented == Undocumented)
             for (const UndocumentedName &pair : table.undocumented)
                 if (std::strcmp(pair.ours, entry.mnemonic) == 0)
-                    t.mnemonic = pair.theirs;
+                    name = pair.theirs;
         t.asData = std::find(table.noTextOpcodes.begin(), table.noTextOpcodes.end(), opcode) != table.noTextOpcodes.end();
 
         const AddressingMode mode = entry.mode;
@@ -370,7 +382,7 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
             t.operand = IsZeroPageMode(mode) ? OperandKind::ZeroPageAddress : OperandKind::Address;
             break;
         }
-        const std::string_view mnemonic = t.mnemonic;
+        const std::string_view mnemonic = name;
         if (mode == Implied) {
             t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic});
         } else if (mode == Accumulator) {
@@ -397,10 +409,22 @@ const TemplateTable &TemplatesOf(SourceFormat format)
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
+// Both digits of each byte value, so that a byte is written with one look-up.
+struct HexPair {
+    char digits[2];
+};
+constexpr std::array<HexPair, 256> MakeHexPairs()
+{
+    std::array<HexPair, 256> pairs{};
+    for (unsigned value = 0; value < 256; ++value)
+        pairs[value] = {{HexDigits[value >> 4], HexDigits[value & 0xF]}};
+    return pairs;
+}
+constexpr std::array<HexPair, 256> HexPairs = MakeHexPairs();
+
 char *PutHex2(char *out, unsigned value)
 {
-    out[0] = HexDigits[(value >> 4) & 0xF];
-    out[1] = HexDigits[value & 0xF];
+    std::memcpy(out, HexPairs[value & 0xFF].digits, 2);
     return out + 2;
 }
 
@@ -474,6 +498,16 @@ const StepTable &StepsOf(SourceFormat format)
 // Everything one run of the writer works out before it writes: where items start, where labels
 // go and which names are used. The index arrays are read only where the flags say they were
 // written.
+// An item as the walk found it, kept compactly for the writer.
+struct WalkedItem {
+    std::uint16_t address;
+    std::uint16_t target;
+    std::uint8_t length;
+    Statement statement;
+    std::uint8_t opcode;
+    bool refers; // target holds an address
+};
+
 struct SourcePlan {
     const ProgramState &state;
     const AssemblerTable &table;
@@ -481,7 +515,7 @@ struct SourcePlan {
     const StepTable &steps;
     std::int32_t start;
     std::int32_t end;
-    std::vector<std::uint16_t> starts; // the first address of each item, in order
+    std::vector<WalkedItem> items; // as the walk found them, in order
     std::vector<std::uint8_t> flags;
     std::unique_ptr<std::uint16_t[]> nameIndex;
     std::unique_ptr<std::uint32_t[]> remarkIndex;
@@ -552,18 +586,24 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
 }
 
 // The one walk that follows the chain of item lengths: it finds where items start and what
-// they refer to, so the writer, going through the starts, knows which items have a label
+// they refer to, so the writer, going through the items found, knows which have a label
 // before it writes them.
 void Walk(SourcePlan &plan)
 {
     plan.flags.assign(FlagCount, 0);
-    plan.starts.clear();
-    plan.starts.reserve(static_cast<std::size_t>(plan.end - plan.start));
+    plan.items.clear();
+    plan.items.reserve(static_cast<std::size_t>(plan.end - plan.start));
     std::uint8_t *flags = plan.flags.data();
     for (std::int32_t address = plan.start; address < plan.end;) {
         Item item;
         ItemAt(plan, address, item);
-        plan.starts.push_back(static_cast<std::uint16_t>(address));
+        WalkedItem &walked = plan.items.emplace_back();
+        walked.address = static_cast<std::uint16_t>(address);
+        walked.target = static_cast<std::uint16_t>(item.target);
+        walked.length = static_cast<std::uint8_t>(item.length);
+        walked.statement = item.statement;
+        walked.opcode = static_cast<std::uint8_t>(item.opcode);
+        walked.refers = item.target != NowhereEntry;
         // The offsets of all three bytes, the references made to them kept; the next item
         // writes over those it does not need.
         flags[address] = (flags[address] & Referenced) | ItemStarts;
@@ -607,11 +647,9 @@ std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
 }
 
 // An address as the program's reader wants it: a label (plus an offset) inside the range, a
-// name outside it where there is one, otherwise a number. `symbol` says which it was.
-[[gnu::always_inline]] inline char *PutAddress(const SourcePlan &plan, char *out, std::int32_t address, bool zeroPage,
-                                               bool &symbol)
+// name outside it where there is one, otherwise a number.
+[[gnu::always_inline]] inline char *PutAddress(const SourcePlan &plan, char *out, std::int32_t address, bool zeroPage)
 {
-    symbol = true;
     if (InRange(plan, address)) {
         const std::int32_t offset = plan.flags[static_cast<std::size_t>(address)] >> OffsetShift;
         out = PutLabel(plan, out, address - offset);
@@ -622,7 +660,6 @@ std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
     }
     if (plan.flags[static_cast<std::size_t>(address)] & Named)
         return Put(out, NameAt(plan, address));
-    symbol = false;
     *out++ = '$';
     PutHex4(out, static_cast<unsigned>(address) << (zeroPage ? 8 : 0));
     return out + (zeroPage ? 2 : 4);
@@ -643,13 +680,12 @@ char *PutInstruction(const SourcePlan &plan, char *out, const Item &item)
     const std::int32_t target = item.target;
     // The assembler picks the shortest encoding it can see; where that is not the one in the
     // image, the size is forced: an absolute operand below $100, and a zero-page operand
-    // written as a symbol that the assembler may meet before its definition.
-    const bool symbol = InRange(plan, target) || (plan.flags[static_cast<std::size_t>(target)] & Named);
-    const bool force = t.twoSizes && (zeroPage ? symbol : target < 0x100);
+    // written as a label, which the assembler may meet before its definition (names outside
+    // the range are constants defined at the top, before any use).
+    const bool force = t.twoSizes && (zeroPage ? InRange(plan, target) : target < 0x100);
     std::memcpy(out, force ? t.forcedHead : t.head, sizeof t.head);
     out += force ? t.forcedHeadLength : t.headLength;
-    bool written;
-    out = PutAddress(plan, out, target, zeroPage, written);
+    out = PutAddress(plan, out, target, zeroPage);
     std::memcpy(out, t.tail, sizeof t.tail);
     return out + t.tailLength;
 }
@@ -742,16 +778,24 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
 
     // Room for a label line and a statement line with a label operand, the comment beside.
+    // The buffer's start and size are kept in locals: the compiler must assume that any
+    // character written might change the string's own fields.
     const std::size_t lineRoom = 2 * plan.longestName + 160;
-    for (const std::uint16_t address : plan.starts) {
-        Item item;
-        ItemAt(plan, address, item);
+    char *base = text.data();
+    std::size_t size = text.size();
+    std::string instruction;
+    for (const WalkedItem &walked : plan.items) {
+        const Item item{walked.address, walked.refers ? walked.target : NowhereEntry, walked.length, walked.statement,
+                        walked.opcode};
         const std::uint8_t flags = plan.flags[static_cast<std::size_t>(item.address)];
         const std::string *remark = (flags & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
         const std::size_t room = lineRoom + (remark != nullptr ? remark->size() : 0);
-        if (text.size() - used < room)
-            text.resize(std::max(text.size() * 2, used + room));
-        char *out = text.data() + used;
+        if (size - used < room) {
+            text.resize(std::max(size * 2, used + room));
+            base = text.data();
+            size = text.size();
+        }
+        char *out = base + used;
 
         // A label where the program refers to any byte of the item, or where a name is given.
         const std::uint8_t *itemFlags = &plan.flags[static_cast<std::size_t>(item.address)];
@@ -762,7 +806,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             *out++ = '\n';
         }
         const char *lineStart = out;
-        std::string instruction;
+        bool withInstruction = false;
         switch (item.statement) {
         case Statement::Instruction:
             out = PutInstruction(plan, out, item);
@@ -774,16 +818,16 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             *out++ = '\t';
             out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
             *out++ = ' ';
-            bool symbol;
-            out = PutAddress(plan, out, item.target, false, symbol);
+            out = PutAddress(plan, out, item.target, false);
             break;
         }
         case Statement::Data:
             out = PutBytes(plan, out, item);
             instruction = DataInstruction(plan, item);
+            withInstruction = !instruction.empty();
             break;
         }
-        if (options.includeBytes || !instruction.empty() || remark != nullptr) {
+        if (options.includeBytes || withInstruction || remark != nullptr) {
             // Comments line up at column 40, the leading tab counted as eight.
             const std::ptrdiff_t width = out - lineStart + 7;
             const std::ptrdiff_t pad = width < 40 ? 40 - width : 1;
@@ -798,7 +842,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                     out = PutHex2(out, Read(plan, item.address + i));
                 }
             }
-            if (!instruction.empty()) {
+            if (withInstruction) {
                 *out++ = ' ';
                 out = Put(out, instruction);
             }
@@ -810,7 +854,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             }
         }
         *out++ = '\n';
-        used = static_cast<std::size_t>(out - text.data());
+        used = static_cast<std::size_t>(out - base);
     }
     text.resize(used);
 }

@@ -28,7 +28,8 @@ struct SourceName {
     bool onlyWhereUsed = false;
 };
 
-// Every name given, in the order given. The first name of an address wins.
+// Every name given, in the order given. The first name of an address wins, except that a
+// name of ld65's own __NAME__ form (a segment's start or size) gives way to any other.
 struct SourceNames {
     std::vector<SourceName> entries;
 };

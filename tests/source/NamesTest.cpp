@@ -25,13 +25,16 @@ TEST(LabelFile, ReadsViceLinesAndAssignments)
                              "SCREEN := 1024\n"
                              "FLAGS = %00000011\n"
                              "VECTOR = 0xFFFE\n"
-                             "al C:0801 .second_name_of_basic\n";
+                             "al C:0801 .second_name_of_basic\n"
+                             "al C:C100 .__CODE_SIZE__\n"
+                             "al C:C100 .loop\n";
     SourceNames names;
     std::string message;
     ASSERT_TRUE(ParseLabelText(text, "x.lbl", names, message)) << message;
     const std::vector<std::pair<int, std::string>> expected = {
         {0x0801, "basic"}, {0xC000, "start"}, {0xD020, "BORDER"}, {0x0400, "SCREEN"},
-        {0x0003, "FLAGS"}, {0xFFFE, "VECTOR"}, {0x0801, "second_name_of_basic"}};
+        {0x0003, "FLAGS"}, {0xFFFE, "VECTOR"}, {0x0801, "second_name_of_basic"}, {0xC100, "__CODE_SIZE__"},
+        {0xC100, "loop"}};
     ASSERT_EQ(names.entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(names.entries[i].address, expected[i].first) << i;
@@ -42,6 +45,8 @@ TEST(LabelFile, ReadsViceLinesAndAssignments)
     EXPECT_EQ(valid.front().name, "FLAGS");
     EXPECT_EQ(std::count_if(valid.begin(), valid.end(), [](const SourceName &n) { return n.address == 0x0801; }), 1);
     EXPECT_EQ(std::find_if(valid.begin(), valid.end(), [](const SourceName &n) { return n.address == 0x0801; })->name, "basic");
+    // ld65's own __NAME__ values give way to the program's names.
+    EXPECT_EQ(std::find_if(valid.begin(), valid.end(), [](const SourceName &n) { return n.address == 0xC100; })->name, "loop");
 }
 
 TEST(LabelFile, BadLineSaysFileLineAndWhatAndAddsNothing)
@@ -120,7 +125,9 @@ TEST(SourceNames, BadNamesAndAddressesAreRefused)
 // What a reader sees: the build commands, the CPU, used constants only for platform names,
 // labels where the program refers, label plus offset inside an item, data for an instruction
 // no text gives, a remark, and the bytes comment.
-TEST(SourceText, ReadsAsAProgrammerWouldWriteIt)
+using SourceTextTest = SourceFolderTest;
+
+TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
 {
     auto state = std::make_unique<ProgramState>();
     const std::uint8_t program[] = {
@@ -129,8 +136,9 @@ TEST(SourceText, ReadsAsAProgrammerWouldWriteIt)
         0xD0, 0xF8,       // C006 bne C000
         0x1A,             // C008 nop, $1A: no assembler writes it
         0x00, 0xC0,       // C009 word C000
-        0xA5, 0x12,       // C00B lda $12
-        0x20,             // C00D jsr cut off by the end of the range
+        0xA5, 0x12,       // C00B lda pointer
+        0xAD, 0x12, 0x00, // C00D lda pointer, absolute
+        0x20,             // C010 jsr cut off by the end of the range
     };
     std::copy(std::begin(program), std::end(program), state->addressSpace.begin() + 0xC000);
     state->range = {0xC000, 0xC000 + static_cast<std::int32_t>(sizeof program)};
@@ -144,7 +152,7 @@ TEST(SourceText, ReadsAsAProgrammerWouldWriteIt)
     options.includeBytes = true;
     const std::string text = SourceText(*state, names, {{0xC006, "again"}}, options);
     EXPECT_EQ(text, "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below\n"
-                    "; MEMORY { M: start = $C000, size = $000E, file = %O; } SEGMENTS { CODE: load = M; }\n"
+                    "; MEMORY { M: start = $C000, size = $0011, file = %O; } SEGMENTS { CODE: load = M; }\n"
                     "\t.setcpu \"6502X\"\n"
                     "pointer = $12\n"
                     "EXTCOL = $D020\n"
@@ -157,18 +165,21 @@ TEST(SourceText, ReadsAsAProgrammerWouldWriteIt)
                     "\t.byte $1A                       ; C008 1A nop\n"
                     "table:\n"
                     "\t.word LC000                     ; C009 00 C0\n"
-                    "\tlda z:pointer                   ; C00B A5 12\n"
-                    "\t.byte $20                       ; C00D 20\n");
+                    "\tlda pointer                     ; C00B A5 12\n"
+                    "\tlda a:pointer                   ; C00D AD 12 00\n"
+                    "\t.byte $20                       ; C010 20\n");
     options.includeBytes = false;
     options.format = SourceFormat::Acme;
     const std::string acme = SourceText(*state, names, {}, options);
     EXPECT_NE(acme.find("\t!cpu 6510\n"), std::string::npos);
-    EXPECT_NE(acme.find("\tlda+1 pointer\n"), std::string::npos);
+    EXPECT_NE(acme.find("\tlda pointer\n\tlda+2 pointer\n"), std::string::npos);
     EXPECT_NE(acme.find("\n\t* = $C000\n"), std::string::npos);
     options.format = SourceFormat::Tass64;
     const std::string tass = SourceText(*state, names, {}, options);
     EXPECT_NE(tass.find("\t.cpu \"6502i\"\n"), std::string::npos);
-    EXPECT_NE(tass.find("\tlda @b pointer\n"), std::string::npos);
+    EXPECT_NE(tass.find("\tlda pointer\n\tlda @w pointer\n"), std::string::npos);
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*state, names, format, dir, "the reader's program", true);
 }
 
 // The lister: formats and names from the command line, and its bad input.

@@ -30,6 +30,38 @@ TEST_P(EveryOpcode, AssemblesAloneToItsOwnBytes)
     }
 }
 
+// The opcodes written as data are those that no text gives back: the instruction in the
+// comment, assembled in place of the data, gives other bytes (or none). Should an assembler
+// learn one of them, this fails and the table can take it.
+TEST_P(EveryOpcode, WrittenAsDataOnlyWhereNoTextGivesTheBytes)
+{
+    auto state = std::make_unique<ProgramState>();
+    int asData = 0;
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const int length = 1 + OperandBytes(OpcodeTable[static_cast<std::size_t>(opcode)].mode);
+        state->range = {0x1000, 0x1000 + length};
+        state->addressSpace[0x1000] = static_cast<std::uint8_t>(opcode);
+        state->addressSpace[0x1001] = 0x12;
+        state->addressSpace[0x1002] = 0x34;
+        SourceOptions options;
+        options.format = GetParam();
+        std::string source = SourceText(*state, {}, {}, options);
+        const std::size_t data = source.find("byte $");
+        if (data == std::string::npos)
+            continue;
+        ++asData;
+        // "\t.byte $74,$12                       ; nop $12,x" becomes "\tnop $12,x".
+        const std::size_t lineStart = source.rfind('\n', data) + 1;
+        const std::size_t comment = source.find("; ", data) + 2;
+        const std::size_t lineEnd = source.find('\n', data);
+        const std::string instruction = source.substr(comment, lineEnd - comment);
+        source.replace(lineStart, lineEnd - lineStart, "\t" + instruction);
+        const Assembled assembled = Assemble(GetParam(), source, dir);
+        EXPECT_NE(assembled.bytes, RangeBytes(*state)) << "$" << Hex2(opcode) << " has a text: " << instruction;
+    }
+    EXPECT_EQ(asData, 35);
+}
+
 INSTANTIATE_TEST_SUITE_P(Assemblers, EveryOpcode, ::testing::ValuesIn(AllFormats),
                          [](const auto &info) { return std::string(SourceFormatName(info.param) == "64tass" ? "tass64" : SourceFormatName(info.param)); });
 
