@@ -711,13 +711,17 @@ void MarkAddressTables(Tracer &t)
     const std::uint64_t *known = t.knownCode.data();
     const std::int32_t start = t.start;
     const std::int32_t end = t.end;
+    // The test on the address first: in data it nearly always fails there.
     auto tableEntry = [&](std::int32_t at) {
-        if (at + 1 >= end || claim[at] != Free || claim[at + 1] != Free)
+        if (at + 1 >= end)
             return false;
         const std::int32_t target = image[at] | image[at + 1] << 8;
-        return TestBit(known, target) || (target < 0xFFFF && TestBit(known, target + 1));
+        return (TestBit(known, target) || (target < 0xFFFF && TestBit(known, target + 1))) && claim[at] == Free &&
+               claim[at + 1] == Free;
     };
     for (std::int32_t at = start; at + 5 < end; ++at) {
+        if (!tableEntry(at))
+            continue;
         std::int32_t run = at;
         while (tableEntry(run))
             run += 2;
