@@ -3,11 +3,14 @@
 #include "LabelFile.h"
 #include "Listing.h"
 #include "ListingWriter.h"
+#include "MarksFile.h"
 #include "PlatformNames.h"
 #include "ProgramLoader.h"
 #include "SourceWriter.h"
 #include "SystemFiles.h"
+#include "Trace.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,7 +22,8 @@
 namespace {
 
 constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass] [--bytes] [--start ADDR]\n"
-                              "                    [--mark KIND:ADDR]... [--labels FILE]... [--platform c64|atari]\n"
+                              "                    [--trace] [--entry ADDR]... [--marks FILE]... [--mark KIND:ADDR]...\n"
+                              "                    [--save-marks FILE] [--labels FILE]... [--platform c64|atari]\n"
                               "                    [-o FILE] FILE\n";
 
 constexpr const char *Help =
@@ -37,8 +41,16 @@ constexpr const char *Help =
     "                     source, each item's address and bytes as a comment\n"
     "  --start ADDR       start address of a raw file (default 0000, i.e. 0); an empty ADDR\n"
     "                     is a cancelled answer\n"
+    "  --trace            find the code by following the program from its entry points; every\n"
+    "                     byte no path reaches is marked as a data byte\n"
+    "  --entry ADDR       an entry point for --trace (repeatable); without any, a PRG whose\n"
+    "                     first BASIC line is SYS n starts at n, anything else at its first\n"
+    "                     address; the vectors at $FFFA-$FFFF are entries wherever loaded\n"
+    "  --marks FILE       read marks, remarks, labels and entries from FILE (repeatable)\n"
     "  --mark KIND:ADDR   mark ADDR as code, byte or word before listing (repeatable, applied\n"
     "                     in order; a word mark also marks the next address as byte)\n"
+    "  --save-marks FILE  write the marks in force, with the remarks, labels and entries given,\n"
+    "                     to FILE as a marks file\n"
     "  --labels FILE      names for addresses, for source: VICE label lines (al C:0801 .name,\n"
     "                     as ld65 -Ln writes them) or NAME = VALUE lines (repeatable)\n"
     "  --platform NAME    built-in names of the hardware and ROM of c64 or atari, for source\n"
@@ -48,6 +60,15 @@ constexpr const char *Help =
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "Long options also take their value after \"=\" (--start=$C000); \"--\" ends the options.\n"
+    "The marks come in this order: --trace, then each --marks file, then each --mark, so that\n"
+    "files and options correct the tracer.\n"
+    "\n"
+    "A marks file is text, one directive a line, # starting a comment:\n"
+    "  code ADDR, byte ADDR, word ADDR   also as ranges: byte $C010-$C01F (a word range marks\n"
+    "                                    every second address)\n"
+    "  remark ADDR TEXT                  the remark of the row that starts at ADDR\n"
+    "  label ADDR NAME                   a name for ADDR in assembler source\n"
+    "  entry ADDR                        an entry point for --trace\n"
     "\n"
     "Examples:\n"
     "  kelvane-list --bytes game.prg\n"
@@ -57,9 +78,11 @@ constexpr const char *Help =
     "    the ld65 config line at the top of game.s\n"
     "  kelvane-list --format acme -o game.a game.prg && acme -f plain -o game.bin game.a\n"
     "  kelvane-list --format 64tass -o game.t game.prg && 64tass --nostart -o game.bin game.t\n"
+    "  kelvane-list --trace --save-marks game.marks game.prg\n"
+    "  kelvane-list --marks game.marks -o game game.prg\n"
     "\n"
-    "Exit status: 0 done, 1 the file (or a label file) could not be read or the output not written,\n"
-    "2 a bad command line.\n";
+    "Exit status: 0 done, 1 the file (or a marks or label file) could not be read, a marks file\n"
+    "has a bad line, or the output or the marks could not be written; 2 a bad command line.\n";
 
 struct Options {
     bool source = false;
@@ -71,6 +94,10 @@ struct Options {
     std::vector<std::pair<MarkKind, std::int32_t>> marks;
     std::optional<std::string> outputName;
     std::string inputPath;
+    bool trace = false;
+    std::vector<std::int32_t> entries;
+    std::vector<std::string> marksFiles;
+    std::optional<std::string> saveMarksName;
 };
 
 bool ParseMark(const std::string &text, std::pair<MarkKind, std::int32_t> &mark)
@@ -165,6 +192,24 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (!ParseMark(text, mark))
                 return usageError("bad mark '" + text + "': KIND is code, byte or word, ADDR 0 to 65535");
             options.marks.push_back(mark);
+        } else if (arg == "--trace" && !inlineValue) {
+            options.trace = true;
+        } else if (arg == "--entry") {
+            std::string text;
+            if (!value(text))
+                return usageError("--entry needs an address");
+            const std::int32_t entry = ParseNumber(text);
+            if (entry < 0 || entry > 0xFFFF)
+                return usageError("bad entry '" + text + "': ADDR 0 to 65535");
+            options.entries.push_back(entry);
+        } else if (arg == "--marks" || arg == "--save-marks") {
+            std::string name;
+            if (!value(name) || name.empty())
+                return usageError(arg + " needs a file name");
+            if (arg == "--marks")
+                options.marksFiles.push_back(name);
+            else
+                options.saveMarksName = name;
         } else if (arg == "-o" || arg == "--output") {
             std::string name;
             if (!value(name) || name.empty())
@@ -181,6 +226,32 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
     return 0;
 }
 
+// Puts each remark on the row that starts at its address, as the window's remark would be
+// written; a remark with no such row is only a warning, and the listing is still made.
+void ApplyRemarks(const MarksFile &given, Listing &rows, std::string &err)
+{
+    for (const MarksRemark &remark : given.remarks) {
+        const auto row = std::lower_bound(rows.begin(), rows.end(), remark.address, [](const ListingRow &r, std::int32_t address) {
+            return RowAddress(r) < address;
+        });
+        if (row != rows.end() && RowAddress(*row) == remark.address)
+            row->remark = remark.text;
+        else
+            err += remark.source.file + ":" + std::to_string(remark.source.line) + ": warning: no row starts at $" +
+                   Hex4(remark.address) + "; the remark is left out\n";
+    }
+}
+
+// The remarks that landed on rows, for the source writer's comments.
+SourceRemarks SourceRemarksOf(const Listing &rows)
+{
+    SourceRemarks remarks;
+    for (const ListingRow &row : rows)
+        if (!row.remark.empty())
+            remarks.push_back({static_cast<std::uint16_t>(RowAddress(row)), row.remark});
+    return remarks;
+}
+
 } // namespace
 
 int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err)
@@ -190,13 +261,22 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (parsed != 0)
         return parsed < 0 ? 0 : parsed;
 
-    auto state = std::make_unique<ProgramState>();
-    for (const auto &[kind, address] : options.marks)
-        SetMark(state->markMap, address, kind);
-
     auto report = [&err](const std::string &message) { err += message + "\n"; };
-    // Label files first: a bad one stops the run before the program is even read.
+    MarksFile given;
+    for (const std::string &path : options.marksFiles) {
+        std::string error;
+        if (!ReadMarksFile(path, given, error)) {
+            report(error);
+            return 1;
+        }
+    }
+
+    // Label files too, so a bad one stops the run before the program is even read. The first
+    // name of an address wins: the marks files' own labels come first.
     SourceNames names;
+    std::string problem;
+    for (const MarksLabel &label : LastLabels(given))
+        AddSourceName(names, label.address, label.name, problem);
     for (const std::string &path : options.labelFiles) {
         std::string message;
         if (!ReadLabelFile(path, names, message)) {
@@ -207,17 +287,32 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (!options.platform.empty())
         AddPlatformNames(names, options.platform);
 
+    auto state = std::make_unique<ProgramState>();
     LoaderDialogs dialogs;
     dialogs.askText = [&options](std::string_view, std::string_view, std::string_view) { return options.startAnswer; };
     dialogs.showMessage = report;
     if (!LoadProgramFile(*state, options.inputPath, dialogs))
         return 1;
 
+    // The tracer first, then the files, then the options: each later one corrects the earlier.
+    given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
+    if (options.trace)
+        TraceProgram(*state, given.entries);
+    ApplyMarks(given, state->markMap);
+    for (const auto &[kind, address] : options.marks)
+        SetMark(state->markMap, address, kind);
+
+    Listing rows;
+    BuildListingRows(*state, rows);
+    ApplyRemarks(given, rows, err);
+    if (options.saveMarksName && !SaveMarksFile(*options.saveMarksName, MarksText(state->markMap, state->range, given), report))
+        return 1;
+
     if (options.source) {
         SourceOptions sourceOptions;
         sourceOptions.format = options.format;
         sourceOptions.includeBytes = options.includeBytes;
-        const std::string text = SourceText(*state, names, {}, sourceOptions);
+        const std::string text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
         if (!options.outputName) {
             out += text;
             return 0;
@@ -229,8 +324,6 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         return 0;
     }
 
-    Listing rows;
-    BuildListingRows(*state, rows);
     if (!options.outputName) {
         out += ListingText(rows, options.includeBytes);
         return 0;

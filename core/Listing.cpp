@@ -113,6 +113,14 @@ std::array<CodeTemplate, 256> MakeCodeTemplates()
 
 } // namespace
 
+std::int32_t RowAddress(const ListingRow &row)
+{
+    std::int32_t address = 0;
+    for (const char digit : row.adr)
+        address = address * 16 + (digit <= '9' ? digit - '0' : digit - 'A' + 10);
+    return address;
+}
+
 std::string_view CellText(const ListingRow &row, int column)
 {
     switch (column) {

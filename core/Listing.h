@@ -28,6 +28,9 @@ struct ListingRow {
 
 using Listing = std::vector<ListingRow>;
 
+// The address a row starts at, read back from its "Adr" text.
+std::int32_t RowAddress(const ListingRow &row);
+
 // The text of one cell; empty for a column outside 0..3.
 std::string_view CellText(const ListingRow &row, int column);
 

@@ -1,6 +1,7 @@
 #include "LabelFile.h"
 
-#include <cstdio>
+#include "SystemFiles.h"
+
 #include <vector>
 
 namespace {
@@ -134,19 +135,14 @@ bool ParseLabelText(std::string_view text, std::string_view fileName, SourceName
     return true;
 }
 
+// Far more than the names of a 64 KiB program; what is larger is no label file.
+constexpr long long LabelFileLimit = 64LL << 20;
+
 bool ReadLabelFile(const std::string &path, SourceNames &names, std::string &message)
 {
     // Read to the end rather than by size, so that a pipe (--labels <(...)) works as well.
-    std::FILE *file = std::fopen(path.c_str(), "rb");
     std::string text;
-    bool ok = file != nullptr;
-    if (ok) {
-        char buffer[65536];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file))
-            text.append(buffer, n);
-        ok = std::ferror(file) == 0;
-        std::fclose(file);
-    }
+    const bool ok = ReadWholeInput(path, LabelFileLimit, text);
     if (!ok) {
         message = "Error read:" + path;
         return false;

@@ -38,6 +38,15 @@ long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count);
 
 void CloseInputFile(InputFile &file);
 
+// Opens anything but a folder for reading to its end: a regular file, and also a pipe (a
+// shell's <(...)) or a device, whose size is unknown. False for a folder and whatever the
+// system refuses.
+bool OpenStreamInput(const std::string &path, InputFile &file);
+
+// Reads everything that `path` delivers, through OpenStreamInput, into `text`; false when it
+// cannot be opened, a read fails, or it delivers more than `limit` bytes.
+bool ReadWholeInput(const std::string &path, long long limit, std::string &text);
+
 // Writes `text` under `name`, replacing a regular file of that name (through a link, the file
 // it points to) only once the new contents are complete and flushed to the disk, so a failure
 // leaves the old file intact and no temporary file behind. Nothing but a regular file is ever

@@ -42,6 +42,22 @@ bool OpenInputFile(const std::string &path, InputFile &file)
     return true;
 }
 
+bool OpenStreamInput(const std::string &path, InputFile &file)
+{
+    file = InputFile{};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || S_ISDIR(opened.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    file.handle = fd;
+    file.size = S_ISREG(opened.st_mode) ? static_cast<long long>(opened.st_size) : 0;
+    return true;
+}
+
 long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count)
 {
     for (;;) {

@@ -126,6 +126,27 @@ bool OpenInputFile(const std::string &path, InputFile &file)
     return true;
 }
 
+bool OpenStreamInput(const std::string &path, InputFile &file)
+{
+    file = InputFile{};
+    std::wstring wide;
+    if (!WidePath(path, wide))
+        return false;
+    // Without backup semantics a folder does not open at all; pipes and devices do.
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const PathInfo info = InfoOf(handle);
+    if (info.kind == PathKind::Directory) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
+    file.size = info.size;
+    return true;
+}
+
 long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count)
 {
     DWORD n = 0;

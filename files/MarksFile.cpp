@@ -1,0 +1,292 @@
+#include "MarksFile.h"
+
+#include "Listing.h"
+#include "ListingWriter.h"
+#include "ProgramLoader.h"
+#include "SystemFiles.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+
+namespace {
+
+// A marks file larger than this is no marks file; it also keeps an endless device from
+// filling the memory.
+constexpr long long MarksFileLimit = 64LL * 1024 * 1024;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view NextField(std::string_view &rest)
+{
+    std::size_t from = 0;
+    while (from < rest.size() && IsBlank(rest[from]))
+        ++from;
+    std::size_t to = from;
+    while (to < rest.size() && !IsBlank(rest[to]))
+        ++to;
+    const std::string_view field = rest.substr(from, to - from);
+    rest.remove_prefix(to);
+    return field;
+}
+
+// Nothing but blanks, or a comment, is left.
+bool OnlyCommentLeft(std::string_view rest)
+{
+    std::size_t i = 0;
+    while (i < rest.size() && IsBlank(rest[i]))
+        ++i;
+    return i == rest.size() || rest[i] == '#';
+}
+
+// An address as the window reads numbers ($hexadecimal, %binary, decimal), but the whole
+// field must be the number and it must lie in the address space.
+bool ParseAddress(std::string_view field, std::int32_t &address)
+{
+    const char prefix = field.empty() ? ' ' : field[0];
+    const std::string_view digits = field.substr(prefix == '$' || prefix == '%' ? 1 : 0);
+    const std::string_view allowed = prefix == '$' ? "0123456789ABCDEFabcdef" : prefix == '%' ? "01" : "0123456789";
+    const std::size_t widest = prefix == '$' ? 4 : prefix == '%' ? 16 : 5; // as many digits as 65535 has
+    if (digits.empty() || digits.find_first_not_of(allowed) != std::string_view::npos)
+        return false;
+    const std::size_t leadingZeros = std::min(digits.find_first_not_of('0'), digits.size());
+    if (digits.size() - leadingZeros > widest)
+        return false;
+    address = ParseNumber(field);
+    return address <= 0xFFFF;
+}
+
+// A name an assembler takes as a label: a letter or underscore, then letters, digits and
+// underscores.
+bool IsLabelName(std::string_view name)
+{
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (name.empty() || !letter(name[0]))
+        return false;
+    return std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// Reads one directive; returns the empty string when it is good, otherwise what is wrong.
+std::string ParseLine(std::string_view line, const MarksSource &source, MarksFile &into)
+{
+    std::string_view rest = line;
+    const std::string_view keywordField = NextField(rest);
+    if (keywordField.empty() || keywordField[0] == '#')
+        return {};
+    const std::string keyword = Lower(keywordField);
+    const bool mark = keyword == "code" || keyword == "byte" || keyword == "word";
+    if (!mark && keyword != "remark" && keyword != "label" && keyword != "entry")
+        return "unknown directive '" + std::string(keywordField) + "' (code, byte, word, remark, label or entry)";
+
+    const std::string_view addressField = NextField(rest);
+    if (addressField.empty() || addressField[0] == '#')
+        return keyword + " needs an address";
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    const std::size_t dash = addressField.find('-');
+    const bool range = dash != std::string_view::npos;
+    if (range && !mark)
+        return keyword + " takes a single address, not a range";
+    const std::string_view firstField = addressField.substr(0, dash);
+    const std::string_view lastField = range ? addressField.substr(dash + 1) : firstField;
+    if (!ParseAddress(firstField, first) || !ParseAddress(lastField, last)) {
+        std::string why = "'";
+        why += ParseAddress(firstField, first) ? lastField : firstField;
+        why += "' is no address (0 to 65535: decimal, $hexadecimal or %binary)";
+        return why;
+    }
+    if (last < first)
+        return "the range " + std::string(addressField) + " ends before it starts";
+
+    if (keyword == "remark") {
+        // One blank ends the address; everything after it is the remark, blanks and # included.
+        if (rest.size() < 2)
+            return "remark needs a text after the address";
+        into.remarks.push_back({first, std::string(rest.substr(1)), source});
+        return {};
+    }
+    if (keyword == "label") {
+        const std::string_view name = NextField(rest);
+        if (name.empty() || name[0] == '#')
+            return "label needs a name after the address";
+        if (!IsLabelName(name))
+            return "'" + std::string(name) + "' is no label name (a letter or _, then letters, digits or _)";
+        // Another address may not have the name, unless a later label of its own replaced it.
+        for (auto label = into.labels.begin(); label != into.labels.end(); ++label)
+            if (label->name == name && label->address != first &&
+                std::none_of(label + 1, into.labels.end(), [&](const MarksLabel &later) { return later.address == label->address; }))
+                return "the label " + std::string(name) + " already names $" + Hex4(label->address);
+        if (!OnlyCommentLeft(rest))
+            return "unexpected '" + std::string(NextField(rest)) + "' after the label name";
+        into.labels.push_back({first, std::string(name)});
+        return {};
+    }
+    if (!OnlyCommentLeft(rest))
+        return "unexpected '" + std::string(NextField(rest)) + "' after the address";
+    if (keyword == "entry") {
+        into.entries.push_back(first);
+        return {};
+    }
+    const MarkKind kind = keyword == "code" ? MarkKind::Code : keyword == "byte" ? MarkKind::Byte : MarkKind::Word;
+    into.marks.push_back({kind, first, last});
+    return {};
+}
+
+} // namespace
+
+bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &into, std::string &error)
+{
+    int lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        while (!line.empty() && line.back() == '\r') // CR LF line ends, and no remark ends in CR
+            line.remove_suffix(1);
+        const std::string wrong = ParseLine(line, {fileName, lineNumber}, into);
+        if (!wrong.empty()) {
+            error = fileName + ":" + std::to_string(lineNumber) + ": " + wrong;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error)
+{
+    error = "Error read:" + path;
+    // Read to the end rather than by the size, so a pipe (a shell's <(...)) works too.
+    std::string text;
+    if (!ReadWholeInput(path, MarksFileLimit, text))
+        return false;
+    error.clear();
+    return ParseMarks(text, path, into, error);
+}
+
+void ApplyMarks(const MarksFile &file, MarkMap &marks)
+{
+    for (const MarksRange &range : file.marks) {
+        const std::int32_t step = range.kind == MarkKind::Word ? 2 : 1;
+        for (std::int32_t address = range.first; address <= range.last; address += step)
+            SetMark(marks, address, range.kind);
+    }
+}
+
+namespace {
+
+// The last of `items` for each address, in address order.
+template <typename Item> std::vector<Item> LastByAddress(const std::vector<Item> &items)
+{
+    std::map<std::int32_t, const Item *> last;
+    for (const Item &item : items)
+        last[item.address] = &item;
+    std::vector<Item> result;
+    for (const auto &entry : last)
+        result.push_back(*entry.second);
+    return result;
+}
+
+} // namespace
+
+std::vector<MarksLabel> LastLabels(const MarksFile &file)
+{
+    return LastByAddress(file.labels);
+}
+
+std::vector<MarksRemark> LastRemarks(const MarksFile &file)
+{
+    return LastByAddress(file.remarks);
+}
+
+namespace {
+
+const char *KindName(MarkKind kind)
+{
+    return kind == MarkKind::Code ? "code" : kind == MarkKind::Byte ? "byte" : "word";
+}
+
+void AppendDirective(std::string &text, MarkKind kind, std::int32_t first, std::int32_t last)
+{
+    text += KindName(kind);
+    text += " $" + Hex4(first);
+    if (last > first)
+        text += "-$" + Hex4(last);
+    text += '\n';
+}
+
+MarkKind MarkAt(const MarkMap &marks, std::int32_t address)
+{
+    return marks[static_cast<std::size_t>(address & 0xFFFF)];
+}
+
+} // namespace
+
+std::string MarksText(const MarkMap &marks, const LoadedRange &range, const MarksFile &given)
+{
+    MarksFile runs;
+    for (std::int32_t at = range.RangeStart; at < range.RangeEnd;) {
+        const MarkKind kind = MarkAt(marks, at);
+        std::int32_t last = at;
+        if (kind == MarkKind::Word) {
+            // Words with their high bytes, back to back, as a word range writes them.
+            for (std::int32_t word = at; word + 1 < range.RangeEnd && MarkAt(marks, word + 1) == MarkKind::Byte; word += 2) {
+                last = word + 1;
+                if (word + 2 >= range.RangeEnd || MarkAt(marks, word + 2) != MarkKind::Word)
+                    break;
+            }
+        } else {
+            while (last + 1 < range.RangeEnd && MarkAt(marks, last + 1) == kind)
+                ++last;
+        }
+        runs.marks.push_back({kind, at, last});
+        at = last + 1;
+    }
+    // A word at $FFFF also marks $0000, after the run that gave $0000 its mark: say again what
+    // such a word overwrote, until reading the file back gives every mark of the range.
+    auto readBack = std::make_unique<MarkMap>();
+    ApplyMarks(runs, *readBack);
+    for (std::int32_t at = range.RangeStart; at < range.RangeEnd; ++at)
+        if ((*readBack)[static_cast<std::size_t>(at)] != MarkAt(marks, at)) {
+            runs.marks.push_back({MarkAt(marks, at), at, at});
+            SetMark(*readBack, at, MarkAt(marks, at));
+        }
+
+    std::string text = "# Kelvane marks: code, byte and word marks, entries, labels, remarks\n";
+    for (const MarksRange &run : runs.marks)
+        AppendDirective(text, run.kind, run.first, run.kind == MarkKind::Word && run.last == run.first + 1 ? run.first : run.last);
+
+    std::vector<std::int32_t> entries;
+    for (const std::int32_t entry : given.entries)
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+            entries.push_back(entry);
+    for (const std::int32_t entry : entries)
+        text += "entry $" + Hex4(entry) + "\n";
+    for (const MarksLabel &label : LastLabels(given))
+        text += "label $" + Hex4(label.address) + " " + label.name + "\n";
+    for (const MarksRemark &remark : LastRemarks(given))
+        text += "remark $" + Hex4(remark.address) + " " + remark.text + "\n";
+    return text;
+}
+
+bool SaveMarksFile(const std::string &name, const std::string &text,
+                   const std::function<void(const std::string &message)> &showMessage)
+{
+    if (ReplaceFileWith(name, text))
+        return true;
+    showMessage("Error write:" + name);
+    return false;
+}

@@ -1,0 +1,56 @@
+// Fuzz target for the marks-file reader: any text is read without a crash, a refusal names the
+// file and a line, and what is accepted saves and reads back the same: the same marks over the
+// whole address space, the same labels, remarks and entries, and the same saved text again.
+
+#include "FuzzCheck.h"
+#include "MarksFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::vector<std::int32_t> Distinct(std::vector<std::int32_t> entries)
+{
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    return entries;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    MarksFile file;
+    std::string error;
+    if (!ParseMarks(text, "in.marks", file, error)) {
+        FUZZ_CHECK(error.rfind("in.marks:", 0) == 0 && error.size() > 10, "a bad line names the file and its line");
+        return 0;
+    }
+    static auto marks = std::make_unique<MarkMap>();
+    static auto readBack = std::make_unique<MarkMap>();
+    marks->fill(MarkKind::Code);
+    readBack->fill(MarkKind::Code);
+    ApplyMarks(file, *marks);
+    const LoadedRange everything{0, AddressSpaceSize};
+    const std::string saved = MarksText(*marks, everything, file);
+
+    MarksFile again;
+    FUZZ_CHECK(ParseMarks(saved, "saved.marks", again, error), "a saved marks file reads back");
+    ApplyMarks(again, *readBack);
+    FUZZ_CHECK(std::equal(marks->begin(), marks->begin() + AddressSpaceSize, readBack->begin()), "the same marks");
+    const auto labels = LastLabels(file), labelsAgain = LastLabels(again);
+    FUZZ_CHECK(labels.size() == labelsAgain.size(), "as many labels");
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        FUZZ_CHECK(labels[i].address == labelsAgain[i].address && labels[i].name == labelsAgain[i].name, "the same labels");
+    const auto remarks = LastRemarks(file), remarksAgain = LastRemarks(again);
+    FUZZ_CHECK(remarks.size() == remarksAgain.size(), "as many remarks");
+    for (std::size_t i = 0; i < remarks.size(); ++i)
+        FUZZ_CHECK(remarks[i].address == remarksAgain[i].address && remarks[i].text == remarksAgain[i].text, "the same remarks");
+    FUZZ_CHECK(Distinct(file.entries) == Distinct(again.entries), "the same entries");
+    FUZZ_CHECK(MarksText(*readBack, everything, again) == saved, "saving again gives the same text");
+    return 0;
+}

@@ -1,0 +1,201 @@
+// kelvane-list's --trace, --entry, --marks and --save-marks, on the border fixture:
+// C000 LDX #$00, C002 INC $D020, C005 DEX, C006 BNE $C002, C008 RTS, then the bytes 00 C0 48 49.
+
+#include "Lister.h"
+#include "TempFolder.h"
+
+#include "../source/Assemble.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Border = std::string(FIXTURES) + "/border.prg";
+
+struct ListerResult {
+    int code = 0;
+    std::string out, err;
+};
+
+ListerResult Lister(std::vector<std::string> args)
+{
+    args.push_back(Border);
+    ListerResult run;
+    run.code = RunLister(args, run.out, run.err);
+    return run;
+}
+
+struct TraceOptions : testing::Test {
+    std::string folder;
+    void SetUp() override
+    {
+        folder = MakeTempFolder("kelvane-trace-cli-");
+        ASSERT_FALSE(folder.empty());
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        std::filesystem::remove_all(FsPath(folder), error);
+    }
+    std::string Write(const std::string &name, const std::string &text)
+    {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static std::string Read(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+const char *TracedBorder = "C000 LDX #$00\r\n"
+                           "C002 INC $D020\r\n"
+                           "C005 DEX\r\n"
+                           "C006 BNE $C002\r\n"
+                           "C008 RTS\r\n"
+                           "C009 DEFB $00\r\n"
+                           "C00A DEFB $C0\r\n"
+                           "C00B DEFB $48; H\r\n"
+                           "C00C DEFB $49; I\r\n";
+
+} // namespace
+
+TEST_F(TraceOptions, TraceMarksWhatNoPathReachesAsData)
+{
+    const ListerResult run = Lister({"--trace"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, TracedBorder);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(TraceOptions, EntriesFromTheCommandLineAndFromMarksFilesReplaceTheFirstAddress)
+{
+    const char *fromC005 = "C000 DEFB $A2\r\n"
+                           "C001 DEFB $00\r\n"
+                           "C002 INC $D020\r\n"
+                           "C005 DEX\r\n";
+    EXPECT_EQ(Lister({"--trace", "--entry", "$C005"}).out.substr(0, std::string(fromC005).size()), fromC005);
+    EXPECT_EQ(Lister({"--trace", "--marks", Write("e.marks", "entry 49157\n")}).out.substr(0, std::string(fromC005).size()),
+              fromC005);
+    const ListerResult bad = Lister({"--trace", "--entry", "70000"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.out, "");
+}
+
+TEST_F(TraceOptions, MarksFilesCorrectTheTracerAndMarkOptionsCorrectTheFiles)
+{
+    const std::string first = Write("first.marks", "word $C009\nbyte $C005\n");
+    const std::string second = Write("second.marks", "byte $C006-$C008\n");
+    const ListerResult run = Lister({"--trace", "--marks", first, "--marks", second, "--mark", "code:$C005", "--mark", "code:$C008"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "C000 LDX #$00\r\n"
+                       "C002 INC $D020\r\n"
+                       "C005 DEX\r\n"
+                       "C006 DEFB $D0\r\n"
+                       "C007 DEFB $FA\r\n"
+                       "C008 RTS\r\n"
+                       "C009 DEFW C000\r\n"
+                       "C00B DEFB $48; H\r\n"
+                       "C00C DEFB $49; I\r\n");
+}
+
+TEST_F(TraceOptions, RemarksGoOnTheirRowsAndARemarkWithoutARowIsOnlyAWarning)
+{
+    const std::string marks = Write("r.marks", "remark $C001 inside an instruction\nremark $C000 black # border\n");
+    const ListerResult run = Lister({"--trace", "--marks", marks});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, marks + ":1: warning: no row starts at $C001; the remark is left out\n");
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "C000 LDX #$00 ; black # border\r\n");
+}
+
+TEST_F(TraceOptions, ABadOrUnreadableMarksFileWritesNothing)
+{
+    const std::string listing = folder + "/out.lst";
+    const std::string saved = folder + "/saved.marks";
+    struct Case {
+        std::string marks;
+        std::string err;
+    };
+    const std::string bad = Write("bad.marks", "code $C000\nbyte $C00C-$C00B\n");
+    const std::vector<Case> cases = {
+        {bad, bad + ":2: the range $C00C-$C00B ends before it starts\n"},
+        {folder + "/missing.marks", "Error read:" + folder + "/missing.marks\n"},
+        {folder, "Error read:" + folder + "\n"},
+    };
+    for (const Case &c : cases) {
+        for (const bool toFile : {false, true}) {
+            std::vector<std::string> args = {"--trace", "--marks", c.marks, "--save-marks", saved};
+            if (toFile)
+                args.insert(args.end(), {"-o", listing});
+            const ListerResult run = Lister(args);
+            EXPECT_EQ(run.code, 1) << c.marks;
+            EXPECT_EQ(run.out, "") << c.marks;
+            EXPECT_EQ(run.err, c.err) << c.marks;
+            EXPECT_FALSE(std::filesystem::exists(listing)) << c.marks;
+            EXPECT_FALSE(std::filesystem::exists(saved)) << c.marks;
+        }
+    }
+}
+
+TEST_F(TraceOptions, SavedMarksAloneGiveTheSameListingByteForByte)
+{
+    const std::string extra = Write("extra.marks", "remark $C002 flash\nremark $C00B the text\nlabel $C002 loop\nentry $C000\n");
+    const std::string saved = folder + "/saved.marks";
+    const ListerResult first = Lister({"--bytes", "--trace", "--marks", extra, "--mark", "word:$C009", "--save-marks", saved});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(Read(saved), "# Kelvane marks: code, byte and word marks, entries, labels, remarks\n"
+                           "code $C000-$C008\n"
+                           "word $C009\n"
+                           "byte $C00B-$C00C\n"
+                           "entry $C000\n"
+                           "label $C002 loop\n"
+                           "remark $C002 flash\n"
+                           "remark $C00B the text\n");
+    const ListerResult again = Lister({"--bytes", "--marks", saved});
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_NE(again.out.find("C00B 48        DEFB $48; H ; the text\r\n"), std::string::npos) << again.out;
+}
+
+TEST_F(TraceOptions, MarksThatCannotBeSavedAreErrorWrite)
+{
+    const ListerResult run = Lister({"--trace", "--save-marks", folder});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "Error write:" + folder + "\n");
+    EXPECT_EQ(run.out, "");
+    const ListerResult missing = Lister({"--save-marks"});
+    EXPECT_EQ(missing.code, 2);
+}
+
+TEST_F(TraceOptions, LabelsAndRemarksOfMarksFilesReachTheSourceAndTheSavedMarksGiveItAgain)
+{
+    const std::string marks = Write("l.marks", "label $C002 flash\nremark $C002 next colour\nword $C009\n");
+    const std::string saved = folder + "/saved.marks";
+    const ListerResult first = Lister({"--format", "acme", "--trace", "--marks", marks, "--save-marks", saved});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("flash\n\tinc $D020"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("bne flash\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("; next colour\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("!word LC000\n"), std::string::npos) << first.out;
+
+#ifndef _WIN32
+    // acme gives back the program's bytes, after its two-byte load address. (It is the build
+    // machine's program, which the Windows build cannot start.)
+    const Assembled assembled = Assemble(SourceFormat::Acme, first.out, folder);
+    EXPECT_TRUE(assembled.ok) << assembled.log;
+    EXPECT_EQ(assembled.bytes, Read(Border).substr(2));
+#endif
+
+    const ListerResult again = Lister({"--format", "acme", "--marks", saved});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+}

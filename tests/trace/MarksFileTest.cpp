@@ -1,0 +1,295 @@
+// Marks files: every directive, every kind of bad line, reading from the disk, and saving and
+// reading back on random programs under random marks, to the same listing and the same source.
+
+#include "Listing.h"
+#include "ListingWriter.h"
+#include "MarksFile.h"
+#include "SourceWriter.h"
+#include "Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "TempFolder.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// The marks of $C000 to $C007 as letters: c code, b byte, w word.
+std::string MarksOfC000(const MarkMap &marks)
+{
+    std::string letters;
+    for (std::size_t at = 0xC000; at < 0xC008; ++at)
+        letters += marks[at] == MarkKind::Code ? 'c' : marks[at] == MarkKind::Byte ? 'b' : 'w';
+    return letters;
+}
+
+std::unique_ptr<MarkMap> FilledMarks(MarkKind kind)
+{
+    auto marks = std::make_unique<MarkMap>();
+    marks->fill(kind);
+    return marks;
+}
+
+} // namespace
+
+TEST(MarksFile, CodeByteAndWordDirectivesMarkAsThePopupDoes)
+{
+    struct Case {
+        MarkKind before;
+        const char *text;
+        const char *after;
+    };
+    const Case cases[] = {
+        {MarkKind::Byte, "code $C000", "cbbbbbbb"},
+        {MarkKind::Byte, "code $C001-$C003", "bcccbbbb"},
+        {MarkKind::Code, "byte 49154", "ccbccccc"},
+        {MarkKind::Code, "byte %1100000000000010", "ccbccccc"},
+        {MarkKind::Code, "word $C000", "wbcccccc"},
+        {MarkKind::Code, "word $C000-$C005", "wbwbwbcc"},
+        {MarkKind::Code, "word $C000-$C004", "wbwbwbcc"},
+        {MarkKind::Byte, "CODE $c001", "bcbbbbbb"},
+        {MarkKind::Code, "  byte\t$C002   # the border colour", "ccbccccc"},
+        {MarkKind::Code, "byte $C002\r\n", "ccbccccc"},
+        {MarkKind::Code, "word $C000\ncode $C001", "wccccccc"},
+        {MarkKind::Code, "byte $C000-$C007\ncode $C003", "bbbcbbbb"},
+        {MarkKind::Byte, "# code $C000\n\n   \n\t# another comment", "bbbbbbbb"},
+        {MarkKind::Byte, "", "bbbbbbbb"},
+    };
+    for (const Case &c : cases) {
+        MarksFile file;
+        std::string error;
+        ASSERT_TRUE(ParseMarks(c.text, "m", file, error)) << c.text << ": " << error;
+        auto marks = FilledMarks(c.before);
+        ApplyMarks(file, *marks);
+        EXPECT_EQ(MarksOfC000(*marks), c.after) << c.text;
+    }
+}
+
+TEST(MarksFile, RemarkLabelAndEntryDirectives)
+{
+    MarksFile file;
+    std::string error;
+    ASSERT_TRUE(ParseMarks("remark $C000 black background\n"
+                           "remark $C002  two blanks and # no comment\r\n"
+                           "label $C000 start # a comment\n"
+                           "label 49155 _loop2\n"
+                           "entry $C000\n"
+                           "entry 2061 # SYS\n"
+                           "remark $C000 the start\n",
+                           "game.marks", file, error))
+        << error;
+    ASSERT_EQ(file.remarks.size(), 3u);
+    EXPECT_EQ(file.remarks[0].text, "black background");
+    EXPECT_EQ(file.remarks[1].address, 0xC002);
+    EXPECT_EQ(file.remarks[1].text, " two blanks and # no comment");
+    EXPECT_EQ(file.remarks[2].text, "the start");
+    EXPECT_EQ(file.remarks[2].source.file, "game.marks");
+    EXPECT_EQ(file.remarks[2].source.line, 7);
+    ASSERT_EQ(file.labels.size(), 2u);
+    EXPECT_EQ(file.labels[0].address, 0xC000);
+    EXPECT_EQ(file.labels[0].name, "start");
+    EXPECT_EQ(file.labels[1].address, 0xC003);
+    EXPECT_EQ(file.labels[1].name, "_loop2");
+    EXPECT_EQ(file.entries, (std::vector<std::int32_t>{0xC000, 2061}));
+    EXPECT_TRUE(file.marks.empty());
+}
+
+TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
+{
+    struct Case {
+        const char *line;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"coed $C000", "unknown directive 'coed' (code, byte, word, remark, label or entry)"},
+        {"code", "code needs an address"},
+        {"word # comment", "word needs an address"},
+        {"code C000", "'C000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"code $10000", "'$10000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"code 65536", "'65536' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"code %12", "'%12' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"code $", "'$' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"code 12AB", "'12AB' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"byte $C010-", "'' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"byte $C010-$C00F", "the range $C010-$C00F ends before it starts"},
+        {"byte $C000 $C001", "unexpected '$C001' after the address"},
+        {"entry $C000-$C001", "entry takes a single address, not a range"},
+        {"remark $C000-$C001 text", "remark takes a single address, not a range"},
+        {"remark $C000", "remark needs a text after the address"},
+        {"remark $C000 ", "remark needs a text after the address"},
+        {"label $C000", "label needs a name after the address"},
+        {"label $C000 1st", "'1st' is no label name (a letter or _, then letters, digits or _)"},
+        {"label $C000 a-b", "'a-b' is no label name (a letter or _, then letters, digits or _)"},
+        {"label $C000 start extra", "unexpected 'extra' after the label name"},
+        {"label $C001 start", "the label start already names $C000"},
+    };
+    for (const Case &c : cases) {
+        MarksFile file;
+        std::string error;
+        EXPECT_FALSE(ParseMarks(std::string("label $C000 start\n# two\n") + c.line + "\ncode $C000\n", "work/game.marks", file, error)) << c.line;
+        EXPECT_EQ(error, std::string("work/game.marks:3: ") + c.message) << c.line;
+    }
+}
+
+namespace {
+
+struct Folder {
+    std::string path = MakeTempFolder("kelvane-marks-");
+    ~Folder() { std::filesystem::remove_all(FsPath(path)); }
+};
+
+} // namespace
+
+TEST(MarksFile, ReadsFilesAndPipesAndRefusesWhatCannotBeRead)
+{
+    Folder folder;
+    const std::string file = folder.path + "/game.marks";
+    std::ofstream(file, std::ios::binary) << "byte $C002\nlabel $C000 start\n";
+    MarksFile marks;
+    std::string error;
+    ASSERT_TRUE(ReadMarksFile(file, marks, error)) << error;
+    EXPECT_EQ(marks.marks.size(), 1u);
+    EXPECT_EQ(marks.labels.size(), 1u);
+
+    for (const std::string &bad : {folder.path + "/missing.marks", folder.path, std::string()}) {
+        MarksFile none;
+        EXPECT_FALSE(ReadMarksFile(bad, none, error)) << bad;
+        EXPECT_EQ(error, "Error read:" + bad);
+    }
+    std::ofstream(file, std::ios::binary) << "byte $C002\ncode $C000\nword\n";
+    EXPECT_FALSE(ReadMarksFile(file, marks, error));
+    EXPECT_EQ(error, file + ":3: word needs an address");
+}
+
+TEST(MarksFile, ReadsAPipeToItsEnd)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "a named pipe is made by mkfifo, which Windows lacks";
+#else
+    Folder folder;
+    std::string error;
+    // A pipe, as a shell's <(...) gives, is read to its end.
+    const std::string pipe = folder.path + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << "entry $C000\n"; });
+    MarksFile piped;
+    EXPECT_TRUE(ReadMarksFile(pipe, piped, error)) << error;
+    writer.join();
+    EXPECT_EQ(piped.entries, std::vector<std::int32_t>{0xC000});
+#endif
+}
+
+namespace {
+
+std::string ListingOf(const ProgramState &state)
+{
+    Listing rows;
+    BuildListingRows(state, rows);
+    return ListingText(rows, true);
+}
+
+// The 64tass source of the state, with the marks file's labels as names.
+std::string SourceOf(const ProgramState &state, const MarksFile &marks)
+{
+    SourceNames names;
+    std::string problem;
+    for (const MarksLabel &label : LastLabels(marks))
+        AddSourceName(names, label.address, label.name, problem);
+    SourceOptions options;
+    options.format = SourceFormat::Tass64;
+    return SourceText(state, names, {}, options);
+}
+
+} // namespace
+
+TEST(MarksFile, SavedMarksReadBackToTheSameMarksAndListingOnRandomPrograms)
+{
+    std::mt19937 random(1977);
+    for (int round = 0; round < 200; ++round) {
+        auto state = std::make_unique<ProgramState>();
+        for (auto &byte : state->addressSpace)
+            byte = static_cast<std::uint8_t>(random());
+        // Ranges of every size, the whole space and ranges that end at the top among them.
+        std::int32_t start = static_cast<std::int32_t>(random() % AddressSpaceSize);
+        std::int32_t end = start + static_cast<std::int32_t>(random() % (AddressSpaceSize - start + 1));
+        if (round % 10 == 0)
+            start = 0, end = AddressSpaceSize;
+        if (round % 10 == 1)
+            end = AddressSpaceSize;
+        state->range = {start, end};
+        if (round % 3 == 0)
+            TraceProgram(*state, {});
+        const int markCount = static_cast<int>(random() % 2000);
+        for (int i = 0; i < markCount; ++i) {
+            const std::int32_t address = round % 10 < 2 && i % 50 == 0 ? 0xFFFF : start + static_cast<std::int32_t>(random() % static_cast<unsigned>(end - start + 1));
+            SetMark(state->markMap, address, static_cast<MarkKind>(random() % 3));
+        }
+        MarksFile given;
+        given.entries = {start, 0xFFFF};
+        given.labels = {{start, "start"}};
+        given.remarks = {{start, " a remark # with\ttabs and \xA0 8-bit text", {}}};
+
+        const std::string text = MarksText(state->markMap, state->range, given);
+        MarksFile read;
+        std::string error;
+        ASSERT_TRUE(ParseMarks(text, "saved", read, error)) << error;
+        auto again = std::make_unique<ProgramState>();
+        again->addressSpace = state->addressSpace;
+        again->range = state->range;
+        ApplyMarks(read, again->markMap);
+        for (std::int32_t at = start; at < end; ++at)
+            ASSERT_EQ(again->markMap[static_cast<std::size_t>(at)], state->markMap[static_cast<std::size_t>(at)])
+                << "round " << round << " at $" << Hex4(at) << "\n" << text.substr(0, 2000);
+        EXPECT_EQ(ListingOf(*again), ListingOf(*state)) << "round " << round;
+        EXPECT_EQ(SourceOf(*again, read), SourceOf(*state, given)) << "round " << round;
+        EXPECT_EQ(MarksText(again->markMap, again->range, read), text) << "round " << round;
+    }
+}
+
+TEST(MarksFile, SavesRunsAsRangesWithTheEntriesLabelsAndRemarksGiven)
+{
+    auto state = std::make_unique<ProgramState>();
+    state->range = {0xC000, 0xC010};
+    for (std::int32_t at = 0xC004; at < 0xC008; ++at)
+        SetMark(state->markMap, at, MarkKind::Byte);
+    SetMark(state->markMap, 0xC008, MarkKind::Word);
+    SetMark(state->markMap, 0xC00A, MarkKind::Word);
+    SetMark(state->markMap, 0xC00C, MarkKind::Word);
+    SetMark(state->markMap, 0xC00D, MarkKind::Code);
+    MarksFile given;
+    std::string error;
+    ASSERT_TRUE(ParseMarks("entry $C000\nentry 49152\nlabel $C000 start\nlabel $C000 begin\nremark $C000 old\nremark $C000 init\n",
+                           "m", given, error));
+    const std::string expected = "# Kelvane marks: code, byte and word marks, entries, labels, remarks\n"
+                                 "code $C000-$C003\n"
+                                 "byte $C004-$C007\n"
+                                 "word $C008-$C00B\n"
+                                 "word $C00C\n"
+                                 "code $C00D-$C00F\n"
+                                 "entry $C000\n"
+                                 "label $C000 begin\n"
+                                 "remark $C000 init\n";
+    EXPECT_EQ(MarksText(state->markMap, state->range, given), expected);
+
+    Folder folder;
+    std::string message;
+    auto show = [&](const std::string &m) { message = m; };
+    ASSERT_TRUE(SaveMarksFile(folder.path + "/game.marks", expected, show));
+    std::ifstream in(folder.path + "/game.marks", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), expected);
+    EXPECT_EQ(message, "");
+    EXPECT_FALSE(SaveMarksFile(folder.path, expected, show));
+    EXPECT_EQ(message, "Error write:" + folder.path);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path));
+}

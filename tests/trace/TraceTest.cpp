@@ -1,0 +1,312 @@
+// The tracer's rules, each on a fixture of a few bytes, judged by the listing it gives.
+
+#include "Listing.h"
+#include "ListingWriter.h"
+#include "Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<ProgramState> Program(std::int32_t start, const std::vector<std::uint8_t> &bytes)
+{
+    auto state = std::make_unique<ProgramState>();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        state->addressSpace[static_cast<std::size_t>(start) + i] = bytes[i];
+    state->range = {start, start + static_cast<std::int32_t>(bytes.size())};
+    return state;
+}
+
+// The listing without bytes, one line per row ended by "\n".
+std::string Text(const ProgramState &state)
+{
+    Listing rows;
+    BuildListingRows(state, rows);
+    std::string text;
+    for (const ListingRow &row : rows) {
+        AppendListingLine(text, row, false);
+        text.resize(text.size() - 2);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string Traced(std::int32_t start, const std::vector<std::uint8_t> &bytes, const std::vector<std::int32_t> &entries = {})
+{
+    auto state = Program(start, bytes);
+    TraceProgram(*state, entries);
+    return Text(*state);
+}
+
+} // namespace
+
+TEST(Tracer, FollowsABranchBothWaysAndLeavesWhatNoPathReachesAsData)
+{
+    EXPECT_EQ(Traced(0xC000, {0xD0, 0x03, 0xA9, 0x01, 0x60, 0xA9, 0x02, 0x60, 0xA9, 0x41}),
+              "C000 BNE $C005\n"
+              "C002 LDA #$01\n"
+              "C004 RTS\n"
+              "C005 LDA #$02\n"
+              "C007 RTS\n"
+              "C008 DEFB $A9\n"
+              "C009 DEFB $41; A\n");
+}
+
+TEST(Tracer, FollowsAJsrAndGoesOnAfterItWhenTheRoutineReturns)
+{
+    EXPECT_EQ(Traced(0xC000, {0x20, 0x05, 0xC0, 0xEA, 0x60, 0xA9, 0x00, 0x60}),
+              "C000 JSR $C005\n"
+              "C003 NOP\n"
+              "C004 RTS\n"
+              "C005 LDA #$00\n"
+              "C007 RTS\n");
+}
+
+TEST(Tracer, CodeAfterAJumpThatNothingReachesIsData)
+{
+    EXPECT_EQ(Traced(0xC000, {0x4C, 0x05, 0xC0, 0xA9, 0x41, 0x60}),
+              "C000 JMP $C005\n"
+              "C003 DEFB $A9\n"
+              "C004 DEFB $41; A\n"
+              "C005 RTS\n");
+}
+
+TEST(Tracer, EndsPathsAtKilIndirectJumpRtiAndTheEndOfTheRange)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> bytes;
+        std::string listing;
+    };
+    const std::vector<Case> cases = {
+        {"KIL", {0x02, 0xEA}, "C000 *KIL\nC001 DEFB $EA\n"},
+        {"RTI", {0x40, 0xEA}, "C000 RTI\nC001 DEFB $EA\n"},
+        {"JMP through a vector outside the range", {0x6C, 0x00, 0x03, 0xEA}, "C000 JMP ($0300)\nC003 DEFB $EA\n"},
+        {"an instruction cut off by the range's end", {0xEA, 0xAD, 0x00}, "C000 NOP\nC001 DEFB $AD\nC002 DEFB $00\n"},
+        {"a branch out of the range", {0x10, 0x80, 0x60}, "C000 BPL $BF82\nC002 RTS\n"},
+        {"a JSR out of the range returns", {0x20, 0xD2, 0xFF, 0x60}, "C000 JSR $FFD2\nC003 RTS\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Traced(0xC000, c.bytes), c.listing) << c.what;
+}
+
+TEST(Tracer, AJsrToARoutineThatNeverReturnsEndsThePath)
+{
+    // The routine at $C005 loops for ever, so the two bytes after the JSR are no code.
+    EXPECT_EQ(Traced(0xC000, {0x20, 0x05, 0xC0, 0xA9, 0x41, 0xEE, 0x20, 0xD0, 0x4C, 0x05, 0xC0}),
+              "C000 JSR $C005\n"
+              "C003 DEFB $A9\n"
+              "C004 DEFB $41; A\n"
+              "C005 INC $D020\n"
+              "C008 JMP $C005\n");
+    // Returning through another routine that returns counts.
+    EXPECT_EQ(Traced(0xC000, {0x20, 0x04, 0xC0, 0x60, 0x4C, 0x07, 0xC0, 0x60}),
+              "C000 JSR $C004\n"
+              "C003 RTS\n"
+              "C004 JMP $C007\n"
+              "C007 RTS\n");
+}
+
+TEST(Tracer, FollowsAnIndirectJumpThroughAVectorInsideTheRange)
+{
+    EXPECT_EQ(Traced(0xC000, {0x6C, 0x03, 0xC0, 0x05, 0xC0, 0x60}),
+              "C000 JMP ($C003)\n"
+              "C003 DEFW C005\n"
+              "C005 RTS\n");
+    // A vector whose word points at no plausible code stays data.
+    EXPECT_EQ(Traced(0xC000, {0x6C, 0x03, 0xC0, 0x05, 0xC0, 0x02}),
+              "C000 JMP ($C003)\n"
+              "C003 DEFB $05\n"
+              "C004 DEFB $C0\n"
+              "C005 DEFB $02\n");
+}
+
+TEST(Tracer, FollowsAnAddressBuiltByTwoImmediateLoads)
+{
+    // LDA #<routine, LDX #>routine, JSR into the machine's ROM; the routine follows the RTS.
+    const std::vector<std::uint8_t> program = {0xA9, 0x08, 0xA2, 0xC0, 0x20, 0x00, 0xE0, 0x60, 0xA9, 0x01, 0x60};
+    EXPECT_EQ(Traced(0xC000, program),
+              "C000 LDA #$08\n"
+              "C002 LDX #$C0\n"
+              "C004 JSR $E000\n"
+              "C007 RTS\n"
+              "C008 LDA #$01\n"
+              "C00A RTS\n");
+    // The same register twice, stored to neighbouring addresses, high byte first.
+    EXPECT_EQ(Traced(0xC000, {0xA9, 0xC0, 0x85, 0xFC, 0xA9, 0x09, 0x85, 0xFB, 0x60, 0xA2, 0x00, 0x60}),
+              "C000 LDA #$C0\n"
+              "C002 STA $FC\n"
+              "C004 LDA #$09\n"
+              "C006 STA $FB\n"
+              "C008 RTS\n"
+              "C009 LDX #$00\n"
+              "C00B RTS\n");
+}
+
+TEST(Tracer, TakesNoCandidateThatDoesNotDecodeAsPlausibleCode)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> target; // placed at $C008, right after the loader's RTS
+    };
+    const std::vector<Case> cases = {
+        {"a C string", {'H', 'E', 'L', 'L', 'O', 0x00}},
+        {"an undocumented opcode on the way", {0xA9, 0x01, 0x03, 0x10, 0x60}},
+        {"BRK", {0x00, 0x00}},
+        {"running off the end of the range", {0xA9, 0x01, 0xEA}},
+        {"a branch out of the range", {0xD0, 0x80, 0x60}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::uint8_t> program = {0xA9, 0x08, 0xA2, 0xC0, 0x20, 0x00, 0xE0, 0x60};
+        program.insert(program.end(), c.target.begin(), c.target.end());
+        const std::string listing = Traced(0xC000, program);
+        EXPECT_EQ(listing.substr(listing.find("C008")).substr(0, 9), "C008 DEFB") << c.what << "\n" << listing;
+    }
+}
+
+TEST(Tracer, FollowsAnAddressKeptInDataAndTablesOfRoutines)
+{
+    // RTS, then a routine that only the word at $C004 names.
+    EXPECT_EQ(Traced(0xC000, {0x60, 0xA9, 0x01, 0x60, 0x01, 0xC0}),
+              "C000 RTS\n"
+              "C001 LDA #$01\n"
+              "C003 RTS\n"
+              "C004 DEFB $01\n"
+              "C005 DEFB $C0\n");
+    // A table of three routines, two of them known: the third is taken too, although nothing
+    // marks where it starts, and the table becomes words.
+    EXPECT_EQ(Traced(0xC000, {0x20, 0x0A, 0xC0, 0x20, 0x0B, 0xC0, 0x60, 0x00, 0x00, 0x00, 0x60, 0x60, 0xEA, 0xA2,
+                              0x02, 0x60, 0x0A, 0xC0, 0x0B, 0xC0, 0x0D, 0xC0}),
+              "C000 JSR $C00A\n"
+              "C003 JSR $C00B\n"
+              "C006 RTS\n"
+              "C007 DEFB $00\n"
+              "C008 DEFB $00\n"
+              "C009 DEFB $00\n"
+              "C00A RTS\n"
+              "C00B RTS\n"
+              "C00C DEFB $EA\n"
+              "C00D LDX #$02\n"
+              "C00F RTS\n"
+              "C010 DEFW C00A\n"
+              "C012 DEFW C00B\n"
+              "C014 DEFW C00D\n");
+}
+
+TEST(Tracer, StartsAtTheEntriesGivenAndAtTheVectors)
+{
+    EXPECT_EQ(Traced(0xC000, {0xEA, 0x60, 0xA9, 0x00, 0x60}, {0xC002}),
+              "C000 DEFB $EA\n"
+              "C001 DEFB $60; `\n"
+              "C002 LDA #$00\n"
+              "C004 RTS\n");
+    // A ROM's top: NMI at $FFF0, RESET at $FFF1, IRQ at $FFF3, and an entry outside the range.
+    const std::string rom = Traced(0xFFF0, {0x40, 0xEA, 0x60, 0x40, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xF0, 0xFF, 0xF1, 0xFF, 0xF3, 0xFF},
+                                   {0x1000});
+    EXPECT_EQ(rom,
+              "FFF0 RTI\n"
+              "FFF1 NOP\n"
+              "FFF2 RTS\n"
+              "FFF3 RTI\n"
+              "FFF4 DEFB $EA\n"
+              "FFF5 DEFB $EA\n"
+              "FFF6 DEFB $EA\n"
+              "FFF7 DEFB $EA\n"
+              "FFF8 DEFB $EA\n"
+              "FFF9 DEFB $EA\n"
+              "FFFA DEFW FFF0\n"
+              "FFFC DEFW FFF1\n"
+              "FFFE DEFW FFF3\n");
+    // A range holding only part of the vectors marks only the vectors it holds whole.
+    EXPECT_EQ(Traced(0xFFF9, {0x60, 0xF9, 0xFF, 0xEA}),
+              "FFF9 RTS\n"
+              "FFFA DEFW FFF9\n"
+              "FFFC DEFB $EA\n");
+}
+
+TEST(Tracer, MarksOnlyTheRangeAndListsEveryByteOfIt)
+{
+    auto state = Program(0xC000, {0x60, 0x00});
+    SetMark(state->markMap, 0xBFFF, MarkKind::Word);
+    SetMark(state->markMap, 0xC002, MarkKind::Byte);
+    TraceProgram(*state, {});
+    EXPECT_EQ(state->markMap[0xBFFF], MarkKind::Word);
+    EXPECT_EQ(state->markMap[0xC000], MarkKind::Code);
+    EXPECT_EQ(state->markMap[0xC001], MarkKind::Byte);
+    EXPECT_EQ(state->markMap[0xC002], MarkKind::Byte);
+    // An empty range changes nothing.
+    auto empty = Program(0xC000, {});
+    TraceProgram(*empty, {0xC000});
+    EXPECT_EQ(Text(*empty), "");
+}
+
+namespace {
+
+// A one-line BASIC program at `load`: 10 SYS followed by `number`, then the closing link.
+std::vector<std::uint8_t> SysLine(std::int32_t load, const std::string &number)
+{
+    const std::int32_t next = load + 4 + 1 + static_cast<std::int32_t>(number.size()) + 1;
+    std::string bytes = {static_cast<char>(next), static_cast<char>(next >> 8), 10, 0, static_cast<char>(0x9E)};
+    bytes += number;
+    bytes.append(3, '\0');
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+TEST(Tracer, StartsAtTheSysAddressOfABasicLineOnEachMachine)
+{
+    struct Case {
+        const char *machine;
+        std::int32_t load;
+    };
+    const Case cases[] = {{"C64", 0x0801}, {"VIC-20 and C16 and Plus/4", 0x1001}, {"VIC-20 +3K and PET", 0x0401},
+                          {"VIC-20 +8K", 0x1201}, {"C128", 0x1C01}};
+    for (const Case &c : cases) {
+        std::vector<std::uint8_t> bytes = SysLine(c.load, std::to_string(c.load + 13));
+        bytes.insert(bytes.end(), {0xEA, 0x60}); // padding that nothing reaches, then the code at load + 13
+        bytes.resize(13);
+        bytes.insert(bytes.end(), {0xA9, 0x00, 0x60});
+        auto state = Program(c.load, bytes);
+        const BasicStart basic = FindBasicStart(*state);
+        ASSERT_TRUE(basic.found) << c.machine;
+        EXPECT_EQ(basic.sysAddress, c.load + 13) << c.machine;
+        EXPECT_EQ(DefaultEntries(*state), std::vector<std::int32_t>{c.load + 13}) << c.machine;
+        TraceProgram(*state, {});
+        const std::string expected = Hex4(c.load) + " DEFW " + Hex4(c.load + 10) + "\n" + // the link
+                                     Hex4(c.load + 2) + " DEFW 000A\n" +                   // line 10
+                                     Hex4(c.load + 4) + " DEFB $9E\n";                     // SYS
+        EXPECT_EQ(Text(*state).substr(0, expected.size()), expected) << c.machine;
+        EXPECT_NE(Text(*state).find(Hex4(c.load + 10) + " DEFW 0000\n"), std::string::npos) << c.machine;
+        EXPECT_NE(Text(*state).find(Hex4(c.load + 13) + " LDA #$00\n"), std::string::npos) << c.machine;
+    }
+}
+
+TEST(Tracer, ReadsTheSysNumberAsBasicDoes)
+{
+    struct Case {
+        std::string number;
+        std::int32_t sys; // -1: no start
+    };
+    const std::vector<Case> cases = {
+        {"2061", 2061},  {" 2061", 2061}, {"2 0 6 1", 2061}, {"2061:REM", 2061}, {"2061.9", 2061},
+        {"65535", 65535}, {"65536", -1},  {"99999999", -1},  {"", -1},          {"X", -1},
+    };
+    for (const Case &c : cases) {
+        auto state = Program(0x0801, SysLine(0x0801, c.number));
+        const BasicStart basic = FindBasicStart(*state);
+        EXPECT_EQ(basic.found ? basic.sysAddress : -1, c.sys) << "SYS" << c.number;
+    }
+    // Not at a BASIC start address, not SYS first, or no end to the line: no BASIC start.
+    EXPECT_FALSE(FindBasicStart(*Program(0x0800, SysLine(0x0800, "2061"))).found);
+    std::vector<std::uint8_t> print = SysLine(0x0801, "2061");
+    print[4] = 0x99; // PRINT
+    EXPECT_FALSE(FindBasicStart(*Program(0x0801, print)).found);
+    EXPECT_FALSE(FindBasicStart(*Program(0x0801, {0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0'})).found);
+    // Without a SYS start the range's first address is the entry.
+    EXPECT_EQ(DefaultEntries(*Program(0xC000, {0x60})), std::vector<std::int32_t>{0xC000});
+}
