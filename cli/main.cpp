@@ -1,10 +1,12 @@
 #include "Lister.h"
+#include "SystemFiles.h"
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    UseBinaryStandardStreams();
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
     std::string out;
     std::string err;
     int code = RunLister(args, out, err);

@@ -1,13 +1,9 @@
 #include "ProgramLoader.h"
 
+#include "SystemFiles.h"
+
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 bool NameEndsWith(std::string_view name, std::string_view letters)
 {
@@ -74,14 +70,12 @@ std::int32_t ParseNumber(std::string_view text)
 
 namespace {
 
-// Reads up to `count` bytes; returns how many arrived, or -1 on a read error.
-long long ReadBytes(int fd, std::uint8_t *into, long long count)
+// Reads up to `count` bytes, fewer only at the end of the file; -1 on a read error.
+long long ReadBytes(InputFile &file, std::uint8_t *into, long long count)
 {
     long long got = 0;
     while (got < count) {
-        const ssize_t n = ::read(fd, into + got, static_cast<std::size_t>(count - got));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long long n = ReadInputFile(file, into + got, count - got);
         if (n < 0)
             return -1;
         if (n == 0)
@@ -92,10 +86,10 @@ long long ReadBytes(int fd, std::uint8_t *into, long long count)
 }
 
 // A little-endian word; bytes the file no longer holds count as 0. Returns -1 on a read error.
-long ReadWord(int fd)
+long ReadWord(InputFile &file)
 {
     std::uint8_t bytes[2] = {0, 0};
-    if (ReadBytes(fd, bytes, 2) < 0)
+    if (ReadBytes(file, bytes, 2) < 0)
         return -1;
     return bytes[0] | (bytes[1] << 8);
 }
@@ -104,30 +98,25 @@ long ReadWord(int fd)
 
 bool LoadProgramFile(ProgramState &state, const std::string &path, const LoaderDialogs &dialogs)
 {
-    int fd = -1;
+    InputFile file;
     // Every failure closes the file before the user hears of it; all but a cancel name the path.
     auto report = [&](const std::string &message) {
-        if (fd >= 0)
-            ::close(fd);
+        CloseInputFile(file);
         dialogs.showMessage(message);
         return false;
     };
     auto fail = [&](const char *phrase) { return report(phrase + path); };
 
     const FileKind kind = FileKindOf(path);
-    struct stat info {};
-    const bool sized = ::stat(path.c_str(), &info) == 0;
+    const PathInfo info = QueryPath(path);
+    const bool sized = info.kind != PathKind::Missing;
     // A folder is no empty file even where it reports size 0 (/proc, /sys); it fails below.
-    if (sized && info.st_size == 0 && !S_ISDIR(info.st_mode))
+    if (sized && info.size == 0 && info.kind != PathKind::Directory)
         return fail("Empty file:");
 
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (!OpenInputFile(path, file))
         return fail("Error read:");
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
-        return fail("Error read:");
-    const long long fileSize = sized ? static_cast<long long>(info.st_size) : static_cast<long long>(opened.st_size);
+    const long long fileSize = sized ? info.size : file.size;
 
     // The bytes are read aside first, so a failure part-way leaves the image untouched.
     std::array<std::uint8_t, AddressSpaceSize> bytes;
@@ -138,7 +127,7 @@ bool LoadProgramFile(ProgramState &state, const std::string &path, const LoaderD
     if (kind == FileKind::Prg) {
         if (fileSize < 2)
             return fail("not .prg file:");
-        const long loadAddress = ReadWord(fd);
+        const long loadAddress = ReadWord(file);
         if (loadAddress < 0)
             return fail("Error read:");
         start = loadAddress;
@@ -147,13 +136,13 @@ bool LoadProgramFile(ProgramState &state, const std::string &path, const LoaderD
             return fail("Does not fit in memory:");
         expected = end - start;
     } else if (kind == FileKind::Xex) {
-        const long marker = ReadWord(fd);
+        const long marker = ReadWord(file);
         if (marker < 0)
             return fail("Error read:");
         if (marker != 0xFFFF)
             return fail("not .xex file:");
-        const long first = ReadWord(fd);
-        const long last = ReadWord(fd);
+        const long first = ReadWord(file);
+        const long last = ReadWord(file);
         if (first < 0 || last < 0)
             return fail("Error read:");
         if (last < first - 1)
@@ -173,11 +162,11 @@ bool LoadProgramFile(ProgramState &state, const std::string &path, const LoaderD
         expected = fileSize;
     }
 
-    const long long got = ReadBytes(fd, bytes.data(), end - start);
+    const long long got = ReadBytes(file, bytes.data(), end - start);
     // A PRG or raw file that delivers less than its size said has changed under us.
     if (got < 0 || got < expected)
         return fail("Error read:");
-    ::close(fd);
+    CloseInputFile(file);
 
     // Addresses an XEX segment does not reach keep what the image held.
     std::copy_n(bytes.begin(), got, state.addressSpace.begin() + start);

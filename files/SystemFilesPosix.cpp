@@ -1,0 +1,131 @@
+// The POSIX side of the system interface: paths go to the system byte for byte.
+#include "SystemFiles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+PathInfo QueryPath(const std::string &path)
+{
+    PathInfo info;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return info;
+    info.size = static_cast<long long>(status.st_size);
+    if (S_ISREG(status.st_mode))
+        info.kind = PathKind::Regular;
+    else if (S_ISDIR(status.st_mode))
+        info.kind = PathKind::Directory;
+    else
+        info.kind = PathKind::Other;
+    return info;
+}
+
+bool OpenInputFile(const std::string &path, InputFile &file)
+{
+    file = InputFile{};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    file.handle = fd;
+    file.size = static_cast<long long>(opened.st_size);
+    return true;
+}
+
+long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count)
+{
+    for (;;) {
+        const ssize_t n = ::read(static_cast<int>(file.handle), into, static_cast<std::size_t>(count));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+void CloseInputFile(InputFile &file)
+{
+    if (file.handle >= 0)
+        ::close(static_cast<int>(file.handle));
+    file = InputFile{};
+}
+
+namespace {
+
+bool WriteAll(int fd, const std::string &text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReplaceFileWith(const std::string &name, const std::string &text)
+{
+    // Saving through a link replaces the file it points to, not the link.
+    std::string target = name;
+    struct stat linkInfo {};
+    if (::lstat(name.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(name.c_str(), resolved) != nullptr)
+            target = resolved;
+    }
+
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    // Only a regular file is ever replaced: renaming over a device or a pipe (say /dev/null,
+    // reached through a link) would swap a system file for a listing.
+    if (replacing && !S_ISREG(existing.st_mode))
+        return false;
+
+    // The temporary name is short, so a target of the longest name a folder takes still has one.
+    const std::size_t slash = target.rfind('/');
+    const std::string pattern = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".kelvane-XXXXXX";
+    std::vector<char> temp(pattern.begin(), pattern.end());
+    temp.push_back('\0');
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+
+    mode_t mode;
+    if (replacing) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.data(), target.c_str()) != 0) {
+        ::unlink(temp.data());
+        return false;
+    }
+    return true;
+}
+
+void UseBinaryStandardStreams()
+{
+    // POSIX streams never translate line ends.
+}
+
+std::vector<std::string> ProgramArguments(int argc, char **argv)
+{
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
