@@ -202,7 +202,9 @@ void OpenMarkPopup(ScreenPoint pointer)
     const int row = ListingFirstSelectedRow();
     if (row < 0)
         return;
-    TheShell.state->selectedAddress = ParseNumber("$" + ListingCellText(row, ColumnAdr));
+    std::string address = "$";
+    address += ListingCellText(row, ColumnAdr);
+    TheShell.state->selectedAddress = ParseNumber(address);
     RunCommand(TheShell.frontEnd.trackMarkPopup({pointer.x - 1, pointer.y - 1}));
 }
 

@@ -146,7 +146,7 @@ protected:
 
     std::string Write(const std::string &name, const std::string &bytes) const
     {
-        const fs::path path = folder / fs::u8path(name);
+        const fs::path path = (folder / fs::u8path(name)).make_preferred();
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
         return Utf8(path);
