@@ -26,7 +26,25 @@ bool WidePath(const std::string &path, std::wstring &wide)
     wide.resize(static_cast<std::size_t>(length));
     ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, wide.data(), length);
     // A NUL inside the text would cut the name short and open some other file.
-    return wide.find(L'\0') == std::wstring::npos;
+    if (wide.find(L'\0') != std::wstring::npos)
+        return false;
+    // Past MAX_PATH the calls need the absolute "\\?\" form (with a folder's room for a
+    // temporary name to spare); it takes no "/" and no "..", which GetFullPathNameW resolves.
+    if (wide.size() < MAX_PATH - 20 || wide.rfind(L"\\\\?\\", 0) == 0)
+        return true;
+    const DWORD fullLength = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (fullLength == 0)
+        return false;
+    std::wstring full(fullLength, L'\0');
+    const DWORD written = ::GetFullPathNameW(wide.c_str(), fullLength, full.data(), nullptr);
+    if (written == 0 || written >= fullLength)
+        return false;
+    full.resize(written);
+    if (full.rfind(L"\\\\", 0) == 0)
+        wide = L"\\\\?\\UNC\\" + full.substr(2); // \\server\share\...
+    else
+        wide = L"\\\\?\\" + full;
+    return true;
 }
 
 std::string Utf8Text(const wchar_t *wide)

@@ -20,11 +20,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace {
 
@@ -43,19 +44,24 @@ void RemoveTempFolder()
     const std::string &folder = TempFolder();
     if (folder.empty())
         return;
-    for (const char *ending : Endings)
-        ::unlink((folder + "/in" + ending).c_str());
-    ::rmdir(folder.c_str());
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
 
 const std::string &Folder()
 {
     std::string &folder = TempFolder();
     if (folder.empty()) {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kelvane-fuzz-loader.XXXXXX";
-        FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr, "a temporary folder for the fuzzed files");
-        folder = pattern;
+        // In the system's temporary folder ($TMPDIR on POSIX), under a name of this process's own.
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && folder.empty() && !error; ++attempt) {
+            const std::filesystem::path candidate = base / ("kelvane-fuzz-loader." + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate, error))
+                folder = candidate.generic_string();
+        }
+        FUZZ_CHECK(!folder.empty(), "a temporary folder for the fuzzed files");
         std::atexit(RemoveTempFolder);
     }
     return folder;
@@ -63,15 +69,11 @@ const std::string &Folder()
 
 void WriteFile(const std::string &path, const std::uint8_t *data, std::size_t size)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    FUZZ_CHECK(fd >= 0, "the fuzzed file can be created");
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        FUZZ_CHECK(n > 0, "the fuzzed file can be written");
-        done += static_cast<std::size_t>(n);
-    }
-    FUZZ_CHECK(::close(fd) == 0, "the fuzzed file is closed");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    FUZZ_CHECK(out.is_open(), "the fuzzed file can be created");
+    out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+    out.close();
+    FUZZ_CHECK(out.good(), "the fuzzed file is written and closed");
 }
 
 // The program that is already loaded when the fuzzed file arrives.
@@ -183,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FileKind kind = FileKindOf(path);
     const Expected expected = Model(kind, path, file, answer);
     const bool ok = LoadProgramFile(state, path, dialogs);
-    ::unlink(path.c_str());
+    std::error_code removed;
+    std::filesystem::remove(path, removed);
 
     FUZZ_CHECK(asked == (expected.asks ? 1 : 0), "the start-address dialog is shown for a raw file only, once");
     FUZZ_CHECK(ok == expected.ok, "success exactly when the model says so");

@@ -1,15 +1,18 @@
 #include "Lister.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,21 +30,84 @@ ListerRun List(std::vector<std::string> args)
     return run;
 }
 
-// Runs the real executable; stdout and stderr are captured apart.
-ListerRun Execute(const std::string &arguments)
+std::string ReadAll(const std::string &path)
 {
-    char errPattern[] = "/tmp/kelvane-cli-err-XXXXXX";
-    close(mkstemp(errPattern));
-    const std::string errFile = errPattern;
+    std::ifstream in(FsPath(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+#ifdef _WIN32
+
+// The lister beside this test program, wherever the build tree is seen from.
+std::string ListerPath()
+{
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, length);
+    path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"kelvane-list.exe";
+    std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.pop_back();
+    return utf8;
+}
+
+std::string Quote(const std::string &word)
+{
+    std::string quoted = "\"";
+    quoted += word;
+    quoted += '"';
+    return quoted;
+}
+
+// Through cmd.exe as UTF-16, so names outside the ANSI code page arrive whole; cmd strips the
+// outermost pair of quotes, hence the extra pair.
+int RunShell(const std::string &command)
+{
+    const std::string line = Quote(command);
+    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, nullptr, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    return ::_wsystem(wide.c_str());
+}
+
+#else
+
+std::string ListerPath()
+{
+    return LISTER_PATH;
+}
+
+std::string Quote(const std::string &word)
+{
+    return "'" + word + "'";
+}
+
+int RunShell(const std::string &command)
+{
+    return WEXITSTATUS(std::system(command.c_str()));
+}
+
+#endif
+
+// Runs the real executable, each of `args` one argument; stdout and stderr are captured
+// apart, byte for byte.
+ListerRun Execute(const std::vector<std::string> &args)
+{
+    const std::string dir = MakeTempFolder("kelvane-cli-");
+    std::string command = Quote(ListerPath());
+    for (const std::string &arg : args) {
+        command += ' ';
+        command += Quote(arg);
+    }
+    command += " >";
+    command += Quote(dir + "/out");
+    command += " 2>";
+    command += Quote(dir + "/err");
     ListerRun run;
-    FILE *pipe = popen((std::string(LISTER_PATH) + " " + arguments + " 2>" + errFile).c_str(), "r");
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        run.out.append(buffer.data(), n);
-    run.code = WEXITSTATUS(pclose(pipe));
-    std::ifstream in(errFile, std::ios::binary);
-    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::remove(errFile.c_str());
+    run.code = RunShell(command);
+    run.out = ReadAll(dir + "/out");
+    run.err = ReadAll(dir + "/err");
+    std::error_code error;
+    std::filesystem::remove_all(FsPath(dir), error);
     return run;
 }
 
@@ -58,7 +124,8 @@ const char *BorderWithBytes = "C000 A2 00     LDX #$00\r\n"
 
 TEST(Lister, ExecutableWritesTheSavedListingByteForByte)
 {
-    const ListerRun run = Execute("--bytes --mark 'word:$C009' --mark byte:49163 --mark 'byte:$C00C' " + Fixtures + "/border.prg");
+    // CR LF arrives as it is: on Windows too, standard output does not add a CR of its own.
+    const ListerRun run = Execute({"--bytes", "--mark", "word:$C009", "--mark", "byte:49163", "--mark", "byte:$C00C", Fixtures + "/border.prg"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, BorderWithBytes);
     EXPECT_EQ(run.err, "");
@@ -66,7 +133,7 @@ TEST(Lister, ExecutableWritesTheSavedListingByteForByte)
 
 TEST(Lister, ExecutableReportsLoadFailuresOnStandardError)
 {
-    const ListerRun run = Execute(Fixtures + "/missing.prg");
+    const ListerRun run = Execute({Fixtures + "/missing.prg"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "Error read:" + Fixtures + "/missing.prg\n");
@@ -102,19 +169,37 @@ TEST(Lister, EmptyStartIsTheCancelledQuestion)
 
 TEST(Lister, OutputFileFollowsTheWriterRules)
 {
-    char pattern[] = "/tmp/kelvane-cli-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const std::string dir = MakeTempFolder("kelvane-cli-");
+    ASSERT_FALSE(dir.empty());
     const ListerRun run = List({"--bytes", "--mark", "word:$C009", "--mark", "byte:$C00B", "--mark", "byte:$C00C", "-o", dir + "/out",
                           Fixtures + "/border.prg"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    std::ifstream in(dir + "/out.lst", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), BorderWithBytes);
+    EXPECT_EQ(ReadAll(dir + "/out.lst"), BorderWithBytes);
 
     const ListerRun failed = List({"-o", dir + "/no/such/dir/x.lst", Fixtures + "/border.prg"});
     EXPECT_EQ(failed.code, 1);
     EXPECT_EQ(failed.err, "Error write:" + dir + "/no/such/dir/x.lst\n");
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::error_code error;
+    std::filesystem::remove_all(FsPath(dir), error);
+}
+
+// The names come from the system's command line, not through the ANSI code page.
+TEST(Lister, ExecutableTakesNamesOutsideTheAnsiCodePage)
+{
+    const std::string dir = MakeTempFolder("kelvane-cli-");
+    ASSERT_FALSE(dir.empty());
+    const std::string input = dir + "/\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1-\xE6\x97\xA5\xE6\x9C\xAC.prg";
+    std::filesystem::copy_file(FsPath(Fixtures + "/border.prg"), FsPath(input));
+    const ListerRun run = Execute({"--bytes", "-o", dir + "/\xF0\x9F\x98\x80", input});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadAll(dir + "/\xF0\x9F\x98\x80.lst").substr(0, 25), "C000 A2 00     LDX #$00\r\n");
+    const ListerRun missing = Execute({dir + "/\xE6\x97\xA5.prg"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err, "Error read:" + dir + "/\xE6\x97\xA5.prg\n");
+    std::error_code error;
+    std::filesystem::remove_all(FsPath(dir), error);
 }
 
 TEST(Lister, BadCommandLinesAreUsageErrors)

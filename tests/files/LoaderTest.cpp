@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 class Loader : public TempFolderTest {
@@ -24,7 +22,7 @@ protected:
     std::string File(const std::string &name, const std::vector<int> &bytes)
     {
         const std::string path = dir + "/" + name;
-        std::ofstream out(path, std::ios::binary);
+        std::ofstream out(FsPath(path), std::ios::binary);
         for (int b : bytes)
             out.put(static_cast<char>(b));
         return path;
@@ -161,8 +159,34 @@ TEST_F(Loader, ShorterProgramLeavesTheLongerOnesBytesBeyondIt)
 
 TEST_F(Loader, PathBytesPassThroughUnchanged)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16: the program's paths are UTF-8 there, not any bytes";
+#endif
     const std::string name = "l\xE4nge\xFF.prg"; // Latin-1 bytes, not valid UTF-8
     ASSERT_TRUE(Load(File(name, {0x00, 0x30, 0xEA})));
     EXPECT_EQ(state->range.RangeStart, 0x3000);
     ExpectFailure(dir + "/\xE4" "missing", "Error read:" + dir + "/\xE4" "missing");
+}
+
+// Greek, Japanese and an emoji: outside every ANSI code page at once, and one character
+// beyond the 16-bit range.
+TEST_F(Loader, NamesOutsideTheAnsiCodePageOpen)
+{
+    const std::string name = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1-\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x98\x80.prg";
+    ASSERT_TRUE(Load(File(name, {0x00, 0x30, 0xEA})));
+    EXPECT_EQ(state->range.RangeStart, 0x3000);
+    EXPECT_EQ(state->addressSpace[0x3000], 0xEA);
+    EXPECT_TRUE(messages.empty());
+    ExpectFailure(dir + "/\xE6\x97\xA5missing.prg", "Error read:" + dir + "/\xE6\x97\xA5missing.prg");
+}
+
+TEST_F(Loader, PathThatIsNoUtf8NamesNoFileOnWindows)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "POSIX names are bytes; any bytes name a file";
+#endif
+    File("a.prg", {0x00, 0x30, 0xEA});
+    // A lone continuation byte and a cut-off sequence; neither may open "a.prg" or anything else.
+    ExpectFailure(dir + "/\x80" "a.prg", "Error read:" + dir + "/\x80" "a.prg");
+    ExpectFailure(dir + "/a.prg\xE6\x97", "Error read:" + dir + "/a.prg\xE6\x97");
 }

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,7 +31,7 @@ Listing SampleRows()
 
 std::string ReadAll(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -45,11 +46,10 @@ protected:
     std::vector<std::string> Entries()
     {
         std::vector<std::string> names;
-        DIR *d = opendir(dir.c_str());
-        while (dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        closedir(d);
+        for (const auto &entry : std::filesystem::directory_iterator(FsPath(dir))) {
+            const std::u8string name = entry.path().filename().u8string();
+            names.emplace_back(name.begin(), name.end());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -133,7 +133,7 @@ TEST_F(Writer, EmptyListingWritesNothing)
 
 TEST_F(Writer, FailureIsReportedAndLeavesNoTrace)
 {
-    ASSERT_EQ(mkdir((dir + "/folder.lst").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(dir + "/folder.lst")));
     EXPECT_FALSE(Save("folder.lst", SampleRows(), true));
     EXPECT_FALSE(Save("gone/out", SampleRows(), true));
     EXPECT_EQ(messages, (std::vector<std::string>{"Error write:" + dir + "/folder.lst", "Error write:" + dir + "/gone/out.lst"}));
@@ -142,6 +142,9 @@ TEST_F(Writer, FailureIsReportedAndLeavesNoTrace)
 
 TEST_F(Writer, SavingThroughALinkReplacesTheFileItPointsTo)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "making a symbolic link takes a privilege on Windows";
+#else
     {
         std::ofstream old(dir + "/real.lst");
         old << "old";
@@ -152,10 +155,14 @@ TEST_F(Writer, SavingThroughALinkReplacesTheFileItPointsTo)
     ASSERT_EQ(lstat((dir + "/link.lst").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(ReadAll(dir + "/real.lst").substr(0, 13), "C000 LDA #$05");
+#endif
 }
 
 TEST_F(Writer, NothingButARegularFileIsReplaced)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs and symbolic links are POSIX";
+#else
     ASSERT_EQ(mkfifo((dir + "/pipe.lst").c_str(), 0644), 0);
     // A link to a special file stands for /dev/null and its kind, without risking the real one.
     ASSERT_EQ(symlink("pipe.lst", (dir + "/link.lst").c_str()), 0);
@@ -166,4 +173,16 @@ TEST_F(Writer, NothingButARegularFileIsReplaced)
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     EXPECT_EQ(messages, (std::vector<std::string>{"Error write:" + dir + "/pipe.lst", "Error write:" + dir + "/link.lst"}));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"link.lst", "pipe.lst"}));
+#endif
+}
+
+TEST_F(Writer, NamesOutsideTheAnsiCodePageAreSaved)
+{
+    const std::string name = "\xCE\xBA\xCE\xB1-\xE6\x97\xA5-\xF0\x9F\x98\x80";
+    ASSERT_TRUE(Save(name, SampleRows(), false));
+    EXPECT_EQ(Entries(), std::vector<std::string>{name + ".lst"});
+    EXPECT_EQ(ReadAll(dir + "/" + name + ".lst").substr(0, 15), "C000 LDA #$05\r\n");
+    // Saved again, the file is replaced in place and nothing else appears.
+    ASSERT_TRUE(Save(name + ".lst", SampleRows(), true));
+    EXPECT_EQ(Entries(), std::vector<std::string>{name + ".lst"});
 }

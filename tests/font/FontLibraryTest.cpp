@@ -202,6 +202,9 @@ TEST_F(FontLibrary, CharacterTableAndBitmapsMatchTheGlyphSource)
 // fontconfig reads the library through FreeType's Windows font driver.
 TEST_F(FontLibrary, FontconfigSeesTheFace)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "fontconfig is the Linux font service; the GDI tests stand for it";
+#endif
     const std::string command = std::string("fc-scan --format '%{family}|%{pixelsize}|%{spacing}' '") + KELVANE_FONT_FON + "'";
     FILE *pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Checks what users get from the build: the installed tree, and the Debian package.
+# Checks what users get from the build: the installed tree, and the Debian package; from the
+# Windows build, the zip.
 #   check-packaging.sh install BUILD_DIR WITH_APP VERSION
 #   check-packaging.sh deb     BUILD_DIR WITH_APP VERSION
+#   check-packaging.sh zip     BUILD_DIR WITH_APP VERSION SOURCE_DIR RUNNER...
 # WITH_APP is 1 when the window program is built, so its entry, icons and page belong in.
+# RUNNER is the command that starts a Windows program (the Windows build's Wine runner).
 set -uo pipefail
 
 mode=$1 build=$2 with_app=$3 version=$4
+shift 4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -133,9 +137,44 @@ check_debian_package() {
   done < <(expected_files)
 }
 
+# The zip for Windows users: what it holds, that its programs need no DLL but the system's,
+# and that the unpacked lister runs.
+check_windows_zip() {
+  local source=$1
+  shift
+  if ! (cd "$build" && cpack -G ZIP -B "$work/out" >"$work/cpack.log" 2>&1); then
+    cat "$work/cpack.log" >&2
+    fail "cpack -G ZIP fails"
+    return
+  fi
+  local top=kelvane-$version-win64 listed wanted others program
+  local zip=$work/out/$top.zip
+  [ -f "$zip" ] || { fail "no $top.zip"; return; }
+
+  local expected=(kelvane-list.exe README.md)
+  [ "$with_app" = 1 ] && expected+=(kelvane.exe)
+  [ -f "$source/LICENSE" ] && expected+=(LICENSE.txt)
+  listed=$(cd "$work" && cmake -E tar tf "$zip" | sed 's|/$||' | sort)
+  wanted=$(for f in "${expected[@]}"; do echo "$top/$f"; done | sort)
+  [ "$listed" = "$wanted" ] || fail "the zip holds: $(echo $listed) instead of: $(echo $wanted)"
+
+  mkdir "$work/unpacked"
+  (cd "$work/unpacked" && cmake -E tar xf "$zip")
+  for program in "$work/unpacked/$top"/*.exe; do
+    # Only DLLs that every Windows has: no C++ runtime, no libgcc, no winpthread beside it.
+    others=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ { print toupper($3) }' |
+      grep -v -x -E 'KERNEL32.DLL|MSVCRT.DLL|USER32.DLL|GDI32.DLL|SHELL32.DLL|COMCTL32.DLL|COMDLG32.DLL|ADVAPI32.DLL|OLE32.DLL')
+    [ -z "$others" ] || fail "$(basename "$program") needs $others"
+  done
+  [ "$("$@" "$work/unpacked/$top/kelvane-list.exe" --version)" = "kelvane-list $version" ] ||
+    fail "the unpacked kelvane-list.exe does not report version $version"
+  cmp -s "$work/unpacked/$top/README.md" "$source/README.md" || fail "README.md differs from the source's"
+}
+
 case $mode in
   install) check_installed_tree ;;
   deb) check_debian_package ;;
+  zip) check_windows_zip "$@" ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
 [ "$failures" -eq 0 ]

@@ -3,9 +3,6 @@
 
 #include "RobustSupport.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace robust {
 namespace {
 
@@ -64,13 +61,11 @@ TEST_F(RobustTest, DiskImageRenamedByMistakeIsRefused)
 TEST_F(RobustTest, HugeFileIsRefusedBySize)
 {
     for (const char *name : {"huge.prg", "huge.bin"}) {
-        const int fd = ::open(Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        if (::ftruncate(fd, 5LL << 30) != 0) {
-            ::close(fd);
+        WriteWhole(Path(name), "");
+        std::error_code error;
+        std::filesystem::resize_file(Path(name), 5ULL << 30, error);
+        if (error)
             GTEST_SKIP() << "this file system takes no 5 GiB sparse file";
-        }
-        ::close(fd);
         EXPECT_FALSE(Load(Path(name)));
         ExpectFailure("Does not fit in memory:" + Path(name));
     }

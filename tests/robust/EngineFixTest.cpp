@@ -2,15 +2,15 @@
 
 #include "RobustSupport.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace robust {
 namespace {
 
 // Directories of /proc and /sys report size 0; they are still folders, not empty files.
 TEST_F(RobustTest, DirectoryOfSizeZeroIsErrorReadNotEmptyFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "/proc and /sys are Linux's";
+#else
     const char *folder = nullptr;
     for (const char *candidate : {"/proc/sys", "/proc/self/net", "/sys/kernel"}) {
         struct stat info {};
@@ -24,12 +24,17 @@ TEST_F(RobustTest, DirectoryOfSizeZeroIsErrorReadNotEmptyFile)
     ASSERT_EQ(::symlink(folder, Path("kernel.prg").c_str()), 0);
     EXPECT_FALSE(Load(Path("kernel.prg")));
     ExpectFailure("Error read:" + Path("kernel.prg"));
+#endif
 }
 
 // The longest name a folder takes: the temporary file beside it must not need a longer one.
 TEST_F(WriterTest, LongestFileNameCanBeSaved)
 {
+#ifdef _WIN32
+    const long longest = 255; // characters in one name, whatever the path's length
+#else
     const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+#endif
     if (longest <= 8 || longest > 4096)
         GTEST_SKIP() << "no usable NAME_MAX for the temporary folder";
     const std::string name = Path(std::string(static_cast<std::size_t>(longest) - 4, 'n') + ".lst");

@@ -5,6 +5,7 @@
 #include "Listing.h"
 #include "ListingWriter.h"
 #include "ProgramLoader.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,11 @@
 #include <system_error>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace robust {
 
@@ -61,10 +64,8 @@ class RobustTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kelvane-robust.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = MakeTempFolder("kelvane-robust.");
+        ASSERT_FALSE(dir.empty());
 
         // The program already open: $1000-$1005 listed, a mark, a selection.
         for (std::size_t i = 0; i < state.addressSpace.size(); ++i)
@@ -143,6 +144,7 @@ protected:
         messages.clear();
         return SaveListingFile(chosen, listing, includeBytes, [&](const std::string &m) { messages.push_back(m); });
     }
+#ifndef _WIN32
     void TearDown() override
     {
         if (!mountPoint.empty())
@@ -162,6 +164,7 @@ protected:
         mountPoint = point;
         return point;
     }
+#endif
     std::string mountPoint;
     std::string mountError;
 };
