@@ -3,59 +3,13 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
 #include <QWidget>
 
-#ifdef Q_OS_WIN
-#include <QLibrary>
-#include <windows.h>
-#else
-#include <QFontDatabase>
-#endif
-
 namespace {
-
-#ifdef Q_OS_WIN
-
-// GDI registers the Windows font library itself, privately to this process.
-const char *const DisplayFontResource = ":/font/teletext.fon";
-DWORD DisplayFontCount = 0;
-
-using AddFontMemResourceExFunction = HANDLE(WINAPI *)(PVOID, DWORD, PVOID, DWORD *);
-using RemoveFontMemResourceExFunction = BOOL(WINAPI *)(HANDLE);
-
-std::uintptr_t AddPlatformFont(const QByteArray &fontBlock)
-{
-    QLibrary gdi(QStringLiteral("GDI32.DLL"));
-    if (!gdi.load()) {
-        return 0;
-    }
-    const auto add = reinterpret_cast<AddFontMemResourceExFunction>(gdi.resolve("AddFontMemResourceEx"));
-    HANDLE handle = nullptr;
-    if (add != nullptr) {
-        handle = add(const_cast<char *>(fontBlock.constData()), static_cast<DWORD>(fontBlock.size()), nullptr,
-                     &DisplayFontCount);
-    }
-    gdi.unload();
-    return reinterpret_cast<std::uintptr_t>(handle);
-}
-
-void RemovePlatformFont(std::uintptr_t handle)
-{
-    QLibrary gdi(QStringLiteral("GDI32.DLL"));
-    if (!gdi.load()) {
-        return; // the registration ends with the process anyway
-    }
-    const auto remove = reinterpret_cast<RemoveFontMemResourceExFunction>(gdi.resolve("RemoveFontMemResourceEx"));
-    if (remove != nullptr) {
-        remove(reinterpret_cast<HANDLE>(handle));
-    }
-    gdi.unload();
-}
-
-#else
 
 // fontconfig gives a Windows font library no Unicode character map, so here
 // the same glyphs are registered from their BDF form, which maps Latin-1.
@@ -73,10 +27,6 @@ void RemovePlatformFont(std::uintptr_t handle)
     QFontDatabase::removeApplicationFont(static_cast<int>(handle - 1));
 }
 
-#endif
-
-constexpr int DisplayFontPoints = 14;
-
 DisplayFontServices Services = {AddPlatformFont, RemovePlatformFont};
 std::uintptr_t DisplayFontHandle = 0;
 
@@ -88,14 +38,6 @@ int VerticalDpi()
 }
 
 } // namespace
-
-int DisplayFontPixelHeight(int verticalDpi)
-{
-    if (verticalDpi <= 0) {
-        return 0;
-    }
-    return (DisplayFontPoints * verticalDpi + 36) / 72;
-}
 
 DisplayFontServices PlatformDisplayFontServices()
 {

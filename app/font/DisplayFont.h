@@ -1,4 +1,7 @@
 #pragma once
+// The display font's steps through Qt (on Linux); GdiDisplayFont.h has the Win32 ones.
+
+#include "DisplayFontSize.h"
 
 #include <cstdint>
 
@@ -13,10 +16,6 @@ void InstallDisplayFont(QWidget *listingView);
 // Ends the registration that InstallDisplayFont made, once; does nothing
 // where there is none.
 void RemoveDisplayFont();
-
-// The character height in pixels of 14 points at the given vertical dots per
-// inch, halves going up; 0 where the resolution is unknown (not positive).
-int DisplayFontPixelHeight(int verticalDpi);
 
 // How the font is registered and unregistered. Tests swap these to make the
 // registration fail or to count removals.
