@@ -1,5 +1,6 @@
 #include "Win32FrontEnd.h"
 
+#include "GdiDisplayFont.h"
 #include "Shell.h"
 #include "WideText.h"
 
@@ -27,7 +28,7 @@ struct Window {
     HWND list = nullptr;
     HMENU markPopup = nullptr;
     HACCEL accelerators = nullptr;
-    HFONT font = nullptr;
+    DisplayFontState displayFont;
 };
 Window TheWindow;
 
@@ -184,23 +185,12 @@ bool MakeWindow()
 
 void InstallFont()
 {
-    // 14 points as a character height (no internal leading) for the display's resolution,
-    // halves going up; GDI fits the raster face to it by whole multiples.
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-    if (screen != nullptr)
-        ReleaseDC(nullptr, screen);
-    if (dpi <= 0)
-        return;
-    TheWindow.font = CreateFontW(-((14 * dpi + 36) / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                 L"teletext");
-    if (TheWindow.font != nullptr)
-        SendMessageW(TheWindow.list, WM_SETFONT, reinterpret_cast<WPARAM>(TheWindow.font), TRUE);
+    InstallDisplayFont(TheWindow.displayFont, TheWindow.list);
 }
 
 void RemoveFont()
 {
+    RemoveDisplayFont(TheWindow.displayFont);
 }
 
 void AddItems(HMENU menu, std::span<const MenuItem> items)
@@ -281,10 +271,11 @@ void DestroyTheWindow()
         DestroyMenu(TheWindow.markPopup);
     if (TheWindow.accelerators != nullptr)
         DestroyAcceleratorTable(TheWindow.accelerators);
-    if (TheWindow.font != nullptr)
-        DeleteObject(TheWindow.font);
+    DeleteDisplayFont(TheWindow.displayFont); // only now that the list using it is gone
     UnregisterClassW(WindowClassName, TheWindow.instance);
-    TheWindow = Window{TheWindow.instance};
+    const HINSTANCE instance = TheWindow.instance;
+    TheWindow = Window();
+    TheWindow.instance = instance;
 }
 
 void RowsChanging()
