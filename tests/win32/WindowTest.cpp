@@ -315,6 +315,9 @@ protected:
 
     void ClickRow(int row, Button button = Button::Left, int times = 1, bool control = false) const
     {
+        // A double-click must not pair its first click with a click made just before it.
+        if (times > 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
         Activate();
         Click(Centre(RowOnScreen(row)), button, times, control);
     }
