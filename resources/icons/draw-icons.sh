@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the application icon: a 40-pin chip seen from above with a listing's lines on it.
-# Needs ImageMagick; the PNGs are committed, so building never runs this.
+# Needs ImageMagick and Python 3; the PNGs and the .ico are committed, so building never runs this.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -22,3 +22,6 @@ convert -size 16x16 xc:none \
   -fill '#6fd36f' -draw 'rectangle 6,4 10,4' -draw 'rectangle 6,7 9,7' -draw 'rectangle 6,10 10,10' \
   -draw 'rectangle 6,12 8,12' \
   -define png:color-type=6 PNG32:kelvane-16.png
+
+# Both in the Windows icon file that the executables carry.
+python3 make-ico.py
