@@ -29,6 +29,7 @@ struct Window {
     HMENU markPopup = nullptr;
     HACCEL accelerators = nullptr;
     DisplayFontState displayFont;
+    int rowsShown = 0; // what the list was last told; each question to it costs a message
 };
 Window TheWindow;
 
@@ -286,10 +287,16 @@ void RowsChanged(int rowCount)
 {
     // Telling the list a count it already has costs it a whole scroll-bar update; a mark that
     // keeps the number of rows only needs the rows drawn again.
-    if (ListView_GetItemCount(TheWindow.list) != rowCount)
+    if (TheWindow.rowsShown != rowCount) {
+        // A new count redraws the scroll bar there and then; with drawing held until the loop
+        // is idle, it is drawn once, with the rows.
+        SendMessageW(TheWindow.list, WM_SETREDRAW, FALSE, 0);
         ListView_SetItemCountEx(TheWindow.list, rowCount, LVSICF_NOSCROLL);
-    else
+        PostMessageW(TheWindow.list, WM_SETREDRAW, TRUE, 0);
+    } else {
         InvalidateRect(TheWindow.list, nullptr, FALSE);
+    }
+    TheWindow.rowsShown = rowCount;
 }
 
 void CellChanged(int row, int)
@@ -297,26 +304,28 @@ void CellChanged(int row, int)
     ListView_RedrawItems(TheWindow.list, row, row);
 }
 
-// The list finds a selected row by walking the rows one by one; the focused row, which is
-// nearly always the one selected, it knows at once.
-bool OnlyThisRowSelected(int row)
+// The list finds a selected or focused row by walking the rows one by one. When exactly one row
+// is selected it is nearly always the selection mark, which the list knows at once.
+int SoleSelectedRow()
 {
-    constexpr UINT selectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
-    return row >= 0 && ListView_GetSelectedCount(TheWindow.list) == 1 &&
-           ListView_GetItemState(TheWindow.list, row, selectedAndFocused) == selectedAndFocused;
+    if (ListView_GetSelectedCount(TheWindow.list) != 1)
+        return -1;
+    const int mark = ListView_GetSelectionMark(TheWindow.list);
+    return mark >= 0 && (ListView_GetItemState(TheWindow.list, mark, LVIS_SELECTED) & LVIS_SELECTED) ? mark : -1;
 }
 
 int FirstSelectedRow()
 {
-    const int focused = ListView_GetNextItem(TheWindow.list, -1, LVNI_FOCUSED);
-    if (OnlyThisRowSelected(focused))
-        return focused;
-    return ListView_GetNextItem(TheWindow.list, -1, LVNI_SELECTED);
+    const int sole = SoleSelectedRow();
+    return sole >= 0 ? sole : ListView_GetNextItem(TheWindow.list, -1, LVNI_SELECTED);
 }
 
 void SelectRow(int row)
 {
-    if (OnlyThisRowSelected(row)) {
+    // Already the only row selected, and focused: nothing to change but the scrolling.
+    constexpr UINT selectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
+    if (row >= 0 && ListView_GetSelectedCount(TheWindow.list) == 1 &&
+        ListView_GetItemState(TheWindow.list, row, selectedAndFocused) == selectedAndFocused) {
         ListView_EnsureVisible(TheWindow.list, row, FALSE);
         return;
     }

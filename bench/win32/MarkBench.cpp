@@ -40,6 +40,15 @@ std::string WriteFullProgram(const std::filesystem::path &path)
     return std::string(name.begin(), name.end());
 }
 
+// What the event loop does once it is idle: the posted messages, then the drawing.
+void DrawWhatIsPending()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    UpdateWindow(ListingHandle());
+}
+
 struct Case {
     const char *name;
     MarkKind there; // marks alternate between this and Code
@@ -57,7 +66,6 @@ int main()
     if (!StartUp(Win32FrontEnd(GetModuleHandleW(nullptr)), {"kelvane", WriteFullProgram(file)}))
         return 1;
     ListingSelectRow(30000);
-    HWND list = ListingHandle();
 
     constexpr int Runs = 200;
     std::printf("%d rows, medians of %d runs, each mark beside a build of the same state\n", ListingRowCount(), Runs);
@@ -80,7 +88,7 @@ int main()
             // The list draws the new rows when the loop is next idle; timed on its own, as it
             // costs the same after any change.
             start = Clock::now();
-            UpdateWindow(list);
+            DrawWhatIsPending();
             paints.push_back(Milliseconds(Clock::now() - start));
         }
         const double mark = Median(marks);
