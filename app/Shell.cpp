@@ -25,7 +25,7 @@ struct Shell {
     // The list's only store of row texts and remarks; the front end shows them from here.
     Listing rows;
     std::string lastDirectory;
-    bool windowMade = false;
+    bool windowAttempted = false;
     bool fontInstalled = false;
 };
 Shell TheShell;
@@ -106,11 +106,12 @@ bool StartUp(const FrontEnd &frontEnd, const std::vector<std::string> &arguments
     if (!TheShell.state)
         return false;
 
+    // A window made only in part is taken down as well.
+    TheShell.windowAttempted = true;
     if (!frontEnd.createWindow()) {
         ShutDown();
         return false;
     }
-    TheShell.windowMade = true;
     frontEnd.installDisplayFont();
     TheShell.fontInstalled = true;
     frontEnd.createMenus();
@@ -128,7 +129,7 @@ void ShutDown()
         TheShell.frontEnd.removeDisplayFont();
     TheShell.fontInstalled = false;
     TheShell.state.reset();
-    if (TheShell.windowMade)
+    if (TheShell.windowAttempted)
         TheShell.frontEnd.destroyWindow();
     TheShell = Shell();
 }

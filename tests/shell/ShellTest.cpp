@@ -207,7 +207,7 @@ TEST_F(ShellTest, AWindowThatCannotBeMadeEndsTheProgramWithZeroAndLeavesNothing)
 {
     TheScript.windowCanBeMade = false;
     EXPECT_EQ(RunKelvane(ScriptedFrontEnd(), {"kelvane", Write("p.prg", ThirteenRowPrg())}), 0);
-    EXPECT_EQ(Calls(), CallList{"createWindow"});
+    EXPECT_EQ(Calls(), (CallList{"createWindow", "destroyWindow"}));
 
     TheScript.windowCanBeMade = true;
     EXPECT_EQ(RunKelvane(ScriptedFrontEnd(), {"kelvane"}), 0);
