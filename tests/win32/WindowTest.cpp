@@ -221,6 +221,10 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return (window = TopWindow(L"KelvaneWindow", L"Kelvane")) != nullptr; }));
         list = FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr);
         ASSERT_NE(list, nullptr);
+        // Answered only once the program waits in its event loop (or in a dialog's).
+        DWORD_PTR ignored = 0;
+        ASSERT_NE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored), 0);
+        Settle();
         Activate();
     }
 
