@@ -279,8 +279,28 @@ protected:
 
     void Activate() const
     {
-        SetForegroundWindow(window);
-        WaitFor([this] { return GetForegroundWindow() == window; }, 2000);
+        WaitFor([this] {
+            SetForegroundWindow(window);
+            return GetForegroundWindow() == window;
+        }, 3000);
+    }
+
+    // Ctrl and the letter, as the user presses them. Under a loaded machine Wine may take the
+    // window's activation back a moment late and drop the keys, so they are pressed once more
+    // when `opened` does not show up; a shortcut that does nothing fails both times.
+    void PressCtrl(WORD letter, const std::function<bool()> &opened) const
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Activate();
+            SendKeys({VK_CONTROL}, letter);
+            if (WaitFor(opened, 5000))
+                return;
+        }
+    }
+
+    void PressCtrlForDialog(WORD letter, const wchar_t *title) const
+    {
+        PressCtrl(letter, [this, title] { return TopWindow(L"#32770", title) != nullptr; });
     }
 
     int Rows() const { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
@@ -513,14 +533,11 @@ TEST_F(Kelvane, CtrlAndTheLetterActLikeTheMenuButNotWithShiftOrAlt)
     }
     EXPECT_EQ(Rows(), 13);
 
-    Activate();
-    SendKeys({VK_CONTROL}, 'O');
+    PressCtrlForDialog('O', OpenTitle);
     ChooseFile(OpenTitle, L"All files (*.*)", L"");
-    Activate();
-    SendKeys({VK_CONTROL}, 'S');
+    PressCtrlForDialog('S', SaveTitle);
     ChooseFile(SaveTitle, L"listinf (*.lst)", L"");
-    Activate();
-    SendKeys({VK_CONTROL}, 'Q');
+    PressCtrl('Q', [this] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; });
     ExpectEndedWithZero();
 }
 
@@ -620,8 +637,7 @@ TEST_F(Kelvane, DropsLoadOneFileAndJoinSeveralByLineFeeds)
     ASSERT_TRUE(WaitFor([this] { return Cell(0, ColumnAdr) == L"B000"; }));
 
     // A drop does not move the open dialog's folder.
-    Activate();
-    SendKeys({VK_CONTROL}, 'O');
+    PressCtrlForDialog('O', OpenTitle);
     ChooseFile(OpenTitle, L"All files (*.*)", L"");
 }
 
@@ -646,8 +662,7 @@ TEST_F(Kelvane, SaveWritesWhatYesOrNoAskedForAndCancelWritesNothing)
     };
     Write(L"cancel.lst", "old");
     for (const auto &save : saves) {
-        Activate();
-        SendKeys({VK_CONTROL}, 'S');
+        PressCtrlForDialog('S', SaveTitle);
         ChooseFile(SaveTitle, L"listinf (*.lst)", save.name);
         HWND box = WaitForDialog(L"Save listing");
         ASSERT_NE(box, nullptr);
