@@ -281,15 +281,14 @@ void DestroyTheWindow()
 
 void RowsChanging()
 {
+    // Nothing to do: the list reads the rows only while it draws, and it draws only after this.
 }
 
 void RowsChanged(int rowCount)
 {
-    // Telling the list a count it already has costs it a whole scroll-bar update; a mark that
-    // keeps the number of rows only needs the rows drawn again.
+    // A new count makes the list redraw its scroll bar there and then; with drawing held until
+    // the loop is idle it is drawn once, with the rows. The same count only needs the rows.
     if (TheWindow.rowsShown != rowCount) {
-        // A new count redraws the scroll bar there and then; with drawing held until the loop
-        // is idle, it is drawn once, with the rows.
         SendMessageW(TheWindow.list, WM_SETREDRAW, FALSE, 0);
         ListView_SetItemCountEx(TheWindow.list, rowCount, LVSICF_NOSCROLL);
         PostMessageW(TheWindow.list, WM_SETREDRAW, TRUE, 0);
