@@ -1,245 +1,121 @@
 #include "Shell.h"
 
-#include "Dialogs.h"
-#include "ListingView.h"
 #include "ListingWriter.h"
 #include "ProgramLoader.h"
-#include "Text.h"
-
-#ifdef KELVANE_DISPLAY_FONT
-#include "DisplayFont.h"
-#endif
-
-#include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QDropEvent>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMimeData>
-#include <QScreen>
-#include <QTableView>
-#include <QUrl>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
-#include <span>
+#include <system_error>
 
 namespace {
 
-constexpr int ClientWidth = 640;
-constexpr int ClientHeight = 480;
-
-struct MenuItem {
-    const char *text;
-    Command command;
-    QKeyCombination shortcut;
-};
-constexpr MenuItem FileMenuItems[] = {
-    {"Open\tCtrl+O", CmdOpen, Qt::CTRL | Qt::Key_O},
-    {"Save\tCtrl+S", CmdSave, Qt::CTRL | Qt::Key_S},
-    {"Quit\tCtrl+Q", CmdQuit, Qt::CTRL | Qt::Key_Q},
-};
-constexpr MenuItem MarkPopupItems[] = {
-    {"Mark as code", CmdMarkCode, {}},
-    {"Mark as byte", CmdMarkByte, {}},
-    {"Mark as word", CmdMarkWord, {}},
-};
-
-// The list's gestures and drops, taken at its viewport before the view's own handling so
-// that none of them does anything but the command it stands for.
-class ListingEvents : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
+inline constexpr const char *OpenDialogTitle = "Please choose file to load";
+inline constexpr const char *OpenFilterLabel = "All files (*.*)";
+inline constexpr const char *OpenFilterPattern = "*.*";
+inline constexpr const char *SaveFilterPattern = "*.lst";
+inline constexpr const char *RemarkTitle = "Remark";
+inline constexpr const char *RemarkPrompt = "Add Remark";
 
 struct Shell {
+    FrontEnd frontEnd{};
     std::unique_ptr<ProgramState> state;
-    QMainWindow *window = nullptr;
-    QTableView *view = nullptr;
-    QMenu *markPopup = nullptr;
-    QString lastDirectory;
+    // The list's only store of row texts and remarks; the front end shows them from here.
+    Listing rows;
+    std::string lastDirectory;
+    bool windowAttempted = false;
     bool fontInstalled = false;
 };
 Shell TheShell;
 
-// Dropped local files as full paths; anything that is not a local file is no path to load.
-QStringList DroppedPaths(const QMimeData *data)
+// The built columns sit in fixed buffers; text written there is cut to the buffer and the
+// fixed-width ones are filled with spaces, as the builder leaves them.
+void PutFixed(char *buffer, std::size_t size, std::string_view text)
 {
-    QStringList paths;
-    if (data == nullptr || !data->hasUrls())
-        return paths;
-    for (const QUrl &url : data->urls())
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    return paths;
+    const std::size_t length = std::min(size, text.size());
+    std::memcpy(buffer, text.data(), length);
+    std::memset(buffer + length, ' ', size - length);
 }
 
-bool ListingEvents::eventFilter(QObject *, QEvent *event)
+void PutCell(ListingRow &row, int column, std::string_view text)
 {
-    switch (event->type()) {
-    case QEvent::ContextMenu: {
-        // The popup answers the mouse only; the menu key is a key stroke in the list.
-        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-        if (menuEvent->reason() == QContextMenuEvent::Mouse)
-            OpenMarkPopup(menuEvent->globalPos());
-        return true;
-    }
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
-            return false;
-        EditRemark();
-        return true;
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDropEvent *>(event);
-        if (DroppedPaths(drag->mimeData()).isEmpty() || !(drag->possibleActions() & Qt::CopyAction)) {
-            drag->ignore();
-        } else {
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-        }
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const QStringList paths = DroppedPaths(drop->mimeData());
-        if (paths.isEmpty() || !(drop->possibleActions() & Qt::CopyAction)) {
-            drop->ignore();
-            return true;
-        }
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        // Loaded once the drop has ended, so the source is not kept waiting on our dialogs.
-        const std::string path = ToEnginePath(paths.join(QLatin1Char('\n')));
-        QMetaObject::invokeMethod(qApp, [path] { LoadAndList(path); }, Qt::QueuedConnection);
-        return true;
-    }
+    switch (column) {
+    case ColumnAdr:
+        PutFixed(row.adr, AdrTextLength, text);
+        break;
+    case ColumnByte:
+        PutFixed(row.byte, ByteTextLength, text);
+        break;
+    case ColumnCode:
+        row.codeLength = static_cast<std::uint8_t>(std::min<std::size_t>(CodeTextCapacity, text.size()));
+        std::memcpy(row.code, text.data(), row.codeLength);
+        break;
+    case ColumnRemark:
+        row.remark.assign(text);
+        break;
     default:
-        return false;
+        break;
     }
 }
 
-QIcon ApplicationIcon()
+void ShowMessage(const std::string &message)
 {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/kelvane-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icons/kelvane-32.png"), QSize(32, 32));
-    return icon;
-}
-
-// Centred on the screen, but never past its left or top edge.
-void PlaceCentred(QWidget &window)
-{
-    const QScreen *screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    const QRect available = screen->availableGeometry();
-    const QSize size = window.frameGeometry().size();
-    window.move(available.x() + std::max(0, (available.width() - size.width()) / 2),
-                available.y() + std::max(0, (available.height() - size.height()) / 2));
-}
-
-void AddItems(QMenu &menu, std::span<const MenuItem> items, bool deliverOnTrigger)
-{
-    for (const MenuItem &item : items) {
-        QAction *action = menu.addAction(QString::fromLatin1(item.text));
-        action->setData(static_cast<int>(item.command));
-        if (item.shortcut != QKeyCombination())
-            action->setShortcut(QKeySequence(item.shortcut));
-        if (deliverOnTrigger)
-            QObject::connect(action, &QAction::triggered, action, [command = item.command] { RunCommand(command); });
-    }
-}
-
-QString WorkingDirectory()
-{
-    QString directory = QDir::toNativeSeparators(QDir::currentPath());
-    if (!directory.endsWith(QDir::separator()))
-        directory += QDir::separator();
-    return directory;
+    TheShell.frontEnd.showMessage(MessageCaption, message);
 }
 
 LoaderDialogs WindowDialogs()
 {
     return {
         [](std::string_view title, std::string_view prompt, std::string_view defaultText) {
-            return ToEngineText(AskText(TheShell.window, FromEngineText(title), FromEngineText(prompt),
-                                        FromEngineText(defaultText)));
+            return TheShell.frontEnd.askText(title, prompt, defaultText);
         },
-        // The messages end in a path, so they read in the file system's encoding.
-        [](const std::string &message) { ShowMessage(TheShell.window, FromEnginePath(message)); },
+        ShowMessage,
     };
+}
+
+std::string WorkingDirectory()
+{
+    std::error_code error;
+    const std::u8string current = std::filesystem::current_path(error).u8string();
+    std::string directory(current.begin(), current.end());
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    if (directory.empty() || directory.back() != separator)
+        directory += separator;
+    return directory;
 }
 
 void Open()
 {
-    const QString path = ChooseFileToLoad(TheShell.window, TheShell.lastDirectory);
-    if (path.isEmpty())
+    const std::string path =
+        TheShell.frontEnd.chooseFileToLoad({OpenDialogTitle, OpenFilterLabel, OpenFilterPattern, TheShell.lastDirectory});
+    if (path.empty())
         return;
-    const qsizetype lastSeparator = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    TheShell.lastDirectory = path.left(lastSeparator + 1);
-    LoadAndList(ToEnginePath(path));
-}
-
-bool HasDisplay()
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    bool platformNamed = false;
-    for (const char *variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        platformNamed = platformNamed || !qEnvironmentVariableIsEmpty(variable);
-    return platformNamed;
-#else
-    return true;
-#endif
+    const std::size_t lastSeparator = path.find_last_of("\\/");
+    TheShell.lastDirectory = path.substr(0, lastSeparator == std::string::npos ? 0 : lastSeparator + 1);
+    LoadAndList(path);
 }
 
 } // namespace
 
-bool StartUp(const std::vector<std::string> &arguments)
+bool StartUp(const FrontEnd &frontEnd, const std::vector<std::string> &arguments)
 {
+    TheShell.frontEnd = frontEnd;
     TheShell.state.reset(new (std::nothrow) ProgramState());
     if (!TheShell.state)
         return false;
 
-    auto *window = new QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                                Qt::WindowCloseButtonHint);
-    TheShell.window = window;
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->setWindowTitle(QStringLiteral("Kelvane"));
-    window->setWindowIcon(ApplicationIcon());
-
-    QTableView *view = CreateListingView(window);
-    TheShell.view = view;
-    view->setFixedSize(ClientWidth, ClientHeight);
-    window->setCentralWidget(view);
-    view->viewport()->setAcceptDrops(true);
-    view->viewport()->installEventFilter(new ListingEvents(view));
-
-#ifdef KELVANE_DISPLAY_FONT
-    InstallDisplayFont(view);
-    FitRowsToFont(*view);
+    // A window made only in part is taken down as well.
+    TheShell.windowAttempted = true;
+    if (!frontEnd.createWindow()) {
+        ShutDown();
+        return false;
+    }
+    frontEnd.installDisplayFont();
     TheShell.fontInstalled = true;
-#endif
-
-    TheShell.markPopup = new QMenu(window);
-    AddItems(*TheShell.markPopup, MarkPopupItems, false);
-
-    QMenu *fileMenu = window->menuBar()->addMenu(QStringLiteral("File"));
-    AddItems(*fileMenu, FileMenuItems, true);
-
-    window->setFixedSize(window->sizeHint());
-    // Once before showing, from the window's own size, and again once the frame is known.
-    PlaceCentred(*window);
-    window->show();
-    PlaceCentred(*window);
+    frontEnd.createMenus();
+    frontEnd.showWindow();
 
     TheShell.lastDirectory = WorkingDirectory();
     if (arguments.size() > 1)
@@ -249,24 +125,19 @@ bool StartUp(const std::vector<std::string> &arguments)
 
 void ShutDown()
 {
-#ifdef KELVANE_DISPLAY_FONT
     if (TheShell.fontInstalled)
-        RemoveDisplayFont();
-#endif
+        TheShell.frontEnd.removeDisplayFont();
     TheShell.fontInstalled = false;
     TheShell.state.reset();
-    delete TheShell.window;
+    if (TheShell.windowAttempted)
+        TheShell.frontEnd.destroyWindow();
     TheShell = Shell();
 }
 
-int RunKelvane(int argc, char **argv)
+int RunKelvane(const FrontEnd &frontEnd, const std::vector<std::string> &arguments)
 {
-    // Without a display the toolkit would abort; the window simply cannot be opened then.
-    if (!HasDisplay())
-        return 0;
-    QApplication application(argc, argv);
-    if (StartUp(std::vector<std::string>(argv, argv + argc)))
-        QApplication::exec();
+    if (StartUp(frontEnd, arguments))
+        frontEnd.runEventLoop();
     ShutDown();
     return 0;
 }
@@ -281,7 +152,7 @@ void RunCommand(int command)
         SaveListing();
         break;
     case CmdQuit:
-        QCoreApplication::quit();
+        TheShell.frontEnd.quit();
         break;
     case CmdMarkCode:
         ApplyMark(MarkKind::Code);
@@ -300,31 +171,42 @@ void RunCommand(int command)
 void LoadAndList(const std::string &path)
 {
     if (LoadProgramFile(*TheShell.state, path, WindowDialogs()))
-        BuildListing(*TheShell.view, *TheShell.state);
+        BuildListing();
+}
+
+void DropFiles(const std::vector<std::string> &paths)
+{
+    if (paths.empty())
+        return;
+    std::string joined = paths.front();
+    for (std::size_t next = 1; next < paths.size(); ++next)
+        joined += '\n' + paths[next];
+    LoadAndList(joined);
 }
 
 void SaveListing()
 {
-    const QString name = ChooseFileToSave(TheShell.window, TheShell.lastDirectory);
-    if (name.isEmpty())
+    const std::string name =
+        TheShell.frontEnd.chooseFileToSave({SaveDialogTitle, SaveFilterLabel, SaveFilterPattern, TheShell.lastDirectory});
+    if (name.empty())
         return;
-    const IncludeBytesAnswer answer = AskIncludeBytes(TheShell.window);
-    if (answer == IncludeBytesAnswer::Cancel)
+    // Cancel, or closing the box, saves nothing: a user who backs out expects no file.
+    const BoxAnswer answer = TheShell.frontEnd.askYesNoCancel(SaveQuestionTitle, SaveQuestionText);
+    if (answer == BoxAnswer::Cancel)
         return;
-    SaveListingFile(ToEnginePath(name), ListingModelOf(*TheShell.view).Rows(), answer == IncludeBytesAnswer::Yes,
-                    WindowDialogs().showMessage);
+    SaveListingFile(name, TheShell.rows, answer == BoxAnswer::Yes, ShowMessage);
 }
 
-void OpenMarkPopup(const QPoint &globalPosition)
+void OpenMarkPopup(ScreenPoint pointer)
 {
-    const int row = ListingFirstSelectedRow(*TheShell.view);
+    // The address is the first selected row's, not the row under the pointer.
+    const int row = ListingFirstSelectedRow();
     if (row < 0)
         return;
     std::string address = "$";
-    address += ListingCellText(*TheShell.view, row, ColumnAdr);
+    address += ListingCellText(row, ColumnAdr);
     TheShell.state->selectedAddress = ParseNumber(address);
-    if (const QAction *chosen = TheShell.markPopup->exec(globalPosition - QPoint(1, 1)))
-        RunCommand(chosen->data().toInt());
+    RunCommand(TheShell.frontEnd.trackMarkPopup({pointer.x - 1, pointer.y - 1}));
 }
 
 void ApplyMark(MarkKind kind)
@@ -334,20 +216,59 @@ void ApplyMark(MarkKind kind)
         return;
     SetMark(state.markMap, state.selectedAddress, kind);
     state.selectedAddress = -1;
-    BuildListing(*TheShell.view, state);
+    BuildListing();
 }
 
 void EditRemark()
 {
-    QTableView &view = *TheShell.view;
-    const int row = ListingFirstSelectedRow(view);
+    const int row = ListingFirstSelectedRow();
     if (row < 0)
         return;
-    const QString current = FromEngineText(ListingCellText(view, row, ColumnRemark));
-    const QString answer = AskText(TheShell.window, QStringLiteral("Remark"), QStringLiteral("Add Remark"), current);
-    if (answer.isEmpty())
+    const std::string answer = TheShell.frontEnd.askText(RemarkTitle, RemarkPrompt, ListingCellText(row, ColumnRemark));
+    // An empty answer is a cancel too: a remark cannot be emptied again.
+    if (answer.empty())
         return;
-    ListingSetCellText(view, row, ColumnRemark, ToEngineText(answer));
+    ListingSetCellText(row, ColumnRemark, answer);
+}
+
+int ListingRowCount()
+{
+    return static_cast<int>(TheShell.rows.size());
+}
+
+std::string ListingCellText(int row, int column)
+{
+    if (row < 0 || row >= ListingRowCount())
+        return {};
+    return std::string(CellText(TheShell.rows[static_cast<std::size_t>(row)], column));
+}
+
+void ListingSetCellText(int row, int column, std::string_view text)
+{
+    if (row < 0 || row >= ListingRowCount() || column < 0 || column >= ListingColumnCount)
+        return;
+    PutCell(TheShell.rows[static_cast<std::size_t>(row)], column, text);
+    TheShell.frontEnd.listCellChanged(row, column);
+}
+
+int ListingFirstSelectedRow()
+{
+    return TheShell.frontEnd.listFirstSelectedRow();
+}
+
+void ListingSelectRow(int row)
+{
+    TheShell.frontEnd.listSelectRow(row >= 0 && row < ListingRowCount() ? row : -1);
+}
+
+void BuildListing()
+{
+    const int selectedRow = ListingFirstSelectedRow();
+    // The rows are built over the old ones in place, never copied.
+    TheShell.frontEnd.listRowsChanging();
+    BuildListingRows(*TheShell.state, TheShell.rows);
+    TheShell.frontEnd.listRowsChanged(ListingRowCount());
+    ListingSelectRow(selectedRow);
 }
 
 ProgramState &State()
@@ -355,22 +276,12 @@ ProgramState &State()
     return *TheShell.state;
 }
 
-QMainWindow *MainWindow()
+const Listing &ShownRows()
 {
-    return TheShell.window;
+    return TheShell.rows;
 }
 
-QTableView *ListingView()
-{
-    return TheShell.view;
-}
-
-QMenu *MarkPopup()
-{
-    return TheShell.markPopup;
-}
-
-QString LastDirectory()
+const std::string &LastDirectory()
 {
     return TheShell.lastDirectory;
 }

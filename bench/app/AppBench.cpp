@@ -2,7 +2,7 @@
 // command to the list holding the new rows with the selection restored, beside the engine's own
 // build of the same listing. Runs without a display.
 
-#include "ListingView.h"
+#include "QtFrontEnd.h"
 #include "Shell.h"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +41,7 @@ double ResidentMiB()
 void EngineBuild(benchmark::State &run)
 {
     QTemporaryDir folder;
-    StartUp({"kelvane", WriteFullProgram(folder)});
+    StartUp(QtFrontEnd(), {"kelvane", WriteFullProgram(folder)});
     Listing rows;
     for (auto _ : run) {
         BuildListingRows(State(), rows);
@@ -55,13 +55,13 @@ void LoadFullProgram(benchmark::State &run)
 {
     QTemporaryDir folder;
     const std::string path = WriteFullProgram(folder);
-    StartUp({"kelvane", path});
-    ListingSelectRow(*ListingView(), 30000);
+    StartUp(QtFrontEnd(), {"kelvane", path});
+    ListingSelectRow(30000);
     for (auto _ : run) {
         LoadAndList(path);
-        benchmark::DoNotOptimize(ListingFirstSelectedRow(*ListingView()));
+        benchmark::DoNotOptimize(ListingFirstSelectedRow());
     }
-    run.counters["rows"] = ListingRowCount(*ListingView());
+    run.counters["rows"] = ListingRowCount();
     ShutDown();
 }
 BENCHMARK(LoadFullProgram)->Unit(benchmark::kMillisecond);
@@ -69,15 +69,15 @@ BENCHMARK(LoadFullProgram)->Unit(benchmark::kMillisecond);
 void MarkOnFullListing(benchmark::State &run)
 {
     QTemporaryDir folder;
-    StartUp({"kelvane", WriteFullProgram(folder)});
-    ListingSelectRow(*ListingView(), 30000);
+    StartUp(QtFrontEnd(), {"kelvane", WriteFullProgram(folder)});
+    ListingSelectRow(30000);
     bool asByte = true;
     for (auto _ : run) {
         // The popup's part, picking the address, is cheap; the command is the rebuild.
         State().selectedAddress = 30000;
         ApplyMark(asByte ? MarkKind::Byte : MarkKind::Code);
         asByte = !asByte;
-        benchmark::DoNotOptimize(ListingFirstSelectedRow(*ListingView()));
+        benchmark::DoNotOptimize(ListingFirstSelectedRow());
     }
     ShutDown();
 }
@@ -89,7 +89,7 @@ std::string FullListingMemory()
 {
     QTemporaryDir folder;
     const std::string path = WriteFullProgram(folder);
-    StartUp({"kelvane"});
+    StartUp(QtFrontEnd(), {"kelvane"});
     const double before = ResidentMiB();
     LoadAndList(path);
     const double after = ResidentMiB();

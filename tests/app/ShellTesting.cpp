@@ -1,7 +1,8 @@
 #include "ShellTesting.h"
 
-#include "ListingView.h"
+#include "QtFrontEnd.h"
 #include "Shell.h"
+#include "Text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -161,7 +162,7 @@ void ShellCase::Start(const std::vector<std::string> &arguments)
 {
     std::vector<std::string> commandLine{"kelvane"};
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
-    QVERIFY(StartUp(commandLine));
+    QVERIFY(StartUp(QtFrontEnd(), commandLine));
     MainWindow()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(MainWindow()));
 }
@@ -201,7 +202,12 @@ std::string Engine(const QString &path)
 
 QString Cell(int row, int column)
 {
-    return QString::fromLatin1(ListingCellText(*ListingView(), row, column));
+    return QString::fromLatin1(ListingCellText(row, column));
+}
+
+QString LastFolder()
+{
+    return FromEnginePath(LastDirectory());
 }
 
 namespace {

@@ -77,6 +77,8 @@ QByteArray ThirteenRowPrg();
 
 std::string Engine(const QString &path);
 QString Cell(int row, int column);
+// LastDirectory as the dialogs show it.
+QString LastFolder();
 // Clicks a row of the list, with modifiers for Ctrl- and Shift-selection.
 void ClickRow(int row, Qt::KeyboardModifiers modifiers = {});
 // A right-click on the row: the press, then the context menu request the window system sends.

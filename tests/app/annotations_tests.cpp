@@ -1,7 +1,7 @@
 // Marks and remarks through the list's gestures: the right-click popup, the remark dialog, and
 // what a rebuild keeps (the selected position) and erases (every remark).
 
-#include "ListingView.h"
+#include "QtFrontEnd.h"
 #include "Shell.h"
 #include "ShellTesting.h"
 
@@ -53,7 +53,7 @@ void AnnotationsTests::RightClickTakesTheFirstSelectedRow()
     shell.Start({Engine(shell.Write("p.prg", ThirteenRowPrg()))});
     ClickRow(5);
     ClickRow(9, Qt::ControlModifier);
-    ListingSetCellText(View(), 7, ColumnRemark, "kept");
+    ListingSetCellText(7, ColumnRemark, "kept");
 
     DialogScript script({ChoosePopupItem(QString())});
     RightClickRow(9);
@@ -105,7 +105,7 @@ void AnnotationsTests::PopupCommandsWriteTheMarkAndRebuild()
     ShellCase shell;
     shell.Start({Engine(shell.Write("p.prg", ThirteenRowPrg()))});
     ClickRow(5);
-    ListingSetCellText(View(), 1, ColumnRemark, "gone after the rebuild");
+    ListingSetCellText(1, ColumnRemark, "gone after the rebuild");
 
     DialogScript script({ChoosePopupItem(item)});
     RightClickRow(5);
@@ -116,7 +116,7 @@ void AnnotationsTests::PopupCommandsWriteTheMarkAndRebuild()
     QCOMPARE(Cell(5, ColumnCode), code);
     QCOMPARE(Cell(6, ColumnAdr), nextAdr);
     QCOMPARE(Remark(1), QString());
-    QCOMPARE(ListingFirstSelectedRow(View()), 5);
+    QCOMPARE(ListingFirstSelectedRow(), 5);
     QCOMPARE(View().currentIndex().row(), 5);
 }
 
@@ -124,7 +124,7 @@ void AnnotationsTests::WordAtTheTopClaimsAddressZero()
 {
     ShellCase shell;
     shell.Start({Engine(shell.Write("top.prg", Prg(0xFFFE, QByteArray::fromHex("EAEA"))))});
-    QCOMPARE(ListingRowCount(View()), 2);
+    QCOMPARE(ListingRowCount(), 2);
     ClickRow(1);
     DialogScript script({ChoosePopupItem("Mark as word")});
     RightClickRow(1);
@@ -175,8 +175,8 @@ void AnnotationsTests::RebuildKeepsTheSelectedPosition()
     const QString next = shell.Write("next.prg", Prg(0x4000, QByteArray(programBytes, '\xEA')));
     LoadAndList(Engine(next)); // the same path a drop or Open takes
     QVERIFY2(script.Finished(), script.Report());
-    QCOMPARE(ListingRowCount(View()), programBytes);
-    QCOMPARE(ListingFirstSelectedRow(View()), selectedAfter);
+    QCOMPARE(ListingRowCount(), programBytes);
+    QCOMPARE(ListingFirstSelectedRow(), selectedAfter);
     if (selectedAfter >= 0) {
         QCOMPARE(View().selectionModel()->selectedRows().size(), 1);
         QCOMPARE(View().currentIndex().row(), selectedAfter);
@@ -199,7 +199,7 @@ void AnnotationsTests::RemarkIsSetAndKept()
         DoubleClickRow(3);
     QVERIFY2(script.Finished(), script.Report());
     QCOMPARE(Remark(3), QStringLiteral("y"));
-    QCOMPARE(ListingFirstSelectedRow(View()), 3);
+    QCOMPARE(ListingFirstSelectedRow(), 3);
     QCOMPARE(Remark(2), QString());
     QCOMPARE(State().markMap[0xC005], MarkKind::Code);
 }
@@ -219,18 +219,18 @@ void AnnotationsTests::RemarkKeepsEveryLatin1Byte()
     std::string expected;
     for (const QChar character : everyByte)
         expected.push_back(static_cast<char>(character.unicode()));
-    QCOMPARE(ListingCellText(View(), 0, ColumnRemark), expected);
+    QCOMPARE(ListingCellText(0, ColumnRemark), expected);
 
     DoubleClickRow(0);
     QVERIFY2(script.Finished(), script.Report());
-    QCOMPARE(ListingCellText(View(), 0, ColumnRemark), std::string("?" "?!"));
+    QCOMPARE(ListingCellText(0, ColumnRemark), std::string("?" "?!"));
 }
 
 void AnnotationsTests::RebuildErasesRemarksButAFailedLoadDoesNot()
 {
     ShellCase shell;
     shell.Start({Engine(shell.Write("p.prg", ThirteenRowPrg()))});
-    ListingSetCellText(View(), 4, ColumnRemark, "note");
+    ListingSetCellText(4, ColumnRemark, "note");
     const QString empty = shell.Write("empty.prg", {});
     DialogScript failed({AcknowledgeMessage("Empty file:" + empty)});
     LoadAndList(Engine(empty));

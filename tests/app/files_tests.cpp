@@ -1,7 +1,7 @@
 // Getting programs in and listings out: the open dialog, drops, the command line, the
 // starting-address question, the loader's messages and the save dialogs.
 
-#include "ListingView.h"
+#include "QtFrontEnd.h"
 #include "Shell.h"
 #include "ShellTesting.h"
 
@@ -94,9 +94,9 @@ void FilesTests::CommandLineLoadsTheFirstArgumentOnly()
     const QString second = shell.Write("second/q.prg", Prg(0x1000, QByteArray::fromHex("EA")));
     DialogScript script;
     shell.Start({Engine(first), Engine(second)});
-    QCOMPARE(ListingRowCount(*ListingView()), 2);
+    QCOMPARE(ListingRowCount(), 2);
     QCOMPARE(Cell(0, ColumnAdr), QStringLiteral("C000"));
-    QCOMPARE(LastDirectory(), shell.Folder());
+    QCOMPARE(LastFolder(), shell.Folder());
     QVERIFY2(script.Finished(), script.Report());
 }
 
@@ -107,7 +107,7 @@ void FilesTests::CommandLineReportsAMissingFileOverTheWindow()
     DialogScript script({AcknowledgeMessage("Error read:" + missing)});
     shell.Start({Engine(missing)});
     QVERIFY2(script.Finished(), script.Report());
-    QCOMPARE(ListingRowCount(*ListingView()), 0);
+    QCOMPARE(ListingRowCount(), 0);
 }
 
 void FilesTests::OpenCancelledChangesNothing()
@@ -117,8 +117,8 @@ void FilesTests::OpenCancelledChangesNothing()
     DialogScript script({ChooseFile(OpenTitle, shell.Folder(), QString())});
     Open();
     QVERIFY2(script.Finished(), script.Report());
-    QCOMPARE(LastDirectory(), shell.Folder());
-    QCOMPARE(ListingRowCount(*ListingView()), 13);
+    QCOMPARE(LastFolder(), shell.Folder());
+    QCOMPARE(ListingRowCount(), 13);
 }
 
 void FilesTests::OpenFollowsTheChosenFolderEvenWhenTheLoadFails()
@@ -131,8 +131,8 @@ void FilesTests::OpenFollowsTheChosenFolderEvenWhenTheLoadFails()
     DialogScript script({ChooseFile(OpenTitle, shell.Folder(), empty), AcknowledgeMessage("Empty file:" + empty),
                          ChooseFile(OpenTitle, elsewhere, QString())});
     Open();
-    QCOMPARE(LastDirectory(), elsewhere);
-    QCOMPARE(ListingRowCount(*ListingView()), 13);
+    QCOMPARE(LastFolder(), elsewhere);
+    QCOMPARE(ListingRowCount(), 13);
     Open();
     QVERIFY2(script.Finished(), script.Report());
 
@@ -140,7 +140,7 @@ void FilesTests::OpenFollowsTheChosenFolderEvenWhenTheLoadFails()
     DialogScript dropped;
     QVERIFY(Drop({QUrl::fromLocalFile(shell.Write("third/q.prg", Prg(0x2000, "\xEA")))}));
     QCOMPARE(Cell(0, ColumnAdr), QStringLiteral("2000"));
-    QCOMPARE(LastDirectory(), elsewhere);
+    QCOMPARE(LastFolder(), elsewhere);
     QVERIFY2(dropped.Finished(), dropped.Report());
 }
 
@@ -205,9 +205,9 @@ void FilesTests::RawFileAsksForItsStartingAddress()
     QVERIFY(Drop({QUrl::fromLocalFile(shell.Write("code.bin", QByteArray::fromHex("EA60")))}));
     QTRY_VERIFY2(script.Finished(), script.Report());
     if (firstAddress.isEmpty()) {
-        QCOMPARE(ListingRowCount(*ListingView()), 13);
+        QCOMPARE(ListingRowCount(), 13);
     } else {
-        QCOMPARE(ListingRowCount(*ListingView()), 2);
+        QCOMPARE(ListingRowCount(), 2);
         QCOMPARE(Cell(0, ColumnAdr), firstAddress);
     }
 }
@@ -247,7 +247,7 @@ void FilesTests::DropLoadsLocalFilesOnly()
     QCOMPARE(Drop(urls), anyLocal);
     QTRY_VERIFY2(script.Finished(), script.Report());
     QCOMPARE(Cell(0, ColumnAdr), firstAddress);
-    QCOMPARE(LastDirectory(), shell.Folder());
+    QCOMPARE(LastFolder(), shell.Folder());
 }
 
 void FilesTests::SaveWritesTheListing_data()
@@ -278,7 +278,7 @@ void FilesTests::SaveWritesTheListing()
     QFETCH(QByteArray, contents);
     ShellCase shell;
     shell.Start({Engine(shell.Write("program/p.prg", Prg(0xC000, QByteArray::fromHex("A90560"))))});
-    ListingSetCellText(*ListingView(), 0, ColumnRemark, "init");
+    ListingSetCellText(0, ColumnRemark, "init");
     // An old file of the same name is replaced without a question.
     shell.Write(name.endsWith("lst", Qt::CaseInsensitive) ? name : name + ".lst", "old");
 
@@ -291,7 +291,7 @@ void FilesTests::SaveWritesTheListing()
     } else {
         QCOMPARE(Contents(shell.Folder() + written), contents);
     }
-    QCOMPARE(LastDirectory(), shell.Folder());
+    QCOMPARE(LastFolder(), shell.Folder());
     QCOMPARE(QDir(shell.Folder()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left behind
 }
 

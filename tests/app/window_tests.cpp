@@ -1,7 +1,7 @@
 // The main window as the user meets it: its shape, its list, its menus and shortcuts, and
 // the two ways out.
 
-#include "ListingView.h"
+#include "QtFrontEnd.h"
 #include "Shell.h"
 #include "ShellTesting.h"
 
@@ -48,7 +48,7 @@ void WindowTests::WindowIsFixedAndCentredWithTitleAndIcon()
     const QRect frame = window->frameGeometry();
     QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 1);
-    QCOMPARE(LastDirectory(), shell.Folder());
+    QCOMPARE(LastFolder(), shell.Folder());
 }
 
 void WindowTests::ListHasFourLeftAlignedColumnsAndNoRows()
@@ -70,8 +70,8 @@ void WindowTests::ListHasFourLeftAlignedColumnsAndNoRows()
                  Qt::AlignLeft);
     }
     QCOMPARE(view->frameShadow(), QFrame::Sunken);
-    QCOMPARE(ListingRowCount(*view), 0);
-    QCOMPARE(ListingFirstSelectedRow(*view), -1);
+    QCOMPARE(ListingRowCount(), 0);
+    QCOMPARE(ListingFirstSelectedRow(), -1);
     QVERIFY(view->viewport()->acceptDrops());
 }
 
@@ -80,15 +80,15 @@ void WindowTests::ListSelectsWholeRowsAndKeepsThemOrdered()
     ShellCase shell;
     shell.Start({Engine(shell.Write("p.prg", ThirteenRowPrg()))});
     QTableView *view = ListingView();
-    QCOMPARE(ListingRowCount(*view), 13);
+    QCOMPARE(ListingRowCount(), 13);
 
     ClickRow(9);
     ClickRow(5, Qt::ControlModifier);
-    QCOMPARE(ListingFirstSelectedRow(*view), 5);
+    QCOMPARE(ListingFirstSelectedRow(), 5);
     QCOMPARE(view->selectionModel()->selectedRows().size(), 2);
     QCOMPARE(view->selectionModel()->selectedIndexes().size(), 8); // all four cells of both rows
     ClickRow(2, Qt::ShiftModifier);
-    QCOMPARE(ListingFirstSelectedRow(*view), 2);
+    QCOMPARE(ListingFirstSelectedRow(), 2);
 
     // Clicking the header sorts nothing; the walk order stays.
     QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
@@ -174,7 +174,7 @@ void WindowTests::ShortcutsActLikeTheMenu()
     }
     QTest::qWait(50);
     QVERIFY2(script.Finished(), script.Report());
-    QCOMPARE(ListingRowCount(*ListingView()), 13);
+    QCOMPARE(ListingRowCount(), 13);
 }
 
 void WindowTests::MenuItemOpensTheDialogWhenClicked()
@@ -189,7 +189,7 @@ void WindowTests::MenuItemOpensTheDialogWhenClicked()
     DialogScript script({ChooseFile("Please choose file to load", shell.Folder(), QString())});
     QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(file->actions()[0]).center());
     QTRY_VERIFY(script.Finished());
-    QCOMPARE(LastDirectory(), shell.Folder());
+    QCOMPARE(LastFolder(), shell.Folder());
 }
 
 void WindowTests::QuitAndCloseEndTheLoopWithoutAsking_data()

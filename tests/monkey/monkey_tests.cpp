@@ -3,7 +3,7 @@
 // a shadow of the state, the remarks, the folder and the files on disk, and everything is
 // compared after it. KELVANE_MONKEY_GESTURES sets the count, KELVANE_MONKEY_SEED replays a run.
 
-#include "ListingView.h"
+#include "QtFrontEnd.h"
 #include "ListingWriter.h"
 #include "ProgramLoader.h"
 #include "Shell.h"
@@ -666,7 +666,7 @@ QString Monkey::Check()
     if (state.markMap != expected->markMap)
         return QStringLiteral("the marks differ");
 
-    const Listing &shown = ListingModelOf(view).Rows();
+    const Listing &shown = ShownRows();
     const Listing wanted = ExpectedRows();
     if (shown.size() != wanted.size() || view.model()->rowCount() != static_cast<int>(shown.size()) ||
         remarks.size() != shown.size())
@@ -675,7 +675,7 @@ QString Monkey::Check()
     for (std::size_t row = 0; row < shown.size(); ++row) {
         const ListingRow &is = shown[row];
         const ListingRow &should = wanted[row];
-        const std::string adr = ListingCellText(view, int(row), ColumnAdr);
+        const std::string adr = ListingCellText(int(row), ColumnAdr);
         bool hex = adr.size() == AdrTextLength;
         for (const char c : adr)
             hex = hex && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
@@ -683,7 +683,7 @@ QString Monkey::Check()
         if (!hex || address <= previous || address < range.RangeStart || address >= range.RangeEnd)
             return QStringLiteral("row %1 has address \"%2\"").arg(row).arg(Latin1(adr));
         previous = address;
-        if (ListingCellText(view, int(row), ColumnByte).size() != ByteTextLength)
+        if (ListingCellText(int(row), ColumnByte).size() != ByteTextLength)
             return QStringLiteral("row %1 has a Byte text not 9 wide").arg(row);
         if (CellText(is, ColumnAdr) != CellText(should, ColumnAdr) || CellText(is, ColumnByte) != CellText(should, ColumnByte) ||
             CellText(is, ColumnCode) != CellText(should, ColumnCode) || is.remark != should.remark)
@@ -695,15 +695,15 @@ QString Monkey::Check()
     }
 
     const int first = FirstSelectedRow();
-    if (ListingFirstSelectedRow(view) != first)
-        return QStringLiteral("first selected row %1, the selection says %2").arg(ListingFirstSelectedRow(view)).arg(first);
+    if (ListingFirstSelectedRow() != first)
+        return QStringLiteral("first selected row %1, the selection says %2").arg(ListingFirstSelectedRow()).arg(first);
     if (selectionAfterRebuild) {
         const int selected = static_cast<int>(view.selectionModel()->selectedRows().size());
         if (first != *selectionAfterRebuild || selected != (first >= 0 ? 1 : 0))
             return QStringLiteral("after the rebuild row %1 of %2 selected, expected %3").arg(first).arg(selected).arg(*selectionAfterRebuild);
     }
-    if (LastDirectory() != lastDirectory)
-        return QStringLiteral("LastDirectory %1, expected %2").arg(LastDirectory(), lastDirectory);
+    if (LastFolder() != lastDirectory)
+        return QStringLiteral("LastDirectory %1, expected %2").arg(LastFolder(), lastDirectory);
 
     const DiskImage now = ReadDisk(shell.Folder());
     if (now != disk) {

@@ -1,58 +1,14 @@
 #include "ListingView.h"
 
+#include "Shell.h"
 #include "Text.h"
 
 #include <QHeaderView>
 #include <QTableView>
 
-#include <algorithm>
-#include <cstring>
-
-namespace {
-
-struct ColumnSpec {
-    const char *title;
-    int width;
-};
-constexpr ColumnSpec Columns[ListingColumnCount] = {
-    {"Adr", 60}, {"Byte", 120}, {"Code", 160}, {"Remark", 200},
-};
-
-// The built columns sit in fixed buffers; text written there is cut to the buffer and the
-// fixed-width ones are filled with spaces, as the builder leaves them.
-void PutFixed(char *buffer, std::size_t size, std::string_view text)
-{
-    const std::size_t length = std::min(size, text.size());
-    std::memcpy(buffer, text.data(), length);
-    std::memset(buffer + length, ' ', size - length);
-}
-
-void PutCell(ListingRow &row, int column, std::string_view text)
-{
-    switch (column) {
-    case ColumnAdr:
-        PutFixed(row.adr, AdrTextLength, text);
-        break;
-    case ColumnByte:
-        PutFixed(row.byte, ByteTextLength, text);
-        break;
-    case ColumnCode:
-        row.codeLength = static_cast<std::uint8_t>(std::min<std::size_t>(CodeTextCapacity, text.size()));
-        std::memcpy(row.code, text.data(), row.codeLength);
-        break;
-    case ColumnRemark:
-        row.remark.assign(text);
-        break;
-    default:
-        break;
-    }
-}
-
-} // namespace
-
 int ListingModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    return parent.isValid() ? 0 : ListingRowCount();
 }
 
 int ListingModel::columnCount(const QModelIndex &parent) const
@@ -65,7 +21,7 @@ QVariant ListingModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole)
-        return FromEngineText(CellText(rows[static_cast<std::size_t>(index.row())], index.column()));
+        return FromEngineText(CellText(ShownRows()[static_cast<std::size_t>(index.row())], index.column()));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};
@@ -76,7 +32,7 @@ QVariant ListingModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || section < 0 || section >= ListingColumnCount)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(Columns[section].title);
+        return QString::fromLatin1(ListingColumns[section].title);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};
@@ -87,38 +43,8 @@ Qt::ItemFlags ListingModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
-void ListingModel::Rebuild(const ProgramState &state)
+void ListingModel::CellChanged(int row, int column)
 {
-    beginResetModel();
-    BuildListingRows(state, rows);
-    endResetModel();
-}
-
-void ListingModel::Clear()
-{
-    beginResetModel();
-    rows.clear();
-    endResetModel();
-}
-
-void ListingModel::Append(std::string_view cells)
-{
-    const int row = rowCount();
-    beginInsertRows({}, row, row);
-    ListingRow &added = rows.emplace_back();
-    for (int column = 0; column < ListingColumnCount; ++column) {
-        const std::size_t end = std::min(cells.find('\n'), cells.size());
-        PutCell(added, column, cells.substr(0, end));
-        cells.remove_prefix(std::min(end + 1, cells.size()));
-    }
-    endInsertRows();
-}
-
-void ListingModel::SetCellText(int row, int column, std::string_view text)
-{
-    if (row < 0 || row >= rowCount() || column < 0 || column >= ListingColumnCount)
-        return;
-    PutCell(rows[static_cast<std::size_t>(row)], column, text);
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
@@ -152,7 +78,7 @@ QTableView *CreateListingView(QWidget *parent)
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < ListingColumnCount; ++column)
-        header->resizeSection(column, Columns[column].width);
+        header->resizeSection(column, ListingColumns[column].width);
 
     // The selection must stay as visible while the popup or a dialog holds the focus.
     QPalette palette = view->palette();
@@ -172,34 +98,6 @@ ListingModel &ListingModelOf(const QTableView &view)
     return *static_cast<ListingModel *>(view.model());
 }
 
-void ListingClear(QTableView &view)
-{
-    ListingModelOf(view).Clear();
-}
-
-void ListingAppend(QTableView &view, std::string_view cells)
-{
-    ListingModelOf(view).Append(cells);
-}
-
-int ListingRowCount(const QTableView &view)
-{
-    return ListingModelOf(view).rowCount();
-}
-
-std::string ListingCellText(const QTableView &view, int row, int column)
-{
-    const Listing &rows = ListingModelOf(view).Rows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
-        return {};
-    return std::string(CellText(rows[static_cast<std::size_t>(row)], column));
-}
-
-void ListingSetCellText(QTableView &view, int row, int column, std::string_view text)
-{
-    ListingModelOf(view).SetCellText(row, column, text);
-}
-
 int ListingFirstSelectedRow(const QTableView &view)
 {
     // Walk the ranges rather than list every selected index: a selection may span 65,536 rows.
@@ -214,16 +112,9 @@ void ListingSelectRow(QTableView &view, int row)
 {
     QItemSelectionModel &selection = *view.selectionModel();
     selection.clearSelection();
-    if (row < 0 || row >= ListingRowCount(view))
+    if (row < 0 || row >= view.model()->rowCount())
         return;
     const QModelIndex index = view.model()->index(row, 0);
     selection.setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view.scrollTo(index);
-}
-
-void BuildListing(QTableView &view, const ProgramState &state)
-{
-    const int selectedRow = ListingFirstSelectedRow(view);
-    ListingModelOf(view).Rebuild(state);
-    ListingSelectRow(view, selectedRow);
 }

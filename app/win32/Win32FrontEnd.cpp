@@ -1,0 +1,580 @@
+#include "Win32FrontEnd.h"
+
+#include "GdiDisplayFont.h"
+#include "Shell.h"
+#include "WideText.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+namespace {
+
+const wchar_t *const WindowClassName = L"KelvaneWindow";
+constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr UINT_PTR ListSubclassId = 1;
+// Posted by the text input to itself once it is shown, when nothing moves the caret any more.
+constexpr UINT PlaceCaretMessage = WM_APP + 1;
+// Long enough for any path Windows can hand over.
+constexpr DWORD PathBufferLength = 32768;
+
+struct Window {
+    HINSTANCE instance = nullptr;
+    HWND window = nullptr;
+    HWND list = nullptr;
+    HMENU markPopup = nullptr;
+    HACCEL accelerators = nullptr;
+    DisplayFontState displayFont;
+    int rowsShown = 0; // what the list was last told; each question to it costs a message
+};
+Window TheWindow;
+
+// ---- The list -------------------------------------------------------------------------------
+
+// The list asks for the text of each cell it draws; 65,536 rows cost nothing until they show.
+void FillCellText(NMLVDISPINFOW &request)
+{
+    LVITEMW &item = request.item;
+    if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0)
+        return;
+    const Listing &rows = ShownRows();
+    const std::size_t row = static_cast<std::size_t>(item.iItem);
+    std::string_view text = row < rows.size() ? CellText(rows[row], item.iSubItem) : std::string_view();
+    text = text.substr(0, static_cast<std::size_t>(item.cchTextMax - 1));
+    const std::wstring wide = FromEngineText(text);
+    std::copy(wide.begin(), wide.end(), item.pszText);
+    item.pszText[wide.size()] = L'\0';
+}
+
+std::vector<std::string> DroppedPaths(HDROP drop)
+{
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT index = 0; index < count; ++index) {
+        std::wstring path(DragQueryFileW(drop, index, nullptr, 0), L'\0');
+        DragQueryFileW(drop, index, path.data(), static_cast<UINT>(path.size() + 1));
+        paths.push_back(ToEnginePath(path));
+    }
+    return paths;
+}
+
+LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_DROPFILES) {
+        // The drop has ended once this arrives; the source waits on none of our dialogs.
+        auto *drop = reinterpret_cast<HDROP>(wParam);
+        const std::vector<std::string> paths = DroppedPaths(drop);
+        DragFinish(drop);
+        DropFiles(paths);
+        return 0;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+LRESULT ListNotification(const NMHDR &header)
+{
+    switch (header.code) {
+    case LVN_GETDISPINFOW:
+        FillCellText(*reinterpret_cast<NMLVDISPINFOW *>(const_cast<NMHDR *>(&header)));
+        return 0;
+    case NM_RCLICK: {
+        // The list has settled its selection by now; the popup answers the mouse only, so the
+        // menu key (a WM_CONTEXTMENU of its own) stays a key stroke.
+        POINT pointer = reinterpret_cast<const NMITEMACTIVATE &>(header).ptAction;
+        ClientToScreen(TheWindow.list, &pointer);
+        OpenMarkPopup({pointer.x, pointer.y});
+        return TRUE;
+    }
+    case NM_DBLCLK:
+        EditRemark();
+        return 0;
+    case LVN_ODFINDITEMW:
+        return -1; // typing in the list finds nothing
+    default:
+        return 0;
+    }
+}
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        // Menus and accelerators only; the list's own notifications come as WM_NOTIFY.
+        if (lParam == 0 && LOWORD(wParam) >= CommandIdBase)
+            RunCommand(LOWORD(wParam) - CommandIdBase);
+        return 0;
+    case WM_NOTIFY: {
+        const auto &header = *reinterpret_cast<const NMHDR *>(lParam);
+        if (header.hwndFrom == TheWindow.list)
+            return ListNotification(header);
+        break;
+    }
+    case WM_SETFOCUS:
+        if (TheWindow.list != nullptr)
+            SetFocus(TheWindow.list);
+        return 0;
+    case WM_CLOSE:
+        // The window goes at shutdown, after the font; here the loop is only told to end.
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateList(HWND parent)
+{
+    // Owner data: the list keeps no text of its own and asks for each cell as it draws.
+    HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA |
+                                    LVS_NOSORTHEADER,
+                                0, 0, ClientWidth, ClientHeight, parent, nullptr, TheWindow.instance, nullptr);
+    if (list == nullptr)
+        return nullptr;
+    ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                                        LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    for (int column = 0; column < ListingColumnCount; ++column) {
+        std::wstring title = FromEngineText(ListingColumns[column].title);
+        LVCOLUMNW spec{};
+        spec.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        spec.fmt = LVCFMT_LEFT;
+        spec.cx = ListingColumns[column].width;
+        spec.pszText = title.data();
+        spec.iSubItem = column;
+        ListView_InsertColumn(list, column, &spec);
+    }
+    DragAcceptFiles(list, TRUE);
+    SetWindowSubclass(list, ListProcedure, ListSubclassId, 0);
+    return list;
+}
+
+// ---- The window -----------------------------------------------------------------------------
+
+bool MakeWindow()
+{
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = TheWindow.instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = WindowClassName;
+    // The icon of the resource script, in both its sizes.
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(TheWindow.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(TheWindow.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    if (RegisterClassExW(&windowClass) == 0)
+        return false;
+
+    const std::wstring title = FromEngineText(WindowTitle);
+    TheWindow.window = CreateWindowExW(0, WindowClassName, title.c_str(), WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                       ClientWidth, ClientHeight, nullptr, nullptr, TheWindow.instance, nullptr);
+    if (TheWindow.window == nullptr)
+        return false;
+    TheWindow.list = CreateList(TheWindow.window);
+    return TheWindow.list != nullptr;
+}
+
+void InstallFont()
+{
+    InstallDisplayFont(TheWindow.displayFont, TheWindow.list);
+}
+
+void RemoveFont()
+{
+    RemoveDisplayFont(TheWindow.displayFont);
+}
+
+void AddItems(HMENU menu, std::span<const MenuItem> items)
+{
+    for (const MenuItem &item : items)
+        AppendMenuW(menu, MF_STRING, CommandIdBase + item.command, FromEngineText(item.text).c_str());
+}
+
+void MakeMenus()
+{
+    TheWindow.markPopup = CreatePopupMenu();
+    AddItems(TheWindow.markPopup, MarkPopupItems);
+
+    HMENU fileMenu = CreatePopupMenu();
+    AddItems(fileMenu, FileMenuItems);
+    HMENU bar = CreateMenu();
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(fileMenu), FromEngineText(FileMenuTitle).c_str());
+    SetMenu(TheWindow.window, bar);
+
+    // Ctrl and the letter, and only that: an accelerator without FSHIFT or FALT does not fire
+    // while Shift or Alt is held.
+    std::vector<ACCEL> keys;
+    for (const MenuItem &item : FileMenuItems)
+        if (item.key != 0)
+            keys.push_back({FVIRTKEY | FCONTROL, static_cast<WORD>(item.key), static_cast<WORD>(CommandIdBase + item.command)});
+    TheWindow.accelerators = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+}
+
+void ShowCentred()
+{
+    HWND window = TheWindow.window;
+    RECT frame{0, 0, ClientWidth, ClientHeight};
+    AdjustWindowRectEx(&frame, WindowStyle, TRUE, 0);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The menu bar's height is only known once it is laid out; make up any difference.
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = frame.right - frame.left + ClientWidth - client.right;
+    const int height = frame.bottom - frame.top + ClientHeight - client.bottom;
+
+    // Centred on the work area, but never past its left or top edge.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT &work = monitor.rcWork;
+    const int x = work.left + std::max(0L, (work.right - work.left - width) / 2);
+    const int y = work.top + std::max(0L, (work.bottom - work.top - height) / 2);
+    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(TheWindow.list, nullptr, 0, 0, ClientWidth, ClientHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    SetFocus(TheWindow.list);
+}
+
+void RunEventLoop()
+{
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Modal dialogs and the popup run loops of their own, so the shortcuts act only here.
+        if (TranslateAcceleratorW(TheWindow.window, TheWindow.accelerators, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Quit()
+{
+    PostQuitMessage(0);
+}
+
+void DestroyTheWindow()
+{
+    if (TheWindow.window != nullptr)
+        DestroyWindow(TheWindow.window); // the menu bar and the list go with it
+    if (TheWindow.markPopup != nullptr)
+        DestroyMenu(TheWindow.markPopup);
+    if (TheWindow.accelerators != nullptr)
+        DestroyAcceleratorTable(TheWindow.accelerators);
+    DeleteDisplayFont(TheWindow.displayFont); // only now that the list using it is gone
+    UnregisterClassW(WindowClassName, TheWindow.instance);
+    const HINSTANCE instance = TheWindow.instance;
+    TheWindow = Window();
+    TheWindow.instance = instance;
+}
+
+void RowsChanging()
+{
+    // Nothing to do: the list reads the rows only while it draws, and it draws only after this.
+}
+
+void RowsChanged(int rowCount)
+{
+    // A new count makes the list redraw its scroll bar there and then; with drawing held until
+    // the loop is idle it is drawn once, with the rows. The same count only needs the rows.
+    if (TheWindow.rowsShown != rowCount) {
+        SendMessageW(TheWindow.list, WM_SETREDRAW, FALSE, 0);
+        ListView_SetItemCountEx(TheWindow.list, rowCount, LVSICF_NOSCROLL);
+        PostMessageW(TheWindow.list, WM_SETREDRAW, TRUE, 0);
+    } else {
+        InvalidateRect(TheWindow.list, nullptr, FALSE);
+    }
+    TheWindow.rowsShown = rowCount;
+}
+
+void CellChanged(int row, int)
+{
+    ListView_RedrawItems(TheWindow.list, row, row);
+}
+
+// The list finds a selected or focused row by walking the rows one by one. When exactly one row
+// is selected it is nearly always the selection mark, which the list knows at once.
+int SoleSelectedRow()
+{
+    if (ListView_GetSelectedCount(TheWindow.list) != 1)
+        return -1;
+    const int mark = ListView_GetSelectionMark(TheWindow.list);
+    return mark >= 0 && (ListView_GetItemState(TheWindow.list, mark, LVIS_SELECTED) & LVIS_SELECTED) ? mark : -1;
+}
+
+int FirstSelectedRow()
+{
+    const int sole = SoleSelectedRow();
+    return sole >= 0 ? sole : ListView_GetNextItem(TheWindow.list, -1, LVNI_SELECTED);
+}
+
+void SelectRow(int row)
+{
+    // Already the only row selected, and focused: nothing to change but the scrolling.
+    constexpr UINT selectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
+    if (row >= 0 && ListView_GetSelectedCount(TheWindow.list) == 1 &&
+        ListView_GetItemState(TheWindow.list, row, selectedAndFocused) == selectedAndFocused) {
+        ListView_EnsureVisible(TheWindow.list, row, FALSE);
+        return;
+    }
+    // Row by row rather than "all items at once", which walks every one of 65,536 rows.
+    for (int selected = ListView_GetNextItem(TheWindow.list, -1, LVNI_SELECTED); selected != -1;
+         selected = ListView_GetNextItem(TheWindow.list, selected, LVNI_SELECTED))
+        ListView_SetItemState(TheWindow.list, selected, 0, LVIS_SELECTED);
+    if (row < 0)
+        return;
+    ListView_SetItemState(TheWindow.list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetSelectionMark(TheWindow.list, row);
+    ListView_EnsureVisible(TheWindow.list, row, FALSE);
+}
+
+// ---- Dialogs --------------------------------------------------------------------------------
+
+std::string ChooseFile(const FileDialogRequest &request, bool forSaving)
+{
+    // The filter is the label and the pattern, each ended by a zero, and one more zero.
+    std::wstring filter = FromEngineText(request.filterLabel);
+    filter += L'\0';
+    filter += FromEngineText(request.filterPattern);
+    filter += L'\0';
+    const std::wstring title = FromEngineText(request.title);
+    const std::wstring directory = FromEnginePath(request.directory);
+    std::wstring path(PathBufferLength, L'\0');
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = TheWindow.window;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = PathBufferLength;
+    dialog.lpstrInitialDir = directory.c_str();
+    dialog.lpstrTitle = title.c_str();
+    // The folder must exist, the file need not; nothing is asked before a file is replaced, no
+    // extension is added, and the working directory stays where it was.
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    const BOOL chosen = forSaving ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (!chosen)
+        return {};
+    return ToEnginePath(path.c_str());
+}
+
+std::string ChooseFileToLoad(const FileDialogRequest &request)
+{
+    return ChooseFile(request, false);
+}
+
+std::string ChooseFileToSave(const FileDialogRequest &request)
+{
+    return ChooseFile(request, true);
+}
+
+// The text input's template: a prompt, a one-line field, OK and Cancel, in dialog units.
+struct DialogControl {
+    DWORD style;
+    short x, y, cx, cy;
+    WORD id;
+    WORD windowClass; // the predefined class atoms: 0x0080 button, 0x0081 edit, 0x0082 static
+    const wchar_t *text;
+};
+constexpr DialogControl TextInputControls[] = {
+    {WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7, 7, 206, 9, TextInputPromptId, 0x0082, L""},
+    {WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 19, 206, 12, TextInputEditId, 0x0081, L""},
+    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 109, 38, 50, 14, IDOK, 0x0080, L"OK"},
+    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 163, 38, 50, 14, IDCANCEL, 0x0080, L"Cancel"},
+};
+constexpr short TextInputWidth = 220;
+constexpr short TextInputHeight = 59;
+
+void PutWord(std::vector<WORD> &out, WORD value)
+{
+    out.push_back(value);
+}
+
+void PutDword(std::vector<WORD> &out, DWORD value)
+{
+    out.push_back(LOWORD(value));
+    out.push_back(HIWORD(value));
+}
+
+void PutText(std::vector<WORD> &out, const wchar_t *text)
+{
+    for (; *text != L'\0'; ++text)
+        out.push_back(static_cast<WORD>(*text));
+    out.push_back(0);
+}
+
+// A DLGTEMPLATE and its items, each item starting on a DWORD boundary.
+std::vector<WORD> TextInputTemplate()
+{
+    std::vector<WORD> out;
+    PutDword(out, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
+    PutDword(out, 0);
+    PutWord(out, static_cast<WORD>(std::size(TextInputControls)));
+    for (const short value : {short(0), short(0), TextInputWidth, TextInputHeight})
+        PutWord(out, static_cast<WORD>(value));
+    PutWord(out, 0); // no menu
+    PutWord(out, 0); // the standard dialog class
+    PutText(out, L""); // the title is set when it opens
+    PutWord(out, 8);
+    PutText(out, L"MS Shell Dlg");
+    for (const DialogControl &control : TextInputControls) {
+        if (out.size() % 2 != 0)
+            out.push_back(0);
+        PutDword(out, control.style);
+        PutDword(out, 0);
+        for (const short value : {control.x, control.y, control.cx, control.cy})
+            PutWord(out, static_cast<WORD>(value));
+        PutWord(out, control.id);
+        PutWord(out, 0xFFFF);
+        PutWord(out, control.windowClass);
+        PutText(out, control.text);
+        PutWord(out, 0); // no creation data
+    }
+    return out;
+}
+
+struct TextInput {
+    std::wstring title;
+    std::wstring prompt;
+    std::wstring text; // the default going in, the answer coming out
+};
+
+INT_PTR CALLBACK TextInputProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto *input = reinterpret_cast<TextInput *>(GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        input = reinterpret_cast<TextInput *>(lParam);
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        SetWindowTextW(dialog, input->title.c_str());
+        SetDlgItemTextW(dialog, TextInputPromptId, input->prompt.c_str());
+        SetDlgItemTextW(dialog, TextInputEditId, input->text.c_str());
+        SendDlgItemMessageW(dialog, TextInputEditId, EM_LIMITTEXT, 0, 0);
+        SetFocus(GetDlgItem(dialog, TextInputEditId));
+        // The dialog manager selects the whole field whenever it gives it the focus, showing
+        // the dialog included; the caret is put after the text once that is over.
+        PostMessageW(dialog, PlaceCaretMessage, 0, 0);
+        return FALSE;
+    }
+    case PlaceCaretMessage: {
+        const LRESULT length = GetWindowTextLengthW(GetDlgItem(dialog, TextInputEditId));
+        SendDlgItemMessageW(dialog, TextInputEditId, EM_SETSEL, static_cast<WPARAM>(length), length);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            HWND edit = GetDlgItem(dialog, TextInputEditId);
+            input->text.assign(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+            input->text.resize(static_cast<std::size_t>(
+                GetWindowTextW(edit, input->text.data(), static_cast<int>(input->text.size()))));
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+std::string AskTextLine(std::string_view title, std::string_view prompt, std::string_view defaultText)
+{
+    TextInput input{FromEngineText(title), FromEngineText(prompt), FromEngineText(defaultText)};
+    const std::vector<WORD> form = TextInputTemplate();
+    const INT_PTR result =
+        DialogBoxIndirectParamW(TheWindow.instance, reinterpret_cast<LPCDLGTEMPLATEW>(form.data()), TheWindow.window,
+                                TextInputProcedure, reinterpret_cast<LPARAM>(&input));
+    if (result != IDOK)
+        return {};
+    return ToEngineText(input.text);
+}
+
+void Message(std::string_view caption, const std::string &text)
+{
+    // The messages end in a path, so they read in the file system's encoding.
+    MessageBoxW(TheWindow.window, FromEnginePath(text).c_str(), FromEngineText(caption).c_str(), MB_OK);
+}
+
+BoxAnswer YesNoCancel(std::string_view caption, std::string_view text)
+{
+    switch (MessageBoxW(TheWindow.window, FromEngineText(text).c_str(), FromEngineText(caption).c_str(), MB_YESNOCANCEL)) {
+    case IDYES:
+        return BoxAnswer::Yes;
+    case IDNO:
+        return BoxAnswer::No;
+    default:
+        return BoxAnswer::Cancel;
+    }
+}
+
+int TrackMarkPopup(ScreenPoint topLeft)
+{
+    // Either button chooses; the choice comes back here rather than as a WM_COMMAND.
+    const BOOL chosen = TrackPopupMenu(TheWindow.markPopup,
+                                       TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
+                                       topLeft.x, topLeft.y, 0, TheWindow.window, nullptr);
+    return chosen != 0 ? static_cast<int>(chosen) - CommandIdBase : NoCommand;
+}
+
+} // namespace
+
+FrontEnd Win32FrontEnd(HINSTANCE instance)
+{
+    TheWindow.instance = instance;
+    return {
+        .createWindow = MakeWindow,
+        .installDisplayFont = InstallFont,
+        .removeDisplayFont = RemoveFont,
+        .createMenus = MakeMenus,
+        .showWindow = ShowCentred,
+        .runEventLoop = RunEventLoop,
+        .quit = Quit,
+        .destroyWindow = DestroyTheWindow,
+        .listRowsChanging = RowsChanging,
+        .listRowsChanged = RowsChanged,
+        .listCellChanged = CellChanged,
+        .listFirstSelectedRow = FirstSelectedRow,
+        .listSelectRow = SelectRow,
+        .chooseFileToLoad = ChooseFileToLoad,
+        .chooseFileToSave = ChooseFileToSave,
+        .askText = AskTextLine,
+        .showMessage = Message,
+        .askYesNoCancel = YesNoCancel,
+        .trackMarkPopup = TrackMarkPopup,
+    };
+}
+
+HWND MainWindowHandle()
+{
+    return TheWindow.window;
+}
+
+HWND ListingHandle()
+{
+    return TheWindow.list;
+}
+
+HMENU MarkPopupHandle()
+{
+    return TheWindow.markPopup;
+}
+
+HACCEL AcceleratorTable()
+{
+    return TheWindow.accelerators;
+}
