@@ -75,6 +75,11 @@ struct AssemblerTable {
     const char *forceAbsolute;
     const char *forceZeroPage;
     bool forceAfterMnemonic;
+    // How the assembler sizes an absolute operand written as a label plus an offset: by the
+    // sum, or by the label alone. 64tass keeps a label of zero page there and wraps the sum
+    // within it (`ldx L00FE+2,y` gives `ldx $00,y`), so its size is forced wherever the label
+    // lies in zero page.
+    bool sizesByLabel;
     std::span<const UndocumentedName> undocumented;
     std::span<const char *const> reservedWords; // beyond the documented mnemonics; lower case
     const char *localLeaders;    // first characters that make a name local
@@ -117,12 +122,12 @@ constexpr const char *Tass64Reserved[] = {
 
 constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     {"ca65", "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below", true,
-     ".setcpu \"6502X\"", ".segment \"CODE\"", ".org $", ":", ".byte", ".word", "a", "a:", "z:", false,
+     ".setcpu \"6502X\"", ".segment \"CODE\"", ".org $", ":", ".byte", ".word", "a", "a:", "z:", false, false,
      Ca65Undocumented, Ca65Reserved, "@", NoTextOpcodes},
     {"acme", "; acme -f plain -o OUT FILE", false, "!cpu 6510", nullptr, "* = $", "", "!byte", "!word", "",
-     "+2", "+1", true, AcmeUndocumented, AcmeReserved, ".@", NoTextOpcodes},
+     "+2", "+1", true, false, AcmeUndocumented, AcmeReserved, ".@", NoTextOpcodes},
     {"64tass", "; 64tass --nostart -o OUT FILE", false, ".cpu \"6502i\"", nullptr, "* = $", "", ".byte", ".word",
-     "a", "@w ", "@b ", false, AcmeUndocumented, Tass64Reserved, "_", NoTextOpcodes},
+     "a", "@w ", "@b ", false, true, AcmeUndocumented, Tass64Reserved, "_", NoTextOpcodes},
 }};
 
 const AssemblerTable &TableOf(SourceFormat format)
@@ -678,11 +683,16 @@ char *PutInstruction(const SourcePlan &plan, char *out, const Item &item)
 
     const bool zeroPage = t.operand == OperandKind::ZeroPageAddress;
     const std::int32_t target = item.target;
+    const bool inRange = InRange(plan, target);
+    // What the assembler sizes an absolute operand by: the address, or the label written
+    // for it where the address lies inside an item.
+    const std::int32_t sizedBy =
+        inRange && plan.table.sizesByLabel ? target - (plan.flags[static_cast<std::size_t>(target)] >> OffsetShift) : target;
     // The assembler picks the shortest encoding it can see; where that is not the one in the
-    // image, the size is forced: an absolute operand below $100, and a zero-page operand
-    // written as a label, which the assembler may meet before its definition (names outside
-    // the range are constants defined at the top, before any use).
-    const bool force = t.twoSizes && (zeroPage ? InRange(plan, target) : target < 0x100);
+    // image, the size is forced: an absolute operand that it would size as zero page, and a
+    // zero-page operand written as a label, which the assembler may meet before its definition
+    // (names outside the range are constants defined at the top, before any use).
+    const bool force = t.twoSizes && (zeroPage ? inRange : sizedBy < 0x100);
     std::memcpy(out, force ? t.forcedHead : t.head, sizeof t.head);
     out += force ? t.forcedHeadLength : t.headLength;
     out = PutAddress(plan, out, target, zeroPage);

@@ -69,6 +69,43 @@ TEST_F(RoundTrip, RangeEndingAtTheTopOfMemory)
     }
 }
 
+// Small images that random ones once got wrong, each with the range and the marks that showed
+// the fault, written for every assembler with and without names.
+TEST_F(RoundTrip, FixedCasesThatRandomImagesFound)
+{
+    struct Case {
+        const char *what;
+        std::int32_t start;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::pair<MarkKind, std::int32_t>> marks;
+    };
+    const Case cases[] = {
+        // An item at $00FE runs into page one: $0100 is its label plus 2, a label in zero page
+        // that 64tass would keep there and wrap (`ldx $00,y`) unless forced.
+        {"label in zero page plus an offset into page one",
+         0x00FC,
+         {0xEA, 0xEA, 0xAD, 0x34, 0x12, 0xBE, 0x00, 0x01, 0xBD, 0x00, 0x01, 0xB9, 0x00, 0x01, 0xAD, 0x00, 0x01,
+          0xBE, 0xFF, 0x00, 0xB6, 0xFF, 0x60},
+         {}},
+        {"word at $00FF referred to by its second byte", 0x00FA,
+         {0xEA, 0xBE, 0x00, 0x01, 0xEA, 0x00, 0x01, 0xEA}, {{MarkKind::Word, 0x00FF}}},
+    };
+    for (const Case &c : cases) {
+        auto state = std::make_unique<ProgramState>();
+        for (std::size_t i = 0; i < c.bytes.size(); ++i)
+            state->addressSpace[static_cast<std::size_t>(c.start) + i] = c.bytes[i];
+        state->range = {c.start, c.start + static_cast<std::int32_t>(c.bytes.size())};
+        for (const auto &[kind, address] : c.marks)
+            SetMark(state->markMap, address, kind);
+        SourceNames names;
+        AddPlatformNames(names, "c64");
+        for (SourceFormat format : AllFormats) {
+            ExpectRoundTrip(*state, {}, format, dir, c.what);
+            ExpectRoundTrip(*state, names, format, dir, std::string(c.what) + " with names", true);
+        }
+    }
+}
+
 // A full image from $0000: zero-page labels, every opcode many times, and for ca65 a memory
 // area of $10000 bytes.
 TEST_F(RoundTrip, FullImageOfRandomBytesUnderRandomMarks)
