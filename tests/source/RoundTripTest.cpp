@@ -179,6 +179,94 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
     }
 }
 
+// Ranges cut out of one image at addresses inside the items that the whole image's walk
+// makes: the range's first item is one the whole walk never had, and its last may be cut off.
+TEST_F(RoundTrip, RandomRangesThatStartOrEndInsideItems)
+{
+    const unsigned seed = TestSeed("ranges inside items");
+    std::mt19937 random(seed);
+    auto state = std::make_unique<ProgramState>();
+    for (auto &byte : state->addressSpace)
+        byte = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 4000; ++i)
+        SetMark(state->markMap, static_cast<std::int32_t>(random() % 65536), static_cast<MarkKind>(random() % 3));
+    state->range = {0, 0x10000};
+    Listing rows;
+    BuildListingRows(*state, rows);
+    // The addresses one or two bytes into an item of two or three bytes.
+    std::vector<std::int32_t> inside;
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+        for (std::int32_t a = RowAddress(rows[i]) + 1; a < RowAddress(rows[i + 1]); ++a)
+            inside.push_back(a);
+    ASSERT_GT(inside.size(), 1000U);
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        const std::int32_t first = inside[random() % inside.size()];
+        std::int32_t last = inside[random() % inside.size()];
+        // Short ranges too, where the start and the end meet within a few items.
+        if (round % 2)
+            last = std::min<std::int32_t>(0xFFFF, first + static_cast<std::int32_t>(random() % 12));
+        auto cut = std::make_unique<ProgramState>(*state);
+        cut->range = {std::min(first, last), std::max(first, last) + 1};
+        SourceNames names;
+        std::string problem;
+        for (std::int32_t a : {cut->range.RangeStart - 1, cut->range.RangeStart, cut->range.RangeEnd - 1,
+                               cut->range.RangeEnd, first + 1, last - 1})
+            if (a >= 0 && a <= 0xFFFF && random() % 2) {
+                ASSERT_TRUE(AddSourceName(names, a, RandomName(random), problem)) << problem;
+            }
+        ExpectRoundTrip(*cut, names, AllFormats[round % 3], dir,
+                        "range $" + Hex4(cut->range.RangeStart) + "-$" + Hex4(cut->range.RangeEnd - 1), round % 4 == 0);
+        if (HasFailure())
+            return;
+    }
+}
+
+// Images whose operands point mostly near the places where a size or a label is decided: the
+// ends of zero page, the range's own ends and the top of memory; names there and inside items.
+TEST_F(RoundTrip, ZeroPageHeavyImagesWithNamesAtTheEdges)
+{
+    const unsigned seed = TestSeed("zero page heavy");
+    std::mt19937 random(seed);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        auto state = std::make_unique<ProgramState>();
+        const std::int32_t length = 1 + static_cast<std::int32_t>(random() % 1200);
+        const std::int32_t starts[] = {0, static_cast<std::int32_t>(random() % 0x100), 0xF0 + static_cast<std::int32_t>(random() % 0x20),
+                                       0x10000 - length};
+        const std::int32_t start = std::min(starts[round % 4], 0x10000 - length);
+        const std::int32_t end = start + length;
+        state->range = {start, end};
+        const unsigned edges[] = {0x0000, 0x00FE, 0x00FF, 0x0100, 0x0101, 0xFFFF, 0xFFFE,
+                                  static_cast<unsigned>(start), static_cast<unsigned>(end), static_cast<unsigned>(end - 1),
+                                  static_cast<unsigned>(start + 1), static_cast<unsigned>(start - 1)};
+        // Every byte either random or a low or high byte of an address near an edge, so that
+        // opcodes, zero-page operands and absolute ones all fall there often.
+        for (std::int32_t a = start; a < end; ++a) {
+            const unsigned pick = random() % 4;
+            const unsigned edge = edges[random() % std::size(edges)] + random() % 3 - 1;
+            state->addressSpace[static_cast<std::size_t>(a)] =
+                static_cast<std::uint8_t>(pick == 0 ? random() : pick == 1 ? edge >> 8 : edge);
+        }
+        for (int i = length / 3; i > 0; --i)
+            SetMark(state->markMap, start + static_cast<std::int32_t>(random() % static_cast<unsigned>(length)),
+                    static_cast<MarkKind>(random() % 3));
+        SourceNames names;
+        std::string problem;
+        for (int i = 0; i < 16; ++i) {
+            const std::int32_t a = static_cast<std::int32_t>(edges[random() % std::size(edges)] + random() % 5 - 2) & 0xFFFF;
+            ASSERT_TRUE(AddSourceName(names, a, RandomName(random), problem)) << problem;
+        }
+        if (round % 3 == 1)
+            AddPlatformNames(names, round % 2 ? "atari" : "c64");
+        for (SourceFormat format : AllFormats)
+            ExpectRoundTrip(*state, round % 2 ? names : SourceNames{}, format, dir,
+                            "range $" + Hex4(start) + " length " + std::to_string(length), round % 4 == 3);
+        if (HasFailure())
+            return;
+    }
+}
+
 // Every built-in name of each platform, each used once by an absolute load, is taken by each
 // assembler as it is written.
 TEST_F(RoundTrip, EveryPlatformNameIsTakenByEveryAssembler)
