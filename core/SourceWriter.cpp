@@ -80,6 +80,9 @@ struct AssemblerTable {
     // within it (`ldx L00FE+2,y` gives `ldx $00,y`), so its size is forced wherever the label
     // lies in zero page.
     bool sizesByLabel;
+    // Characters a comment cannot hold, written as blanks: the line ends, and for ca65 the
+    // byte $FF, which it reads as the end of the file, silently dropping the rest.
+    std::string_view commentRefuses;
     std::span<const UndocumentedName> undocumented;
     std::span<const char *const> reservedWords; // beyond the documented mnemonics; lower case
     const char *localLeaders;    // first characters that make a name local
@@ -123,11 +126,11 @@ constexpr const char *Tass64Reserved[] = {
 constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     {"ca65", "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below", true,
      ".setcpu \"6502X\"", ".segment \"CODE\"", ".org $", ":", ".byte", ".word", "a", "a:", "z:", false, false,
-     Ca65Undocumented, Ca65Reserved, "@", NoTextOpcodes},
+     "\n\r\xFF", Ca65Undocumented, Ca65Reserved, "@", NoTextOpcodes},
     {"acme", "; acme -f plain -o OUT FILE", false, "!cpu 6510", nullptr, "* = $", "", "!byte", "!word", "",
-     "+2", "+1", true, false, AcmeUndocumented, AcmeReserved, ".@", NoTextOpcodes},
+     "+2", "+1", true, false, "\n\r", AcmeUndocumented, AcmeReserved, ".@", NoTextOpcodes},
     {"64tass", "; 64tass --nostart -o OUT FILE", false, ".cpu \"6502i\"", nullptr, "* = $", "", ".byte", ".word",
-     "a", "@w ", "@b ", false, true, AcmeUndocumented, Tass64Reserved, "_", NoTextOpcodes},
+     "a", "@w ", "@b ", false, true, "\n\r", AcmeUndocumented, Tass64Reserved, "_", NoTextOpcodes},
 }};
 
 const AssemblerTable &TableOf(SourceFormat format)
@@ -858,9 +861,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             }
             if (remark != nullptr) {
                 *out++ = ' ';
-                // A remark is one line of the source: a line break in it would end the comment.
                 for (char c : *remark)
-                    *out++ = (c == '\n' || c == '\r') ? ' ' : c;
+                    *out++ = plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
             }
         }
         *out++ = '\n';

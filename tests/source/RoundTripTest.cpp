@@ -53,6 +53,21 @@ TEST_F(RoundTrip, FixturesUnderTheirMarks)
     }
 }
 
+// Remarks are comments, whatever characters they hold: every byte value but the line ends,
+// which end a comment everywhere, and $FF, which ca65 takes for the end of its input.
+TEST_F(RoundTrip, RemarksOfEveryCharacter)
+{
+    auto state = std::make_unique<ProgramState>();
+    ASSERT_TRUE(Load(*state, Examples + "/border.prg"));
+    std::string every;
+    for (int c = 1; c < 256; ++c)
+        every += static_cast<char>(c);
+    const SourceRemarks remarks = {{0xC000, every}, {0xC002, "\xFF"}, {0xC005, "last \xFF\xFF remark"}};
+    for (SourceFormat format : AllFormats)
+        for (bool includeBytes : {false, true})
+            ExpectRoundTrip(*state, {}, format, dir, "remarks of every character", includeBytes, remarks);
+}
+
 // The top of memory: the last item ends exactly at $FFFF, and an instruction cut off there is
 // written as the bytes the range holds.
 TEST_F(RoundTrip, RangeEndingAtTheTopOfMemory)
