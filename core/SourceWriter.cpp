@@ -543,10 +543,8 @@ struct SourcePlan {
     // The directives and the label suffix padded to a fixed size, so that they are copied
     // whole with no call for a copy of a length known only at run time.
     char byteDirective[8];
-    char wordDirective[8];
     char labelSuffix[8];
     std::uint8_t byteDirectiveLength;
-    std::uint8_t wordDirectiveLength;
     std::uint8_t labelSuffixLength;
 };
 
@@ -654,14 +652,6 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
 std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
 {
     return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]].name;
-}
-
-[[gnu::always_inline]] inline char *PutLabel(const SourcePlan &plan, char *out, std::int32_t address)
-{
-    if (plan.flags[static_cast<std::size_t>(address)] & Named)
-        return Put(out, NameAt(plan, address));
-    *out = 'L';
-    return PutHex4(out + 1, static_cast<unsigned>(address));
 }
 
 // Both digits of a byte, or the four of an address, as they lie in memory, so that an
@@ -898,9 +888,8 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, {}, {}, {}, {}, 0, {}, {}, {}, 0, 0, 0};
+                    state.range.RangeEnd, {}, {}, {}, {}, {}, 0, {}, {}, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
-    plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
     plan.labelSuffixLength = PutText(plan.labelSuffix, sizeof plan.labelSuffix, {table.labelSuffix});
     WriteSource(plan, names, remarks, options, text);
 }
