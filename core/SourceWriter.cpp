@@ -534,7 +534,8 @@ struct SourcePlan {
     const StepTable &steps;
     std::int32_t start;
     std::int32_t end;
-    std::vector<WalkedItem> items; // as the walk found them, in order
+    std::unique_ptr<WalkedItem[]> items; // as the walk found them, in order
+    std::size_t itemCount = 0;
     std::vector<std::uint8_t> flags;
     std::unique_ptr<std::uint16_t[]> nameIndex;
     std::unique_ptr<std::uint32_t[]> remarkIndex;
@@ -574,15 +575,25 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
     return address >= plan.start && address < plan.end;
 }
 
-// The item at `address`, the same in each of the writer's walks. Written without branches on
-// the bytes, which are as good as random to the processor.
-[[gnu::always_inline]] inline void ItemAt(const SourcePlan &plan, std::int32_t address, Item &item)
+// What the walk reads, copied out of the plan into the walk's own frame: the flags are bytes,
+// and the compiler must assume that each byte stored might change whatever a pointer reaches,
+// the plan's fields included, and would load those again after every store.
+struct WalkView {
+    const std::uint8_t *image;
+    const MarkKind *marks;
+    const StepTable *steps;
+    std::int32_t end;
+};
+
+// The item at `address`. Written without branches on the bytes, which are as good as random
+// to the processor.
+[[gnu::always_inline]] inline void ItemAt(const WalkView &view, std::int32_t address, Item &item)
 {
-    const unsigned b0 = Read(plan, address);
-    const unsigned b1 = Read(plan, address + 1);
-    const unsigned b2 = Read(plan, address + 2);
-    const auto mark = static_cast<std::size_t>(plan.state.markMap[static_cast<std::size_t>(address)]);
-    const StepEntry &step = plan.steps[mark][b0];
+    const unsigned b0 = view.image[static_cast<std::size_t>(address & 0xFFFF)];
+    const unsigned b1 = view.image[static_cast<std::size_t>((address + 1) & 0xFFFF)];
+    const unsigned b2 = view.image[static_cast<std::size_t>((address + 2) & 0xFFFF)];
+    const auto mark = static_cast<std::size_t>(view.marks[static_cast<std::size_t>(address)]);
+    const StepEntry &step = (*view.steps)[mark][b0];
     const std::int32_t branch = address + 2 + static_cast<std::int8_t>(b1);
     const std::int32_t targets[] = {NowhereEntry, static_cast<std::int32_t>(b1), static_cast<std::int32_t>(b1 | b2 << 8),
                                     branch, static_cast<std::int32_t>(b0 | b1 << 8)};
@@ -594,11 +605,11 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
     // A branch across the end of memory, which no assembler takes, and an item cut off by the
     // end of the range are written as the bytes the range holds.
     const bool wraps = step.reference == Reference::Branch && (branch < 0 || branch > 0xFFFF);
-    const bool cut = address + step.length > plan.end;
+    const bool cut = address + step.length > view.end;
     if (wraps || cut) {
         item.statement = Statement::Data;
         item.target = NowhereEntry;
-        item.length = std::min<std::int32_t>(step.length, plan.end - address);
+        item.length = std::min<std::int32_t>(step.length, view.end - address);
     }
 }
 
@@ -608,18 +619,19 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
 void Walk(SourcePlan &plan)
 {
     plan.flags.assign(FlagCount, 0);
-    plan.items.clear();
-    plan.items.reserve(static_cast<std::size_t>(plan.end - plan.start));
-    std::uint8_t *flags = plan.flags.data();
-    for (std::int32_t address = plan.start; address < plan.end;) {
+    // Room for an item at every address, left unset: the walk writes each one it finds.
+    plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start)]);
+    const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, plan.end};
+    std::uint8_t *const flags = plan.flags.data();
+    WalkedItem *walked = plan.items.get();
+    for (std::int32_t address = plan.start; address < view.end; ++walked) {
         Item item;
-        ItemAt(plan, address, item);
-        WalkedItem &walked = plan.items.emplace_back();
-        walked.address = static_cast<std::uint16_t>(address);
-        walked.target = item.target;
-        walked.length = static_cast<std::uint8_t>(item.length);
-        walked.statement = item.statement;
-        walked.statementTemplate = static_cast<std::uint16_t>(item.statementTemplate);
+        ItemAt(view, address, item);
+        walked->address = static_cast<std::uint16_t>(address);
+        walked->target = item.target;
+        walked->length = static_cast<std::uint8_t>(item.length);
+        walked->statement = item.statement;
+        walked->statementTemplate = static_cast<std::uint16_t>(item.statementTemplate);
         // The offsets of all three bytes, the references made to them kept; the next item
         // writes over those it does not need.
         flags[address] = (flags[address] & Referenced) | ItemStarts;
@@ -628,6 +640,7 @@ void Walk(SourcePlan &plan)
         flags[item.target] |= Referenced;
         address += item.length;
     }
+    plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
 }
 
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
@@ -812,7 +825,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const std::size_t lineRoom = 2 * plan.longestName + 160;
     char *base = text.data();
     std::size_t size = text.size();
-    for (const WalkedItem &walked : plan.items) {
+    for (const WalkedItem &walked : std::span(plan.items.get(), plan.itemCount)) {
         const Item item{walked.address, walked.target, walked.length, walked.statement, walked.statementTemplate};
         const std::uint8_t flags = plan.flags[static_cast<std::size_t>(item.address)];
         const std::string *remark = (flags & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
@@ -888,7 +901,7 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, {}, {}, {}, {}, 0, {}, {}, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, {}, {}, {}, 0, {}, {}, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     plan.labelSuffixLength = PutText(plan.labelSuffix, sizeof plan.labelSuffix, {table.labelSuffix});
     WriteSource(plan, names, remarks, options, text);
