@@ -682,18 +682,30 @@ std::uint64_t HexWord4(unsigned value)
     return HexWord2(value >> 8) | HexWord2(value) << 16;
 }
 
+// What the statements read, copied out of the plan into the writer's own frame, for the
+// reason the walk has its own.
+struct StatementView {
+    const StatementTemplate *templates;
+    const std::uint8_t *flags;
+    const std::uint8_t *image;
+    std::int32_t start;
+    std::uint32_t size; // of the range
+    bool sizesByLabel;
+};
+
 // Every statement but data of several bytes: an instruction with a text, a byte, a word. Its
 // operand is a label (plus an offset) inside the range, a name outside it where there is one,
 // otherwise a number, or a value. All of these are made and one is kept, with no branch on
 // the bytes, which are as good as random to the processor; only a given name is copied apart.
-[[gnu::always_inline]] inline char *PutStatement(const SourcePlan &plan, char *out, const Item &item)
+[[gnu::always_inline]] inline char *PutStatement(const StatementView &view, const SourcePlan &plan, char *out,
+                                                 const Item &item)
 {
-    const StatementTemplate &t = plan.templates[item.statementTemplate];
-    const std::uint8_t *flags = plan.flags.data();
+    const StatementTemplate &t = view.templates[item.statementTemplate];
+    const std::uint8_t *flags = view.flags;
     const std::int32_t target = item.target;
     // One comparison each, and arithmetic rather than choices, so that the compiler makes no
     // branches of them.
-    const unsigned inRange = static_cast<std::uint32_t>(target - plan.start) < static_cast<std::uint32_t>(plan.end - plan.start);
+    const unsigned inRange = static_cast<std::uint32_t>(target - view.start) < view.size;
     const unsigned offset = (static_cast<unsigned>(flags[target]) >> OffsetShift) * inRange;
     const std::int32_t label = target - static_cast<std::int32_t>(offset);
     const unsigned zeroPage = t.operand == OperandKind::ZeroPageAddress;
@@ -702,7 +714,7 @@ std::uint64_t HexWord4(unsigned value)
     // address, or by the label written for it, as the table says), and a zero-page operand
     // written as a label, which the assembler may meet before its definition (names outside
     // the range are constants defined at the top, before any use).
-    const std::int32_t sizedBy = plan.table.sizesByLabel ? label : target;
+    const std::int32_t sizedBy = view.sizesByLabel ? label : target;
     const unsigned small = sizedBy < 0x100;
     const unsigned force = t.twoSizes & ((zeroPage & inRange) | (~zeroPage & small));
     std::memcpy(out, t.heads[force], sizeof t.heads[force]);
@@ -718,7 +730,7 @@ std::uint64_t HexWord4(unsigned value)
     } else {
         // A value, a number, a label: the operand of each kind and its length.
         const std::uint64_t texts[] = {
-            HexWord2(Read(plan, item.address + t.valueAt)),
+            HexWord2(view.image[static_cast<std::size_t>((item.address + t.valueAt) & 0xFFFF)]),
             '$' | HexWord4(static_cast<unsigned>(target) << (zeroPage * 8)) << 8,
             'L' | HexWord4(static_cast<unsigned>(label)) << 8 | std::uint64_t{'+'} << 40 | std::uint64_t{'0' + offset} << 48,
         };
@@ -825,6 +837,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const std::size_t lineRoom = 2 * plan.longestName + 160;
     char *base = text.data();
     std::size_t size = text.size();
+    const StatementView view{plan.templates.data(), plan.flags.data(), plan.state.addressSpace.data(), plan.start,
+                             static_cast<std::uint32_t>(plan.end - plan.start), plan.table.sizesByLabel};
     for (const WalkedItem &walked : std::span(plan.items.get(), plan.itemCount)) {
         const Item item{walked.address, walked.target, walked.length, walked.statement, walked.statementTemplate};
         const std::uint8_t flags = plan.flags[static_cast<std::size_t>(item.address)];
@@ -857,7 +871,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         char instruction[48];
         char *instructionEnd = instruction;
         if (item.statement != Statement::Data) [[likely]] {
-            out = PutStatement(plan, out, item);
+            out = PutStatement(view, plan, out, item);
         } else {
             out = PutBytes(plan, out, item);
             instructionEnd = PutDataInstruction(plan, instruction, item);
