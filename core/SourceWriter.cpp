@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -75,6 +76,14 @@ struct AssemblerTable {
     const char *forceAbsolute;
     const char *forceZeroPage;
     bool forceAfterMnemonic;
+    // How the assembler sizes an absolute operand written as a label plus an offset: by the
+    // sum, or by the label alone. 64tass keeps a label of zero page there and wraps the sum
+    // within it (`ldx L00FE+2,y` gives `ldx $00,y`), so its size is forced wherever the label
+    // lies in zero page.
+    bool sizesByLabel;
+    // Characters a comment cannot hold, written as blanks: the line ends, and for ca65 the
+    // byte $FF, which it reads as the end of the file, silently dropping the rest.
+    std::string_view commentRefuses;
     std::span<const UndocumentedName> undocumented;
     std::span<const char *const> reservedWords; // beyond the documented mnemonics; lower case
     const char *localLeaders;    // first characters that make a name local
@@ -117,12 +126,12 @@ constexpr const char *Tass64Reserved[] = {
 
 constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     {"ca65", "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below", true,
-     ".setcpu \"6502X\"", ".segment \"CODE\"", ".org $", ":", ".byte", ".word", "a", "a:", "z:", false,
-     Ca65Undocumented, Ca65Reserved, "@", NoTextOpcodes},
+     ".setcpu \"6502X\"", ".segment \"CODE\"", ".org $", ":", ".byte", ".word", "a", "a:", "z:", false, false,
+     "\n\r\xFF", Ca65Undocumented, Ca65Reserved, "@", NoTextOpcodes},
     {"acme", "; acme -f plain -o OUT FILE", false, "!cpu 6510", nullptr, "* = $", "", "!byte", "!word", "",
-     "+2", "+1", true, AcmeUndocumented, AcmeReserved, ".@", NoTextOpcodes},
+     "+2", "+1", true, false, "\n\r", AcmeUndocumented, AcmeReserved, ".@", NoTextOpcodes},
     {"64tass", "; 64tass --nostart -o OUT FILE", false, ".cpu \"6502i\"", nullptr, "* = $", "", ".byte", ".word",
-     "a", "@w ", "@b ", false, AcmeUndocumented, Tass64Reserved, "_", NoTextOpcodes},
+     "a", "@w ", "@b ", false, true, "\n\r", AcmeUndocumented, Tass64Reserved, "_", NoTextOpcodes},
 }};
 
 const AssemblerTable &TableOf(SourceFormat format)
@@ -324,19 +333,22 @@ enum class OperandKind : std::uint8_t { None, Value, ZeroPageAddress, Address, B
 
 // Each opcode's statement worked out once per assembler, so the walk over a full image makes
 // no per-mode decisions: a tab, the mnemonic and the operand's opening, with and without the
-// forcing of its size, then the operand, then the closing.
+// forcing of its size, then the operand, then the closing. A byte mark and a word mark have a
+// template of their own, the directive for the mnemonic, so that every statement but data of
+// several bytes is written by the same few lines.
 struct alignas(64) StatementTemplate {
-    char head[24];
-    char forcedHead[24];
+    char heads[2][24]; // as it is, and with the size forced
     char tail[4];
-    std::uint8_t headLength;
-    std::uint8_t forcedHeadLength;
+    std::uint8_t headLengths[2];
     std::uint8_t tailLength;
     OperandKind operand;
     bool twoSizes;  // the assembler could also pick the other size for this text
     bool asData;    // no text gives this opcode: its bytes are written as data
+    std::uint8_t valueAt; // the byte of the item that a value operand shows
 };
-using TemplateTable = std::array<StatementTemplate, 256>;
+constexpr std::uint16_t ByteTemplate = 256;
+constexpr std::uint16_t WordTemplate = 257;
+using TemplateTable = std::array<StatementTemplate, 258>;
 
 std::uint8_t PutText(char *out, std::size_t capacity, std::initializer_list<std::string_view> pieces)
 {
@@ -384,19 +396,26 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
         }
         const std::string_view mnemonic = name;
         if (mode == Implied) {
-            t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic});
+            t.headLengths[0] = PutText(t.heads[0], sizeof t.heads[0], {"\t", mnemonic});
         } else if (mode == Accumulator) {
             const std::string_view operand = table.accumulatorOperand;
-            t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic, operand.empty() ? "" : " ", operand});
+            t.headLengths[0] = PutText(t.heads[0], sizeof t.heads[0], {"\t", mnemonic, operand.empty() ? "" : " ", operand});
         } else {
-            t.headLength = PutText(t.head, sizeof t.head, {"\t", mnemonic, " ", shape.head});
+            t.headLengths[0] = PutText(t.heads[0], sizeof t.heads[0], {"\t", mnemonic, " ", shape.head});
         }
         if (table.forceAfterMnemonic)
-            t.forcedHeadLength = PutText(t.forcedHead, sizeof t.forcedHead, {"\t", mnemonic, force, " ", shape.head});
+            t.headLengths[1] = PutText(t.heads[1], sizeof t.heads[1], {"\t", mnemonic, force, " ", shape.head});
         else
-            t.forcedHeadLength = PutText(t.forcedHead, sizeof t.forcedHead, {"\t", mnemonic, " ", force, shape.head});
+            t.headLengths[1] = PutText(t.heads[1], sizeof t.heads[1], {"\t", mnemonic, " ", force, shape.head});
         t.tailLength = PutText(t.tail, sizeof t.tail, {shape.tail});
+        t.valueAt = 1;
     }
+    StatementTemplate &byte = templates[ByteTemplate];
+    byte.headLengths[0] = PutText(byte.heads[0], sizeof byte.heads[0], {"\t", table.byteDirective, " $"});
+    byte.operand = OperandKind::Value;
+    StatementTemplate &word = templates[WordTemplate];
+    word.headLengths[0] = PutText(word.heads[0], sizeof word.heads[0], {"\t", table.wordDirective, " "});
+    word.operand = OperandKind::Address;
     return templates;
 }
 
@@ -460,6 +479,7 @@ struct StepEntry {
     std::uint8_t length;
     Statement statement;
     Reference reference;
+    std::uint16_t statementTemplate;
 };
 using StepTable = std::array<std::array<StepEntry, 256>, 3>;
 
@@ -478,11 +498,11 @@ StepTable MakeSteps(const TemplateTable &templates)
             reference = IsZeroPageMode(mode) ? Reference::ZeroPage : Reference::Absolute;
         steps[static_cast<std::size_t>(MarkKind::Code)][static_cast<std::size_t>(opcode)] = {
             static_cast<std::uint8_t>(1 + OperandBytes(mode)), t.asData ? Statement::Data : Statement::Instruction,
-            reference};
+            reference, static_cast<std::uint16_t>(opcode)};
         steps[static_cast<std::size_t>(MarkKind::Byte)][static_cast<std::size_t>(opcode)] = {1, Statement::Byte,
-                                                                                             Reference::None};
+                                                                                             Reference::None, ByteTemplate};
         steps[static_cast<std::size_t>(MarkKind::Word)][static_cast<std::size_t>(opcode)] = {2, Statement::Word,
-                                                                                             Reference::Word};
+                                                                                             Reference::Word, WordTemplate};
     }
     return steps;
 }
@@ -500,12 +520,11 @@ const StepTable &StepsOf(SourceFormat format)
 // written.
 // An item as the walk found it, kept compactly for the writer.
 struct WalkedItem {
+    std::int32_t target; // the address it refers to, or NowhereEntry
     std::uint16_t address;
-    std::uint16_t target;
+    std::uint16_t statementTemplate;
     std::uint8_t length;
     Statement statement;
-    std::uint8_t opcode;
-    bool refers; // target holds an address
 };
 
 struct SourcePlan {
@@ -515,7 +534,8 @@ struct SourcePlan {
     const StepTable &steps;
     std::int32_t start;
     std::int32_t end;
-    std::vector<WalkedItem> items; // as the walk found them, in order
+    std::unique_ptr<WalkedItem[]> items; // as the walk found them, in order
+    std::size_t itemCount = 0;
     std::vector<std::uint8_t> flags;
     std::unique_ptr<std::uint16_t[]> nameIndex;
     std::unique_ptr<std::uint32_t[]> remarkIndex;
@@ -524,10 +544,8 @@ struct SourcePlan {
     // The directives and the label suffix padded to a fixed size, so that they are copied
     // whole with no call for a copy of a length known only at run time.
     char byteDirective[8];
-    char wordDirective[8];
     char labelSuffix[8];
     std::uint8_t byteDirectiveLength;
-    std::uint8_t wordDirectiveLength;
     std::uint8_t labelSuffixLength;
 };
 
@@ -544,7 +562,7 @@ struct Item {
     std::int32_t target; // the address it refers to, or NowhereEntry
     std::int32_t length; // the bytes written, at most what the range holds
     Statement statement;
-    std::uint32_t opcode;
+    std::uint32_t statementTemplate;
 };
 
 unsigned Read(const SourcePlan &plan, std::int32_t address)
@@ -557,15 +575,25 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
     return address >= plan.start && address < plan.end;
 }
 
-// The item at `address`, the same in each of the writer's walks. Written without branches on
-// the bytes, which are as good as random to the processor.
-[[gnu::always_inline]] inline void ItemAt(const SourcePlan &plan, std::int32_t address, Item &item)
+// What the walk reads, copied out of the plan into the walk's own frame: the flags are bytes,
+// and the compiler must assume that each byte stored might change whatever a pointer reaches,
+// the plan's fields included, and would load those again after every store.
+struct WalkView {
+    const std::uint8_t *image;
+    const MarkKind *marks;
+    const StepTable *steps;
+    std::int32_t end;
+};
+
+// The item at `address`. Written without branches on the bytes, which are as good as random
+// to the processor.
+[[gnu::always_inline]] inline void ItemAt(const WalkView &view, std::int32_t address, Item &item)
 {
-    const unsigned b0 = Read(plan, address);
-    const unsigned b1 = Read(plan, address + 1);
-    const unsigned b2 = Read(plan, address + 2);
-    const auto mark = static_cast<std::size_t>(plan.state.markMap[static_cast<std::size_t>(address)]);
-    const StepEntry &step = plan.steps[mark][b0];
+    const unsigned b0 = view.image[static_cast<std::size_t>(address & 0xFFFF)];
+    const unsigned b1 = view.image[static_cast<std::size_t>((address + 1) & 0xFFFF)];
+    const unsigned b2 = view.image[static_cast<std::size_t>((address + 2) & 0xFFFF)];
+    const auto mark = static_cast<std::size_t>(view.marks[static_cast<std::size_t>(address)]);
+    const StepEntry &step = (*view.steps)[mark][b0];
     const std::int32_t branch = address + 2 + static_cast<std::int8_t>(b1);
     const std::int32_t targets[] = {NowhereEntry, static_cast<std::int32_t>(b1), static_cast<std::int32_t>(b1 | b2 << 8),
                                     branch, static_cast<std::int32_t>(b0 | b1 << 8)};
@@ -573,15 +601,15 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
     item.target = targets[static_cast<std::size_t>(step.reference)];
     item.length = step.length;
     item.statement = step.statement;
-    item.opcode = b0;
+    item.statementTemplate = step.statementTemplate;
     // A branch across the end of memory, which no assembler takes, and an item cut off by the
     // end of the range are written as the bytes the range holds.
     const bool wraps = step.reference == Reference::Branch && (branch < 0 || branch > 0xFFFF);
-    const bool cut = address + step.length > plan.end;
+    const bool cut = address + step.length > view.end;
     if (wraps || cut) {
         item.statement = Statement::Data;
         item.target = NowhereEntry;
-        item.length = std::min<std::int32_t>(step.length, plan.end - address);
+        item.length = std::min<std::int32_t>(step.length, view.end - address);
     }
 }
 
@@ -591,19 +619,19 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
 void Walk(SourcePlan &plan)
 {
     plan.flags.assign(FlagCount, 0);
-    plan.items.clear();
-    plan.items.reserve(static_cast<std::size_t>(plan.end - plan.start));
-    std::uint8_t *flags = plan.flags.data();
-    for (std::int32_t address = plan.start; address < plan.end;) {
+    // Room for an item at every address, left unset: the walk writes each one it finds.
+    plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start)]);
+    const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, plan.end};
+    std::uint8_t *const flags = plan.flags.data();
+    WalkedItem *walked = plan.items.get();
+    for (std::int32_t address = plan.start; address < view.end; ++walked) {
         Item item;
-        ItemAt(plan, address, item);
-        WalkedItem &walked = plan.items.emplace_back();
-        walked.address = static_cast<std::uint16_t>(address);
-        walked.target = static_cast<std::uint16_t>(item.target);
-        walked.length = static_cast<std::uint8_t>(item.length);
-        walked.statement = item.statement;
-        walked.opcode = static_cast<std::uint8_t>(item.opcode);
-        walked.refers = item.target != NowhereEntry;
+        ItemAt(view, address, item);
+        walked->address = static_cast<std::uint16_t>(address);
+        walked->target = item.target;
+        walked->length = static_cast<std::uint8_t>(item.length);
+        walked->statement = item.statement;
+        walked->statementTemplate = static_cast<std::uint16_t>(item.statementTemplate);
         // The offsets of all three bytes, the references made to them kept; the next item
         // writes over those it does not need.
         flags[address] = (flags[address] & Referenced) | ItemStarts;
@@ -612,6 +640,7 @@ void Walk(SourcePlan &plan)
         flags[item.target] |= Referenced;
         address += item.length;
     }
+    plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
 }
 
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
@@ -638,54 +667,78 @@ std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
     return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]].name;
 }
 
-[[gnu::always_inline]] inline char *PutLabel(const SourcePlan &plan, char *out, std::int32_t address)
+// Both digits of a byte, or the four of an address, as they lie in memory, so that an
+// operand is put together in one register and stored at once.
+static_assert(std::endian::native == std::endian::little, "operand texts are built in little-endian words");
+std::uint64_t HexWord2(unsigned value)
 {
-    if (plan.flags[static_cast<std::size_t>(address)] & Named)
-        return Put(out, NameAt(plan, address));
-    *out = 'L';
-    return PutHex4(out + 1, static_cast<unsigned>(address));
+    std::uint16_t digits = 0;
+    std::memcpy(&digits, HexPairs[value & 0xFF].digits, sizeof digits);
+    return digits;
 }
 
-// An address as the program's reader wants it: a label (plus an offset) inside the range, a
-// name outside it where there is one, otherwise a number.
-[[gnu::always_inline]] inline char *PutAddress(const SourcePlan &plan, char *out, std::int32_t address, bool zeroPage)
+std::uint64_t HexWord4(unsigned value)
 {
-    if (InRange(plan, address)) {
-        const std::int32_t offset = plan.flags[static_cast<std::size_t>(address)] >> OffsetShift;
-        out = PutLabel(plan, out, address - offset);
-        // "+1" or "+2", written always and kept only for an address inside an item.
-        out[0] = '+';
-        out[1] = static_cast<char>('0' + offset);
-        return out + (offset != 0 ? 2 : 0);
-    }
-    if (plan.flags[static_cast<std::size_t>(address)] & Named)
-        return Put(out, NameAt(plan, address));
-    *out++ = '$';
-    PutHex4(out, static_cast<unsigned>(address) << (zeroPage ? 8 : 0));
-    return out + (zeroPage ? 2 : 4);
+    return HexWord2(value >> 8) | HexWord2(value) << 16;
 }
 
-char *PutInstruction(const SourcePlan &plan, char *out, const Item &item)
-{
-    const StatementTemplate &t = plan.templates[item.opcode];
-    if (t.operand == OperandKind::None || t.operand == OperandKind::Value) {
-        std::memcpy(out, t.head, sizeof t.head);
-        out += t.headLength;
-        // The immediate value's two digits, kept only where there is an operand.
-        PutHex2(out, Read(plan, item.address + 1));
-        return out + (t.operand == OperandKind::Value ? 2 : 0);
-    }
+// What the statements read, copied out of the plan into the writer's own frame, for the
+// reason the walk has its own.
+struct StatementView {
+    const StatementTemplate *templates;
+    const std::uint8_t *flags;
+    const std::uint8_t *image;
+    std::int32_t start;
+    std::uint32_t size; // of the range
+    bool sizesByLabel;
+};
 
-    const bool zeroPage = t.operand == OperandKind::ZeroPageAddress;
+// Every statement but data of several bytes: an instruction with a text, a byte, a word. Its
+// operand is a label (plus an offset) inside the range, a name outside it where there is one,
+// otherwise a number, or a value. All of these are made and one is kept, with no branch on
+// the bytes, which are as good as random to the processor; only a given name is copied apart.
+[[gnu::always_inline]] inline char *PutStatement(const StatementView &view, const SourcePlan &plan, char *out,
+                                                 const Item &item)
+{
+    const StatementTemplate &t = view.templates[item.statementTemplate];
+    const std::uint8_t *flags = view.flags;
     const std::int32_t target = item.target;
+    // One comparison each, and arithmetic rather than choices, so that the compiler makes no
+    // branches of them.
+    const unsigned inRange = static_cast<std::uint32_t>(target - view.start) < view.size;
+    const unsigned offset = (static_cast<unsigned>(flags[target]) >> OffsetShift) * inRange;
+    const std::int32_t label = target - static_cast<std::int32_t>(offset);
+    const unsigned zeroPage = t.operand == OperandKind::ZeroPageAddress;
     // The assembler picks the shortest encoding it can see; where that is not the one in the
-    // image, the size is forced: an absolute operand below $100, and a zero-page operand
+    // image, the size is forced: an absolute operand that it would size as zero page (by the
+    // address, or by the label written for it, as the table says), and a zero-page operand
     // written as a label, which the assembler may meet before its definition (names outside
     // the range are constants defined at the top, before any use).
-    const bool force = t.twoSizes && (zeroPage ? InRange(plan, target) : target < 0x100);
-    std::memcpy(out, force ? t.forcedHead : t.head, sizeof t.head);
-    out += force ? t.forcedHeadLength : t.headLength;
-    out = PutAddress(plan, out, target, zeroPage);
+    const std::int32_t sizedBy = view.sizesByLabel ? label : target;
+    const unsigned small = sizedBy < 0x100;
+    const unsigned force = t.twoSizes & ((zeroPage & inRange) | (~zeroPage & small));
+    std::memcpy(out, t.heads[force], sizeof t.heads[force]);
+    out += t.headLengths[force];
+
+    // What refers to nothing has the spare entry as its target, which is never named.
+    const std::int32_t written = inRange ? label : target;
+    if (flags[written] & Named) [[unlikely]] {
+        out = Put(out, NameAt(plan, written));
+        out[0] = '+';
+        out[1] = static_cast<char>('0' + offset);
+        out += offset != 0 ? 2 : 0;
+    } else {
+        // A value, a number, a label: the operand of each kind and its length.
+        const std::uint64_t texts[] = {
+            HexWord2(view.image[static_cast<std::size_t>((item.address + t.valueAt) & 0xFFFF)]),
+            '$' | HexWord4(static_cast<unsigned>(target) << (zeroPage * 8)) << 8,
+            'L' | HexWord4(static_cast<unsigned>(label)) << 8 | std::uint64_t{'+'} << 40 | std::uint64_t{'0' + offset} << 48,
+        };
+        const unsigned lengths[] = {2U * (t.operand == OperandKind::Value), 5U - 2U * zeroPage, 5U + 2U * (offset != 0)};
+        const unsigned kind = (t.operand >= OperandKind::ZeroPageAddress) * (1 + inRange);
+        std::memcpy(out, &texts[kind], sizeof texts[kind]);
+        out += lengths[kind];
+    }
     std::memcpy(out, t.tail, sizeof t.tail);
     return out + t.tailLength;
 }
@@ -702,30 +755,31 @@ char *PutBytes(const SourcePlan &plan, char *out, const Item &item)
     return out;
 }
 
-// The instruction that data bytes are, for the comment, where it lies whole in the range.
-std::string DataInstruction(const SourcePlan &plan, const Item &item)
+// The instruction that data bytes are, for the comment, where it lies whole in the range;
+// the end of its text, which is `out` itself where there is none.
+char *PutDataInstruction(const SourcePlan &plan, char *out, const Item &item)
 {
     if (plan.state.markMap[static_cast<std::size_t>(item.address)] != MarkKind::Code)
-        return {};
-    const StatementTemplate &t = plan.templates[item.opcode];
-    const AddressingMode mode = OpcodeTable[item.opcode].mode;
-    if (item.length != 1 + OperandBytes(mode))
-        return {};
-    std::string text(t.head + 1, t.headLength - 1U);
+        return out;
+    const unsigned opcode = Read(plan, item.address);
+    const StatementTemplate &t = plan.templates[opcode];
+    if (item.length != 1 + OperandBytes(OpcodeTable[opcode].mode))
+        return out;
+    out = Put(out, std::string_view(t.heads[0] + 1, t.headLengths[0] - 1U));
     if (t.operand != OperandKind::None) {
         const unsigned b1 = Read(plan, item.address + 1);
         unsigned value = b1 | Read(plan, item.address + 2) << 8;
         if (t.operand == OperandKind::Branch)
             value = static_cast<unsigned>(item.address + 2 + static_cast<std::int8_t>(b1)) & 0xFFFF;
         const bool two = t.operand == OperandKind::Value || t.operand == OperandKind::ZeroPageAddress;
+        if (t.operand != OperandKind::Value)
+            *out++ = '$';
         char digits[4];
         PutHex4(digits, two ? b1 << 8 : value);
-        if (t.operand != OperandKind::Value)
-            text += '$';
-        text.append(digits, two ? 2 : 4);
-        text.append(t.tail, t.tailLength);
+        out = Put(out, std::string_view(digits, two ? 2 : 4));
+        out = Put(out, std::string_view(t.tail, t.tailLength));
     }
-    return text;
+    return out;
 }
 
 void PutHeader(const SourcePlan &plan, std::string &out)
@@ -783,10 +837,10 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const std::size_t lineRoom = 2 * plan.longestName + 160;
     char *base = text.data();
     std::size_t size = text.size();
-    std::string instruction;
-    for (const WalkedItem &walked : plan.items) {
-        const Item item{walked.address, walked.refers ? walked.target : NowhereEntry, walked.length, walked.statement,
-                        walked.opcode};
+    const StatementView view{plan.templates.data(), plan.flags.data(), plan.state.addressSpace.data(), plan.start,
+                             static_cast<std::uint32_t>(plan.end - plan.start), plan.table.sizesByLabel};
+    for (const WalkedItem &walked : std::span(plan.items.get(), plan.itemCount)) {
+        const Item item{walked.address, walked.target, walked.length, walked.statement, walked.statementTemplate};
         const std::uint8_t flags = plan.flags[static_cast<std::size_t>(item.address)];
         const std::string *remark = (flags & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
         const std::size_t room = lineRoom + (remark != nullptr ? remark->size() : 0);
@@ -798,35 +852,31 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         char *out = base + used;
 
         // A label where the program refers to any byte of the item, or where a name is given.
-        const std::uint8_t *itemFlags = &plan.flags[static_cast<std::size_t>(item.address)];
-        const unsigned referenced = itemFlags[0] | (item.length > 1 ? itemFlags[1] : 0) | (item.length > 2 ? itemFlags[2] : 0);
-        if ((referenced & Referenced) || (flags & Named)) {
-            out = PutLabel(plan, out, item.address);
-            out = PutPadded(out, plan.labelSuffix, plan.labelSuffixLength);
+        if (flags & Named) [[unlikely]] {
+            out = PutPadded(Put(out, NameAt(plan, item.address)), plan.labelSuffix, plan.labelSuffixLength);
             *out++ = '\n';
+        } else {
+            // The flags of the item's bytes read at once, those of the bytes past its end masked.
+            std::uint32_t itemFlags = 0;
+            std::memcpy(&itemFlags, &plan.flags[static_cast<std::size_t>(item.address)], sizeof itemFlags);
+            const std::uint32_t referenced = itemFlags & (0xFFFFFFU >> (8 * (3 - item.length)));
+            // The writer's own label, written always and kept only where it is wanted.
+            out[0] = 'L';
+            char *end = PutPadded(PutHex4(out + 1, static_cast<unsigned>(item.address)), plan.labelSuffix,
+                                  plan.labelSuffixLength);
+            *end++ = '\n';
+            out = (referenced & (Referenced * 0x010101U)) != 0 ? end : out;
         }
         const char *lineStart = out;
-        bool withInstruction = false;
-        switch (item.statement) {
-        case Statement::Instruction:
-            out = PutInstruction(plan, out, item);
-            break;
-        case Statement::Byte:
+        char instruction[48];
+        char *instructionEnd = instruction;
+        if (item.statement != Statement::Data) [[likely]] {
+            out = PutStatement(view, plan, out, item);
+        } else {
             out = PutBytes(plan, out, item);
-            break;
-        case Statement::Word: {
-            *out++ = '\t';
-            out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
-            *out++ = ' ';
-            out = PutAddress(plan, out, item.target, false);
-            break;
+            instructionEnd = PutDataInstruction(plan, instruction, item);
         }
-        case Statement::Data:
-            out = PutBytes(plan, out, item);
-            instruction = DataInstruction(plan, item);
-            withInstruction = !instruction.empty();
-            break;
-        }
+        const bool withInstruction = instructionEnd != instruction;
         if (options.includeBytes || withInstruction || remark != nullptr) {
             // Comments line up at column 40, the leading tab counted as eight.
             const std::ptrdiff_t width = out - lineStart + 7;
@@ -844,13 +894,12 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             }
             if (withInstruction) {
                 *out++ = ' ';
-                out = Put(out, instruction);
+                out = Put(out, std::string_view(instruction, static_cast<std::size_t>(instructionEnd - instruction)));
             }
             if (remark != nullptr) {
                 *out++ = ' ';
-                // A remark is one line of the source: a line break in it would end the comment.
                 for (char c : *remark)
-                    *out++ = (c == '\n' || c == '\r') ? ' ' : c;
+                    *out++ = plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
             }
         }
         *out++ = '\n';
@@ -866,9 +915,8 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, {}, {}, {}, {}, 0, {}, {}, {}, 0, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, {}, {}, {}, 0, {}, {}, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
-    plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
     plan.labelSuffixLength = PutText(plan.labelSuffix, sizeof plan.labelSuffix, {table.labelSuffix});
     WriteSource(plan, names, remarks, options, text);
 }

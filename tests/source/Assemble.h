@@ -77,12 +77,13 @@ inline std::string RangeBytes(const ProgramState &state)
 
 // Writes the source of the loaded range in `format`, assembles it and checks the bytes.
 inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names, SourceFormat format,
-                            const std::string &dir, const std::string &what, bool includeBytes = false)
+                            const std::string &dir, const std::string &what, bool includeBytes = false,
+                            const SourceRemarks &remarks = {})
 {
     SourceOptions options;
     options.format = format;
     options.includeBytes = includeBytes;
-    const std::string source = SourceText(state, names, {}, options);
+    const std::string source = SourceText(state, names, remarks, options);
     const Assembled assembled = Assemble(format, source, dir);
     const std::string expected = RangeBytes(state);
     EXPECT_TRUE(assembled.ok) << what << " (" << SourceFormatName(format) << "): " << assembled.log;

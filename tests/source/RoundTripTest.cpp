@@ -53,6 +53,21 @@ TEST_F(RoundTrip, FixturesUnderTheirMarks)
     }
 }
 
+// Remarks are comments, whatever characters they hold: every byte value but the line ends,
+// which end a comment everywhere, and $FF, which ca65 takes for the end of its input.
+TEST_F(RoundTrip, RemarksOfEveryCharacter)
+{
+    auto state = std::make_unique<ProgramState>();
+    ASSERT_TRUE(Load(*state, Examples + "/border.prg"));
+    std::string every;
+    for (int c = 1; c < 256; ++c)
+        every += static_cast<char>(c);
+    const SourceRemarks remarks = {{0xC000, every}, {0xC002, "\xFF"}, {0xC005, "last \xFF\xFF remark"}};
+    for (SourceFormat format : AllFormats)
+        for (bool includeBytes : {false, true})
+            ExpectRoundTrip(*state, {}, format, dir, "remarks of every character", includeBytes, remarks);
+}
+
 // The top of memory: the last item ends exactly at $FFFF, and an instruction cut off there is
 // written as the bytes the range holds.
 TEST_F(RoundTrip, RangeEndingAtTheTopOfMemory)
@@ -66,6 +81,43 @@ TEST_F(RoundTrip, RangeEndingAtTheTopOfMemory)
         state->addressSpace[0xFFFF] = static_cast<std::uint8_t>(last);
         for (SourceFormat format : AllFormats)
             ExpectRoundTrip(*state, {}, format, dir, "range $F000-$FFFF ending in $" + Hex2(last));
+    }
+}
+
+// Small images that random ones once got wrong, each with the range and the marks that showed
+// the fault, written for every assembler with and without names.
+TEST_F(RoundTrip, FixedCasesThatRandomImagesFound)
+{
+    struct Case {
+        const char *what;
+        std::int32_t start;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::pair<MarkKind, std::int32_t>> marks;
+    };
+    const Case cases[] = {
+        // An item at $00FE runs into page one: $0100 is its label plus 2, a label in zero page
+        // that 64tass would keep there and wrap (`ldx $00,y`) unless forced.
+        {"label in zero page plus an offset into page one",
+         0x00FC,
+         {0xEA, 0xEA, 0xAD, 0x34, 0x12, 0xBE, 0x00, 0x01, 0xBD, 0x00, 0x01, 0xB9, 0x00, 0x01, 0xAD, 0x00, 0x01,
+          0xBE, 0xFF, 0x00, 0xB6, 0xFF, 0x60},
+         {}},
+        {"word at $00FF referred to by its second byte", 0x00FA,
+         {0xEA, 0xBE, 0x00, 0x01, 0xEA, 0x00, 0x01, 0xEA}, {{MarkKind::Word, 0x00FF}}},
+    };
+    for (const Case &c : cases) {
+        auto state = std::make_unique<ProgramState>();
+        for (std::size_t i = 0; i < c.bytes.size(); ++i)
+            state->addressSpace[static_cast<std::size_t>(c.start) + i] = c.bytes[i];
+        state->range = {c.start, c.start + static_cast<std::int32_t>(c.bytes.size())};
+        for (const auto &[kind, address] : c.marks)
+            SetMark(state->markMap, address, kind);
+        SourceNames names;
+        AddPlatformNames(names, "c64");
+        for (SourceFormat format : AllFormats) {
+            ExpectRoundTrip(*state, {}, format, dir, c.what);
+            ExpectRoundTrip(*state, names, format, dir, std::string(c.what) + " with names", true);
+        }
     }
 }
 
@@ -137,6 +189,94 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
             AddPlatformNames(names, round % 2 ? "atari" : "c64");
         ExpectRoundTrip(*state, names, AllFormats[round % 3], dir,
                         "range $" + Hex4(start) + " length " + std::to_string(length), round % 2 == 0);
+        if (HasFailure())
+            return;
+    }
+}
+
+// Ranges cut out of one image at addresses inside the items that the whole image's walk
+// makes: the range's first item is one the whole walk never had, and its last may be cut off.
+TEST_F(RoundTrip, RandomRangesThatStartOrEndInsideItems)
+{
+    const unsigned seed = TestSeed("ranges inside items");
+    std::mt19937 random(seed);
+    auto state = std::make_unique<ProgramState>();
+    for (auto &byte : state->addressSpace)
+        byte = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 4000; ++i)
+        SetMark(state->markMap, static_cast<std::int32_t>(random() % 65536), static_cast<MarkKind>(random() % 3));
+    state->range = {0, 0x10000};
+    Listing rows;
+    BuildListingRows(*state, rows);
+    // The addresses one or two bytes into an item of two or three bytes.
+    std::vector<std::int32_t> inside;
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+        for (std::int32_t a = RowAddress(rows[i]) + 1; a < RowAddress(rows[i + 1]); ++a)
+            inside.push_back(a);
+    ASSERT_GT(inside.size(), 1000U);
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        const std::int32_t first = inside[random() % inside.size()];
+        std::int32_t last = inside[random() % inside.size()];
+        // Short ranges too, where the start and the end meet within a few items.
+        if (round % 2)
+            last = std::min<std::int32_t>(0xFFFF, first + static_cast<std::int32_t>(random() % 12));
+        auto cut = std::make_unique<ProgramState>(*state);
+        cut->range = {std::min(first, last), std::max(first, last) + 1};
+        SourceNames names;
+        std::string problem;
+        for (std::int32_t a : {cut->range.RangeStart - 1, cut->range.RangeStart, cut->range.RangeEnd - 1,
+                               cut->range.RangeEnd, first + 1, last - 1})
+            if (a >= 0 && a <= 0xFFFF && random() % 2) {
+                ASSERT_TRUE(AddSourceName(names, a, RandomName(random), problem)) << problem;
+            }
+        ExpectRoundTrip(*cut, names, AllFormats[round % 3], dir,
+                        "range $" + Hex4(cut->range.RangeStart) + "-$" + Hex4(cut->range.RangeEnd - 1), round % 4 == 0);
+        if (HasFailure())
+            return;
+    }
+}
+
+// Images whose operands point mostly near the places where a size or a label is decided: the
+// ends of zero page, the range's own ends and the top of memory; names there and inside items.
+TEST_F(RoundTrip, ZeroPageHeavyImagesWithNamesAtTheEdges)
+{
+    const unsigned seed = TestSeed("zero page heavy");
+    std::mt19937 random(seed);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        auto state = std::make_unique<ProgramState>();
+        const std::int32_t length = 1 + static_cast<std::int32_t>(random() % 1200);
+        const std::int32_t starts[] = {0, static_cast<std::int32_t>(random() % 0x100), 0xF0 + static_cast<std::int32_t>(random() % 0x20),
+                                       0x10000 - length};
+        const std::int32_t start = std::min(starts[round % 4], 0x10000 - length);
+        const std::int32_t end = start + length;
+        state->range = {start, end};
+        const unsigned edges[] = {0x0000, 0x00FE, 0x00FF, 0x0100, 0x0101, 0xFFFF, 0xFFFE,
+                                  static_cast<unsigned>(start), static_cast<unsigned>(end), static_cast<unsigned>(end - 1),
+                                  static_cast<unsigned>(start + 1), static_cast<unsigned>(start - 1)};
+        // Every byte either random or a low or high byte of an address near an edge, so that
+        // opcodes, zero-page operands and absolute ones all fall there often.
+        for (std::int32_t a = start; a < end; ++a) {
+            const unsigned pick = random() % 4;
+            const unsigned edge = edges[random() % std::size(edges)] + random() % 3 - 1;
+            state->addressSpace[static_cast<std::size_t>(a)] =
+                static_cast<std::uint8_t>(pick == 0 ? random() : pick == 1 ? edge >> 8 : edge);
+        }
+        for (int i = length / 3; i > 0; --i)
+            SetMark(state->markMap, start + static_cast<std::int32_t>(random() % static_cast<unsigned>(length)),
+                    static_cast<MarkKind>(random() % 3));
+        SourceNames names;
+        std::string problem;
+        for (int i = 0; i < 16; ++i) {
+            const std::int32_t a = static_cast<std::int32_t>(edges[random() % std::size(edges)] + random() % 5 - 2) & 0xFFFF;
+            ASSERT_TRUE(AddSourceName(names, a, RandomName(random), problem)) << problem;
+        }
+        if (round % 3 == 1)
+            AddPlatformNames(names, round % 2 ? "atari" : "c64");
+        for (SourceFormat format : AllFormats)
+            ExpectRoundTrip(*state, round % 2 ? names : SourceNames{}, format, dir,
+                            "range $" + Hex4(start) + " length " + std::to_string(length), round % 4 == 3);
         if (HasFailure())
             return;
     }
