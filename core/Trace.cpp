@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -132,6 +133,7 @@ struct OpcodeFacts {
     std::uint8_t loadRegister; // 0 A, 1 X, 2 Y for immediate loads
     bool dataAccess;  // an absolute operand that names data
     bool storesAbsolute; // STA, STX, STY to a zero-page or absolute address
+    std::uint8_t pathEndLength; // the length of an instruction that ends its path (RTS, RTI, JMP, KIL), else 0
 };
 
 std::array<OpcodeFacts, 256> MakeOpcodeFacts()
@@ -161,6 +163,10 @@ std::array<OpcodeFacts, 256> MakeOpcodeFacts()
     facts[0x60].flow = FlowReturn;
     facts[0x40].flow = FlowReturn;
     facts[0x20].dataAccess = facts[0x4C].dataAccess = false;
+    for (OpcodeFacts &f : facts) {
+        const bool ends = f.flow == FlowReturn || f.flow == FlowJump || f.flow == FlowIndirect || f.flow == FlowStop;
+        f.pathEndLength = ends ? f.length : 0;
+    }
     return facts;
 }
 
@@ -172,6 +178,22 @@ const std::array<OpcodeFacts, 256> &Facts()
     return FactsTable;
 }
 
+constexpr std::size_t BitWords = AddressSpaceSize / 64;
+using AddressBits = std::array<std::uint64_t, BitWords>;
+
+// The instructions that the later passes look at, each kind in the order found: those passes
+// never walk the rest of the code, which may be the whole range.
+struct InstructionLists {
+    std::vector<std::int32_t> indirectJumps;  // JMP (vector)
+    std::vector<std::int32_t> immediateLoads; // LDA, LDX, LDY #
+    std::vector<std::int32_t> dataAccesses;   // an absolute operand that names data
+};
+
+// How long the lists were before a speculation, to cut them back to.
+struct ListSizes {
+    std::size_t calls, indirectJumps, immediateLoads, dataAccesses;
+};
+
 // The work state of one trace. Speculative work (a candidate that may turn out to be data) is
 // journalled so it can be taken back whole.
 struct Tracer {
@@ -179,6 +201,7 @@ struct Tracer {
     std::int32_t start = 0;
     std::int32_t end = 0;
     std::array<Claim, AddressSpaceSize> claim{};
+    AddressBits claimed{}; // the same as bits: any claim but Free
     std::vector<std::int32_t> work;
     std::vector<std::int32_t> calls; // JSR instructions whose next instruction waits for the callee to return
     std::array<bool, AddressSpaceSize> returns{}; // routines known to return
@@ -189,11 +212,18 @@ struct Tracer {
     std::vector<std::int32_t> journal; // addresses claimed while speculating
     // Addresses where a routine might begin, by a cheap look at the bytes before them; the
     // exact test is made only there.
-    std::array<std::uint64_t, AddressSpaceSize / 64> mayBeBoundary{};
-    // Every instruction start claimed, in the order found, and the same as bits by address:
-    // the later passes look at instructions only, and ask "known code?" of random addresses.
-    std::vector<std::int32_t> instructions;
-    std::array<std::uint64_t, AddressSpaceSize / 64> knownCode{};
+    AddressBits mayBeBoundary{};
+    InstructionLists lists;
+    // Every instruction start claimed, as bits by address: the passes over the data ask "known
+    // code?" of random addresses.
+    AddressBits knownCode{};
+    // Fixed once the first paths are followed, since the image does not change and claims only
+    // grow: the addresses right after an instruction that ends its path (where AtCodeBoundary
+    // can hold), the words in unclaimed bytes that point at such an address (in address
+    // order), and the words that point inside the range.
+    AddressBits afterPathEnd{};
+    std::vector<std::int32_t> storedBoundaryWords;
+    AddressBits wordInRange{};
 };
 
 bool InRange(const Tracer &t, std::int32_t address)
@@ -217,11 +247,11 @@ std::int32_t BranchTarget(const Tracer &t, std::int32_t at)
     return (at + 2 + displacement) & 0xFFFF;
 }
 
-void SetKnown(Tracer &t, std::int32_t address, bool known)
+void SetBit(AddressBits &bits, std::int32_t address, bool value)
 {
     const std::uint64_t bit = std::uint64_t{1} << (address & 63);
-    std::uint64_t &word = t.knownCode[static_cast<std::size_t>(address) / 64];
-    word = known ? word | bit : word & ~bit;
+    std::uint64_t &word = bits[static_cast<std::size_t>(address) / 64];
+    word = value ? word | bit : word & ~bit;
 }
 
 bool TestBit(const std::uint64_t *bits, std::int32_t address)
@@ -229,12 +259,26 @@ bool TestBit(const std::uint64_t *bits, std::int32_t address)
     return ((bits[static_cast<std::size_t>(address & 0xFFFF) / 64] >> (address & 63)) & 1) != 0;
 }
 
+// A data claim, which no path may run into.
+void ClaimData(Tracer &t, std::int32_t address, Claim claim)
+{
+    t.claim[static_cast<std::size_t>(address)] = claim;
+    SetBit(t.claimed, address, true);
+}
+
 void SetClaim(Tracer &t, std::int32_t address, Claim claim)
 {
     t.claim[static_cast<std::size_t>(address)] = claim;
+    SetBit(t.claimed, address, true);
     if (claim == InstructionStart) {
-        SetKnown(t, address, true);
-        t.instructions.push_back(address);
+        SetBit(t.knownCode, address, true);
+        const OpcodeFacts &f = Facts()[ByteAt(t, address)];
+        if (f.flow == FlowIndirect)
+            t.lists.indirectJumps.push_back(address);
+        if (f.immediateLoad)
+            t.lists.immediateLoads.push_back(address);
+        if (f.dataAccess)
+            t.lists.dataAccesses.push_back(address);
     }
     // The byte after a claimed one may start a routine; a bit left over from a speculation
     // taken back costs only an exact test later.
@@ -414,17 +458,25 @@ bool LooksLikeString(const Tracer &t, std::int32_t at)
     return false;
 }
 
+ListSizes SizesOf(const Tracer &t)
+{
+    return {t.calls.size(), t.lists.indirectJumps.size(), t.lists.immediateLoads.size(), t.lists.dataAccesses.size()};
+}
+
 // Takes back everything claimed since the speculation began.
-void Rollback(Tracer &t, std::size_t callsBefore, std::size_t instructionsBefore)
+void Rollback(Tracer &t, const ListSizes &before)
 {
     for (const std::int32_t address : t.journal) {
         t.claim[static_cast<std::size_t>(address)] = Free;
-        SetKnown(t, address, false);
+        SetBit(t.claimed, address, false);
+        SetBit(t.knownCode, address, false);
     }
     t.journal.clear();
     t.work.clear();
-    t.calls.resize(callsBefore);
-    t.instructions.resize(instructionsBefore);
+    t.calls.resize(before.calls);
+    t.lists.indirectJumps.resize(before.indirectJumps);
+    t.lists.immediateLoads.resize(before.immediateLoads);
+    t.lists.dataAccesses.resize(before.dataAccesses);
 }
 
 // True when the straight path from `target` (the one FollowPath takes first) already fails as
@@ -460,20 +512,19 @@ bool TryCandidate(Tracer &t, std::int32_t target)
     if (!InRange(t, target) || t.claim[static_cast<std::size_t>(target)] != Free || LooksLikeString(t, target) ||
         FailsStraightAway(t, target))
         return target >= 0 && target < AddressSpaceSize && t.claim[static_cast<std::size_t>(target)] == InstructionStart;
-    const std::size_t callsBefore = t.calls.size();
-    const std::size_t instructionsBefore = t.instructions.size();
+    const ListSizes before = SizesOf(t);
     // The routines a candidate calls must themselves be plausible, so their returns are
     // judged within the speculation too; what was known before stays known.
     t.speculative = true;
     t.implausible = false;
     t.journal.clear();
     t.work.push_back(target);
-    FollowReturningCalls(t, callsBefore);
+    FollowReturningCalls(t, before.calls);
     const bool taken = !t.implausible;
     t.speculative = false;
     t.implausible = false;
     if (!taken) {
-        Rollback(t, callsBefore, instructionsBefore);
+        Rollback(t, before);
         return false;
     }
     t.journal.clear();
@@ -482,8 +533,8 @@ bool TryCandidate(Tracer &t, std::int32_t target)
 
 void ClaimWord(Tracer &t, std::int32_t at)
 {
-    t.claim[static_cast<std::size_t>(at)] = DataWord;
-    t.claim[static_cast<std::size_t>(at + 1)] = DataByte;
+    ClaimData(t, at, DataWord);
+    ClaimData(t, at + 1, DataByte);
 }
 
 bool FreePair(const Tracer &t, std::int32_t at)
@@ -496,13 +547,9 @@ bool FreePair(const Tracer &t, std::int32_t at)
 // is seldom reached that way, so no candidate is taken there.
 void MarkDataReferences(const Tracer &t, std::vector<bool> &referenced)
 {
-    const auto &facts = Facts();
     referenced.assign(AddressSpaceSize, false);
-    for (const std::int32_t at : t.instructions) {
-        const OpcodeFacts &f = facts[ByteAt(t, at)];
-        if (f.dataAccess)
-            referenced[static_cast<std::size_t>(OperandWord(t, at))] = true;
-    }
+    for (const std::int32_t at : t.lists.dataAccesses)
+        referenced[static_cast<std::size_t>(OperandWord(t, at))] = true;
 }
 
 // True where `target` starts right where code stops: the instruction before it ends its path
@@ -532,23 +579,79 @@ bool AtCodeBoundary(const Tracer &t, std::int32_t target)
     return (unclaimed(target - 1) && endsPath(target - 1)) || (unclaimed(target - 3) && endsPath(target - 3));
 }
 
+// Sixty-four bytes of 0 or 1 as the bits of one word, the first byte the lowest bit. Eight
+// bytes at a time: the multiplication moves byte k's bit to bit 56 + k, and no two of its
+// products meet, so nothing carries.
+std::uint64_t PackBits(const std::uint8_t *bytes)
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; i += 8) {
+        std::uint64_t eight = 0;
+        for (int k = 7; k >= 0; --k)
+            eight = eight << 8 | bytes[i + k];
+        bits |= (eight * 0x0102040810204080u) >> 56 << i;
+    }
+    return bits;
+}
+
+// One bit for each address from RangeStart + 1 to RangeEnd - 1, by a test that looks at the
+// (up to three) bytes before the address; every other bit 0. `fast` is the test for blocks
+// that lie wholly at RangeStart + 3 or later, where it needs no checks, so that the compiler
+// can run it over many addresses at once; `exact` is the same test with the checks.
+template <typename Fast, typename Exact>
+void FillBitsAfter(const Tracer &t, AddressBits &bits, Fast fast, Exact exact)
+{
+    bits.fill(0);
+    for (std::int32_t block = (t.start + 1) / 64; block * 64 < t.end; ++block) {
+        const std::int32_t base = block * 64;
+        std::uint8_t values[64];
+        if (base >= t.start + 3 && base + 64 <= t.end) {
+            for (int i = 0; i < 64; ++i)
+                values[i] = fast(base + i);
+        } else {
+            for (int i = 0; i < 64; ++i)
+                values[i] = base + i > t.start && base + i < t.end && exact(base + i);
+        }
+        bits[static_cast<std::size_t>(block)] = PackBits(values);
+    }
+}
+
 void NoteBoundaries(Tracer &t)
 {
     const std::uint8_t *image = t.image->data();
     const Claim *claim = t.claim.data();
-    t.mayBeBoundary.fill(0);
-    // Sixty-four addresses at a time into a local word, which the compiler keeps in a register.
-    for (std::int32_t block = t.start / 64; block * 64 < t.end; ++block) {
+    auto maybe = [&](std::int32_t at, std::uint8_t jump) -> std::uint8_t {
+        const std::uint8_t before = image[at - 1];
+        return (claim[at - 1] != Free) | (before == 0x60) | (before == 0x40) | (jump == 0x4C) | (jump == 0x6C);
+    };
+    FillBitsAfter(
+        t, t.mayBeBoundary, [&](std::int32_t at) { return maybe(at, image[at - 3]); },
+        [&](std::int32_t at) { return maybe(at, at >= t.start + 3 ? image[at - 3] : 0) != 0; });
+}
+
+// AtCodeBoundary holds only right after an instruction of one, two or three bytes that ends
+// its path, whether claimed or not, so no other address is ever worth its test.
+void NoteAfterPathEnds(Tracer &t)
+{
+    const std::uint8_t *image = t.image->data();
+    const auto &facts = Facts();
+    // Bit d of an opcode's entry marks the address d bytes on.
+    std::array<std::uint8_t, 256> after{};
+    for (std::size_t op = 0; op < 256; ++op)
+        after[op] = static_cast<std::uint8_t>(facts[op].pathEndLength != 0 ? 1 << facts[op].pathEndLength : 0);
+    t.afterPathEnd.fill(0);
+    for (std::int32_t block = (t.start + 1) / 64; block * 64 < t.end; ++block) {
+        const std::int32_t base = block * 64;
+        const std::int32_t from = std::max(base - 3, t.start);
+        const std::int32_t to = std::min(base + 64, t.end);
         std::uint64_t bits = 0;
-        const std::int32_t from = std::max(block * 64, t.start + 1);
-        const std::int32_t to = std::min(block * 64 + 64, t.end);
-        for (std::int32_t at = from; at < to; ++at) {
-            const std::uint8_t before = image[at - 1];
-            const std::uint8_t jump = at >= t.start + 3 ? image[at - 3] : 0;
-            const bool maybe = (claim[at - 1] != Free) | (before == 0x60) | (before == 0x40) | (jump == 0x4C) | (jump == 0x6C);
-            bits |= static_cast<std::uint64_t>(maybe) << (at & 63);
-        }
-        t.mayBeBoundary[static_cast<std::size_t>(block)] = bits;
+        for (std::int32_t at = from; at < base; ++at)
+            bits |= after[image[at]] >> (base - at);
+        for (std::int32_t at = std::max(base, from); at < to; ++at)
+            bits |= static_cast<std::uint64_t>(after[image[at]]) << (at - base);
+        // Nothing at RangeEnd or past it.
+        const std::int32_t inside = t.end - base;
+        t.afterPathEnd[static_cast<std::size_t>(block)] = inside >= 64 ? bits : bits & ((std::uint64_t{1} << inside) - 1);
     }
 }
 
@@ -565,12 +668,10 @@ bool Credible(Tracer &t, const std::vector<bool> &referenced, std::int32_t targe
 // target, and the vector a word.
 bool FollowVectors(Tracer &t)
 {
-    const auto &facts = Facts();
     bool found = false;
-    for (std::size_t i = 0; i < t.instructions.size(); ++i) {
-        const std::int32_t at = t.instructions[i];
-        if (facts[ByteAt(t, at)].flow != FlowIndirect)
-            continue;
+    // By index: a candidate taken adds its own indirect jumps, which are looked at in turn.
+    for (std::size_t i = 0; i < t.lists.indirectJumps.size(); ++i) {
+        const std::int32_t at = t.lists.indirectJumps[i];
         const std::int32_t vector = OperandWord(t, at);
         if (!FreePair(t, vector))
             continue;
@@ -595,11 +696,9 @@ bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced)
         if (Credible(t, referenced, target))
             found = true;
     };
-    for (std::size_t i = 0; i < t.instructions.size(); ++i) {
-        const std::int32_t at = t.instructions[i];
+    for (std::size_t i = 0; i < t.lists.immediateLoads.size(); ++i) {
+        const std::int32_t at = t.lists.immediateLoads[i];
         const OpcodeFacts &first = facts[ByteAt(t, at)];
-        if (!first.immediateLoad)
-            continue;
         const std::uint8_t firstValue = ByteAt(t, at + 1);
         std::int32_t firstStore = -1; // where the first value was stored, for a load of the same register
         std::int32_t next = at + 2;
@@ -640,25 +739,99 @@ bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced)
     return found;
 }
 
-// The passes below walk every word of the range. They read through local pointers: the image
-// is bytes, which may alias anything, and would otherwise make the compiler fetch the tracer's
-// fields again at every step.
+// The bits of the addresses in `block` whose word lies in unclaimed bytes: neither the
+// address nor the next one claimed.
+std::uint64_t FreePairBits(const Tracer &t, std::size_t block)
+{
+    const std::uint64_t here = t.claimed[block];
+    const std::uint64_t next = block + 1 < BitWords ? t.claimed[block + 1] : ~std::uint64_t{0};
+    return ~(here | here >> 1 | next << 63);
+}
+
+// The bits of the addresses `from` to `to` of `block` whose word (the byte there and the
+// next) has its bit set in `bits`.
+std::uint64_t WordsPointingAt(const std::uint8_t *image, const std::uint64_t *bits, std::int32_t block, std::int32_t from,
+                              std::int32_t to)
+{
+    const std::uint8_t *bytes = image + block * 64;
+    auto test = [&](int i) {
+        const std::uint32_t word = bytes[i] | bytes[i + 1] << 8;
+        return ((bits[word / 64] >> (word & 63)) & 1) << i;
+    };
+    std::uint64_t found = 0;
+    if (from == block * 64 && to == block * 64 + 63) {
+        // A fixed count, which the compiler unrolls.
+        for (int i = 0; i < 64; ++i)
+            found |= test(i);
+    } else {
+        for (int i = from - block * 64; i <= to - block * 64; ++i)
+            found |= test(i);
+    }
+    return found;
+}
+
+// The passes below look at every word of the range that lies in unclaimed bytes, a word that
+// may be a pointer: sixty-four addresses to a block, so that a block wholly claimed is passed
+// over at once and the words themselves are looked at without a branch.
+// Once the first paths are followed: the words in unclaimed bytes that point right after a
+// path's end, and which words point inside the range. Bytes claimed now stay claimed, so
+// later claims only ever take words off these.
+void NoteDataWords(Tracer &t)
+{
+    const std::uint8_t *image = t.image->data();
+    const std::uint32_t start = static_cast<std::uint32_t>(t.start);
+    const std::uint32_t span = static_cast<std::uint32_t>(t.end - t.start);
+    const std::int32_t last = t.end - 2; // the last address of a word wholly inside the range
+    t.wordInRange.fill(0);
+    t.storedBoundaryWords.clear();
+    for (std::int32_t block = t.start / 64; block * 64 <= last; ++block) {
+        const std::uint64_t free = FreePairBits(t, static_cast<std::size_t>(block));
+        if (free == 0)
+            continue;
+        const std::int32_t from = std::max(block * 64, t.start);
+        const std::int32_t to = std::min(block * 64 + 63, last);
+        std::uint64_t inRange = (to - from == 63 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (to - from + 1)) - 1)) << (from & 63);
+        // Over the whole address space every word points inside the range.
+        if (span != AddressSpaceSize) {
+            inRange = 0;
+            for (std::int32_t at = from; at <= to; ++at) {
+                const std::uint32_t word = image[at] | image[at + 1] << 8;
+                inRange |= static_cast<std::uint64_t>(word - start < span) << (at & 63);
+            }
+        }
+        t.wordInRange[static_cast<std::size_t>(block)] = inRange;
+        for (std::uint64_t words = WordsPointingAt(image, t.afterPathEnd.data(), block, from, to) & free; words != 0;
+             words &= words - 1)
+            t.storedBoundaryWords.push_back(block * 64 + std::countr_zero(words));
+    }
+}
+
 // Words in unclaimed bytes that hold the address of a routine. The word itself stays
 // unclaimed: it may as well be the operand of a JSR or JMP in code not found yet.
 bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced)
 {
-    const std::uint8_t *image = t.image->data();
-    const Claim *claim = t.claim.data();
-    const std::uint64_t *boundary = t.mayBeBoundary.data();
-    const std::int32_t start = t.start;
-    const std::int32_t end = t.end;
     bool found = false;
-    for (std::int32_t at = start; at + 1 < end; ++at) {
-        const std::int32_t word = image[at] | image[at + 1] << 8;
-        if (TestBit(boundary, word) && claim[at] == Free && claim[at + 1] == Free && Credible(t, referenced, word))
+    for (const std::int32_t at : t.storedBoundaryWords)
+        if (TestBit(t.mayBeBoundary.data(), WordAt(*t.image, at)) && t.claim[static_cast<std::size_t>(at)] == Free &&
+            t.claim[static_cast<std::size_t>(at + 1)] == Free && Credible(t, referenced, WordAt(*t.image, at)))
             found = true;
-    }
     return found;
+}
+
+// The first address from `at` on, in steps of two, whose bit in `bits(block)` is set, or
+// `limit` when none comes before it.
+template <typename Bits>
+std::int32_t NextInSteps(std::int32_t at, std::int32_t limit, Bits bits)
+{
+    const std::uint64_t sameParity = (at & 1) != 0 ? 0xAAAAAAAAAAAAAAAAu : 0x5555555555555555u;
+    std::uint64_t from = ~std::uint64_t{0} << (at & 63);
+    for (std::int32_t block = at / 64; block < static_cast<std::int32_t>(BitWords) && block * 64 < limit; ++block) {
+        const std::uint64_t found = bits(static_cast<std::size_t>(block)) & sameParity & from;
+        if (found != 0)
+            return std::min(block * 64 + std::countr_zero(found), limit);
+        from = ~std::uint64_t{0};
+    }
+    return limit;
 }
 
 // A run of words most of which hold addresses of known code is a table of routines (as the
@@ -669,29 +842,30 @@ constexpr int MaxTableWords = 256;
 
 bool FollowRoutineTables(Tracer &t)
 {
-    const std::uint8_t *image = t.image->data();
-    const Claim *claim = t.claim.data();
-    const std::uint64_t *known = t.knownCode.data();
-    const std::int32_t start = t.start;
     const std::int32_t end = t.end;
-    auto word = [&](std::int32_t at) { return image[at] | image[at + 1] << 8; };
+    // A word that may belong to a run: in unclaimed bytes, pointing inside the range.
+    auto entries = [&](std::size_t block) { return t.wordInRange[block] & FreePairBits(t, block); };
     bool found = false;
     // Each alignment once: a run is judged whole, from its first word.
-    for (std::int32_t first = start; first < start + 2; ++first) {
+    for (std::int32_t first = t.start; first < t.start + 2; ++first) {
         for (std::int32_t at = first; at + 3 < end;) {
-            std::int32_t run = at;
-            while (run + 1 < end && claim[run] == Free && claim[run + 1] == Free && word(run) >= start && word(run) < end)
-                run += 2;
+            at = NextInSteps(at, end - 3, entries);
+            if (at + 3 >= end)
+                break;
+            // Where the run stops: the first word from `at` on that is no entry, at the latest
+            // the one that would reach past the range.
+            const std::int32_t last = end - 1 + ((end - 1 - at) & 1);
+            const std::int32_t run = NextInSteps(at, last, [&](std::size_t block) { return ~entries(block); });
             const int words = (run - at) / 2;
             int knownCount = 0;
             // Tables of routines are short; a longer run is what any data gives where the range
             // spans most of the address space.
             if (words <= MaxTableWords)
                 for (std::int32_t entry = at; entry < run; entry += 2)
-                    knownCount += TestBit(known, word(entry));
+                    knownCount += TestBit(t.knownCode.data(), WordAt(*t.image, entry));
             if (knownCount >= 2 && knownCount * 2 >= words)
                 for (std::int32_t entry = at; entry < run; entry += 2) {
-                    const std::int32_t target = word(entry);
+                    const std::int32_t target = WordAt(*t.image, entry);
                     if (t.claim[static_cast<std::size_t>(target)] == Free && TryCandidate(t, target))
                         found = true;
                 }
@@ -708,41 +882,47 @@ void MarkAddressTables(Tracer &t)
 {
     const std::uint8_t *image = t.image->data();
     const Claim *claim = t.claim.data();
-    const std::uint64_t *known = t.knownCode.data();
-    const std::int32_t start = t.start;
     const std::int32_t end = t.end;
-    // The test on the address first: in data it nearly always fails there.
+    // Known code, or the address right before it, as one set of bits.
+    AddressBits targets;
+    for (std::size_t i = 0; i < BitWords; ++i)
+        targets[i] = t.knownCode[i] | t.knownCode[i] >> 1 | (i + 1 < BitWords ? t.knownCode[i + 1] << 63 : 0);
     auto tableEntry = [&](std::int32_t at) {
-        if (at + 1 >= end)
-            return false;
-        const std::int32_t target = image[at] | image[at + 1] << 8;
-        return (TestBit(known, target) || (target < 0xFFFF && TestBit(known, target + 1))) && claim[at] == Free &&
-               claim[at + 1] == Free;
+        return at + 1 < end && claim[at] == Free && claim[at + 1] == Free && TestBit(targets.data(), image[at] | image[at + 1] << 8);
     };
-    for (std::int32_t at = start; at + 5 < end; ++at) {
-        if (!tableEntry(at))
-            continue;
+    // The first entry from `at` on where a run may start (at the latest end - 6), or end - 5.
+    auto nextEntry = [&](std::int32_t at) {
+        for (std::int32_t block = at / 64; block * 64 <= end - 6; ++block) {
+            const std::int32_t from = std::max(block * 64, at);
+            const std::uint64_t free = FreePairBits(t, static_cast<std::size_t>(block)) & ~std::uint64_t{0} << (from & 63);
+            if (free == 0)
+                continue;
+            const std::uint64_t entries = WordsPointingAt(image, targets.data(), block, from, std::min(block * 64 + 63, end - 6)) & free;
+            if (entries != 0)
+                return block * 64 + std::countr_zero(entries);
+        }
+        return end - 5;
+    };
+    for (std::int32_t at = nextEntry(t.start); at + 5 < end; at = nextEntry(at)) {
         std::int32_t run = at;
         while (tableEntry(run))
             run += 2;
         if (run - at >= 6)
             for (std::int32_t entry = at; entry < run; entry += 2)
                 ClaimWord(t, entry);
-        if (run > at)
-            at = run - 1;
+        at = run;
     }
 }
 
 void WriteMarks(const Tracer &t, MarkMap &marks)
 {
+    const Claim *claim = t.claim.data();
+    MarkKind *mark = marks.data();
+    // Arithmetic rather than branches, so that the compiler writes many marks at once.
     for (std::int32_t at = t.start; at < t.end; ++at) {
-        const Claim claim = t.claim[static_cast<std::size_t>(at)];
-        MarkKind kind = MarkKind::Byte;
-        if (claim == InstructionStart || claim == Operand)
-            kind = MarkKind::Code;
-        else if (claim == DataWord)
-            kind = MarkKind::Word;
-        marks[static_cast<std::size_t>(at)] = kind;
+        const Claim c = claim[at];
+        const bool code = c == InstructionStart || c == Operand;
+        mark[at] = code ? MarkKind::Code : c == DataWord ? MarkKind::Word : MarkKind::Byte;
     }
 }
 
@@ -764,7 +944,7 @@ void TraceProgram(ProgramState &state, const std::vector<std::int32_t> &entries)
     const BasicStart basic = FindBasicStart(state);
     if (basic.found) {
         for (std::int32_t at = start; at < basic.end; ++at)
-            t.claim[static_cast<std::size_t>(at)] = DataByte;
+            ClaimData(t, at, DataByte);
         for (std::size_t i = 0; i < basic.lineStarts.size(); ++i) {
             const std::int32_t line = basic.lineStarts[i];
             const bool closing = i + 1 == basic.lineStarts.size() && line + 2 == basic.end && WordAt(state.addressSpace, line) == 0;
@@ -789,6 +969,8 @@ void TraceProgram(ProgramState &state, const std::vector<std::int32_t> &entries)
 
     // Then the code that is reached only through addresses the program builds or keeps.
     NoteBoundaries(t);
+    NoteAfterPathEnds(t);
+    NoteDataWords(t);
     std::vector<bool> referenced;
     for (bool progress = true; progress;) {
         MarkDataReferences(t, referenced);
