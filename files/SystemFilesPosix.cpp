@@ -26,36 +26,35 @@ PathInfo QueryPath(const std::string &path)
     return info;
 }
 
-bool OpenInputFile(const std::string &path, InputFile &file)
-{
-    file = InputFile{};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    file.handle = fd;
-    file.size = static_cast<long long>(opened.st_size);
-    return true;
-}
+namespace {
 
-bool OpenStreamInput(const std::string &path, InputFile &file)
+// Opens `path` for reading and keeps it only where `wanted` accepts what was opened.
+bool OpenIf(const std::string &path, InputFile &file, bool (*wanted)(mode_t))
 {
     file = InputFile{};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || S_ISDIR(opened.st_mode)) {
+    if (::fstat(fd, &opened) != 0 || !wanted(opened.st_mode)) {
         ::close(fd);
         return false;
     }
     file.handle = fd;
     file.size = S_ISREG(opened.st_mode) ? static_cast<long long>(opened.st_size) : 0;
     return true;
+}
+
+} // namespace
+
+bool OpenInputFile(const std::string &path, InputFile &file)
+{
+    return OpenIf(path, file, [](mode_t mode) { return S_ISREG(mode); });
+}
+
+bool OpenStreamInput(const std::string &path, InputFile &file)
+{
+    return OpenIf(path, file, [](mode_t mode) { return !S_ISDIR(mode); });
 }
 
 long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count)

@@ -105,19 +105,23 @@ PathInfo QueryPath(const std::string &path)
     return info;
 }
 
-bool OpenInputFile(const std::string &path, InputFile &file)
+namespace {
+
+// Opens `path` for reading and keeps it only where `wanted` accepts what was opened. Others may
+// read the file meanwhile, but nobody may write it. Without backup semantics a folder does not
+// open at all; pipes and devices do.
+bool OpenIf(const std::string &path, InputFile &file, bool (*wanted)(PathKind))
 {
     file = InputFile{};
     std::wstring wide;
     if (!WidePath(path, wide))
         return false;
-    // Others may read the file meanwhile, but nobody may write it.
     const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     const PathInfo info = InfoOf(handle);
-    if (info.kind != PathKind::Regular) {
+    if (!wanted(info.kind)) {
         ::CloseHandle(handle);
         return false;
     }
@@ -126,25 +130,16 @@ bool OpenInputFile(const std::string &path, InputFile &file)
     return true;
 }
 
+} // namespace
+
+bool OpenInputFile(const std::string &path, InputFile &file)
+{
+    return OpenIf(path, file, [](PathKind kind) { return kind == PathKind::Regular; });
+}
+
 bool OpenStreamInput(const std::string &path, InputFile &file)
 {
-    file = InputFile{};
-    std::wstring wide;
-    if (!WidePath(path, wide))
-        return false;
-    // Without backup semantics a folder does not open at all; pipes and devices do.
-    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    const PathInfo info = InfoOf(handle);
-    if (info.kind == PathKind::Directory) {
-        ::CloseHandle(handle);
-        return false;
-    }
-    file.handle = reinterpret_cast<std::intptr_t>(handle);
-    file.size = info.size;
-    return true;
+    return OpenIf(path, file, [](PathKind kind) { return kind != PathKind::Directory; });
 }
 
 long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count)

@@ -31,21 +31,10 @@ ListerResult Lister(std::vector<std::string> args)
     return run;
 }
 
-struct TraceOptions : testing::Test {
-    std::string folder;
-    void SetUp() override
-    {
-        folder = MakeTempFolder("kelvane-trace-cli-");
-        ASSERT_FALSE(folder.empty());
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        std::filesystem::remove_all(FsPath(folder), error);
-    }
+struct TraceOptions : TempFolderTest {
     std::string Write(const std::string &name, const std::string &text)
     {
-        const std::string path = folder + "/" + name;
+        const std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
@@ -118,8 +107,8 @@ TEST_F(TraceOptions, RemarksGoOnTheirRowsAndARemarkWithoutARowIsOnlyAWarning)
 
 TEST_F(TraceOptions, ABadOrUnreadableMarksFileWritesNothing)
 {
-    const std::string listing = folder + "/out.lst";
-    const std::string saved = folder + "/saved.marks";
+    const std::string listing = dir + "/out.lst";
+    const std::string saved = dir + "/saved.marks";
     struct Case {
         std::string marks;
         std::string err;
@@ -127,8 +116,8 @@ TEST_F(TraceOptions, ABadOrUnreadableMarksFileWritesNothing)
     const std::string bad = Write("bad.marks", "code $C000\nbyte $C00C-$C00B\n");
     const std::vector<Case> cases = {
         {bad, bad + ":2: the range $C00C-$C00B ends before it starts\n"},
-        {folder + "/missing.marks", "Error read:" + folder + "/missing.marks\n"},
-        {folder, "Error read:" + folder + "\n"},
+        {dir + "/missing.marks", "Error read:" + dir + "/missing.marks\n"},
+        {dir, "Error read:" + dir + "\n"},
     };
     for (const Case &c : cases) {
         for (const bool toFile : {false, true}) {
@@ -148,7 +137,7 @@ TEST_F(TraceOptions, ABadOrUnreadableMarksFileWritesNothing)
 TEST_F(TraceOptions, SavedMarksAloneGiveTheSameListingByteForByte)
 {
     const std::string extra = Write("extra.marks", "remark $C002 flash\nremark $C00B the text\nlabel $C002 loop\nentry $C000\n");
-    const std::string saved = folder + "/saved.marks";
+    const std::string saved = dir + "/saved.marks";
     const ListerResult first = Lister({"--bytes", "--trace", "--marks", extra, "--mark", "word:$C009", "--save-marks", saved});
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(Read(saved), "# Kelvane marks: code, byte and word marks, entries, labels, remarks\n"
@@ -168,9 +157,9 @@ TEST_F(TraceOptions, SavedMarksAloneGiveTheSameListingByteForByte)
 
 TEST_F(TraceOptions, MarksThatCannotBeSavedAreErrorWrite)
 {
-    const ListerResult run = Lister({"--trace", "--save-marks", folder});
+    const ListerResult run = Lister({"--trace", "--save-marks", dir});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, "Error write:" + folder + "\n");
+    EXPECT_EQ(run.err, "Error write:" + dir + "\n");
     EXPECT_EQ(run.out, "");
     const ListerResult missing = Lister({"--save-marks"});
     EXPECT_EQ(missing.code, 2);
@@ -179,7 +168,7 @@ TEST_F(TraceOptions, MarksThatCannotBeSavedAreErrorWrite)
 TEST_F(TraceOptions, LabelsAndRemarksOfMarksFilesReachTheSourceAndTheSavedMarksGiveItAgain)
 {
     const std::string marks = Write("l.marks", "label $C002 flash\nremark $C002 next colour\nword $C009\n");
-    const std::string saved = folder + "/saved.marks";
+    const std::string saved = dir + "/saved.marks";
     const ListerResult first = Lister({"--format", "acme", "--trace", "--marks", marks, "--save-marks", saved});
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_NE(first.out.find("flash\n\tinc $D020"), std::string::npos) << first.out;
@@ -190,7 +179,7 @@ TEST_F(TraceOptions, LabelsAndRemarksOfMarksFilesReachTheSourceAndTheSavedMarksG
 #ifndef _WIN32
     // acme gives back the program's bytes, after its two-byte load address. (It is the build
     // machine's program, which the Windows build cannot start.)
-    const Assembled assembled = Assemble(SourceFormat::Acme, first.out, folder);
+    const Assembled assembled = Assemble(SourceFormat::Acme, first.out, dir);
     EXPECT_TRUE(assembled.ok) << assembled.log;
     EXPECT_EQ(assembled.bytes, Read(Border).substr(2));
 #endif
