@@ -30,8 +30,17 @@ struct Window {
     HACCEL accelerators = nullptr;
     DisplayFontState displayFont;
     int rowsShown = 0; // what the list was last told; each question to it costs a message
+    WNDPROC listProcedure = nullptr;
 };
 Window TheWindow;
+
+// A question or an order to the list, put to the list's own window procedure straight: a sent
+// message would pass through the subclass first, whose look-up of its data costs a round trip
+// to Wine's server each time, and a rebuild asks several. The subclass only handles drops.
+LRESULT AskList(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    return CallWindowProcW(TheWindow.listProcedure, TheWindow.list, message, wParam, lParam);
+}
 
 // ---- The list -------------------------------------------------------------------------------
 
@@ -149,6 +158,7 @@ HWND CreateList(HWND parent)
         ListView_InsertColumn(list, column, &spec);
     }
     DragAcceptFiles(list, TRUE);
+    TheWindow.listProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(list, GWLP_WNDPROC));
     SetWindowSubclass(list, ListProcedure, ListSubclassId, 0);
     return list;
 }
@@ -289,8 +299,8 @@ void RowsChanged(int rowCount)
     // A new count makes the list redraw its scroll bar there and then; with drawing held until
     // the loop is idle it is drawn once, with the rows. The same count only needs the rows.
     if (TheWindow.rowsShown != rowCount) {
-        SendMessageW(TheWindow.list, WM_SETREDRAW, FALSE, 0);
-        ListView_SetItemCountEx(TheWindow.list, rowCount, LVSICF_NOSCROLL);
+        AskList(WM_SETREDRAW, FALSE);
+        AskList(LVM_SETITEMCOUNT, static_cast<WPARAM>(rowCount), LVSICF_NOSCROLL);
         PostMessageW(TheWindow.list, WM_SETREDRAW, TRUE, 0);
     } else {
         InvalidateRect(TheWindow.list, nullptr, FALSE);
@@ -307,36 +317,48 @@ void CellChanged(int row, int)
 // is selected it is nearly always the selection mark, which the list knows at once.
 int SoleSelectedRow()
 {
-    if (ListView_GetSelectedCount(TheWindow.list) != 1)
+    if (AskList(LVM_GETSELECTEDCOUNT) != 1)
         return -1;
-    const int mark = ListView_GetSelectionMark(TheWindow.list);
-    return mark >= 0 && (ListView_GetItemState(TheWindow.list, mark, LVIS_SELECTED) & LVIS_SELECTED) ? mark : -1;
+    const int mark = static_cast<int>(AskList(LVM_GETSELECTIONMARK));
+    return mark >= 0 && (AskList(LVM_GETITEMSTATE, mark, LVIS_SELECTED) & LVIS_SELECTED) ? mark : -1;
+}
+
+int NextSelectedRow(int after)
+{
+    return static_cast<int>(AskList(LVM_GETNEXTITEM, static_cast<WPARAM>(after), MAKELPARAM(LVNI_SELECTED, 0)));
+}
+
+void SetRowState(int row, UINT state, UINT mask)
+{
+    LVITEMW item{};
+    item.stateMask = mask;
+    item.state = state;
+    AskList(LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 int FirstSelectedRow()
 {
     const int sole = SoleSelectedRow();
-    return sole >= 0 ? sole : ListView_GetNextItem(TheWindow.list, -1, LVNI_SELECTED);
+    return sole >= 0 ? sole : NextSelectedRow(-1);
 }
 
 void SelectRow(int row)
 {
     // Already the only row selected, and focused: nothing to change but the scrolling.
     constexpr UINT selectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
-    if (row >= 0 && ListView_GetSelectedCount(TheWindow.list) == 1 &&
-        ListView_GetItemState(TheWindow.list, row, selectedAndFocused) == selectedAndFocused) {
-        ListView_EnsureVisible(TheWindow.list, row, FALSE);
+    if (row >= 0 && AskList(LVM_GETSELECTEDCOUNT) == 1 &&
+        AskList(LVM_GETITEMSTATE, static_cast<WPARAM>(row), selectedAndFocused) == selectedAndFocused) {
+        AskList(LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
         return;
     }
     // Row by row rather than "all items at once", which walks every one of 65,536 rows.
-    for (int selected = ListView_GetNextItem(TheWindow.list, -1, LVNI_SELECTED); selected != -1;
-         selected = ListView_GetNextItem(TheWindow.list, selected, LVNI_SELECTED))
-        ListView_SetItemState(TheWindow.list, selected, 0, LVIS_SELECTED);
+    for (int selected = NextSelectedRow(-1); selected != -1; selected = NextSelectedRow(selected))
+        SetRowState(selected, 0, LVIS_SELECTED);
     if (row < 0)
         return;
-    ListView_SetItemState(TheWindow.list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetSelectionMark(TheWindow.list, row);
-    ListView_EnsureVisible(TheWindow.list, row, FALSE);
+    SetRowState(row, selectedAndFocused, selectedAndFocused);
+    AskList(LVM_SETSELECTIONMARK, 0, row);
+    AskList(LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
 // ---- Dialogs --------------------------------------------------------------------------------
