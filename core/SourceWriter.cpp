@@ -85,7 +85,7 @@ struct AssemblerTable {
     // byte $FF, which it reads as the end of the file, silently dropping the rest.
     std::string_view commentRefuses;
     std::span<const UndocumentedName> undocumented;
-    std::span<const char *const> reservedWords; // beyond the documented mnemonics; lower case
+    std::span<const std::string_view> reservedWords; // beyond the documented mnemonics; lower case
     const char *localLeaders;    // first characters that make a name local
     std::span<const std::uint8_t> noTextOpcodes;
 };
@@ -97,7 +97,7 @@ constexpr UndocumentedName Ca65Undocumented[] = {
     {"ATX", "lax"}, {"AXS", "axs"}, {"AXA", "sha"}, {"XAS", "tas"}, {"SYA", "shy"}, {"SXA", "shx"},
     {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
 };
-constexpr const char *Ca65Reserved[] = {
+constexpr std::string_view Ca65Reserved[] = {
     "a", "x", "y", "z", "s", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
     "rla", "rra", "sax", "sha", "shx", "shy", "slo", "sre", "tas",
 };
@@ -109,7 +109,7 @@ constexpr UndocumentedName AcmeUndocumented[] = {
     {"ATX", "lxa"}, {"AXS", "sbx"}, {"AXA", "sha"}, {"XAS", "tas"}, {"SYA", "shy"}, {"SXA", "shx"},
     {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
 };
-constexpr const char *AcmeReserved[] = {
+constexpr std::string_view AcmeReserved[] = {
     "a", "x", "y", "not", "and", "or", "xor", "div", "mod", "alr", "anc", "ane", "arr", "asr", "dcp",
     "dop", "isc", "jam", "las", "lax", "lxa", "rla", "rra", "sax", "sbx", "sha", "shx", "shy", "slo",
     "sre", "tas", "top",
@@ -117,7 +117,7 @@ constexpr const char *AcmeReserved[] = {
 
 // 64tass's reserved names: registers, its aliases of the undocumented instructions and its
 // branch pseudo instructions.
-constexpr const char *Tass64Reserved[] = {
+constexpr std::string_view Tass64Reserved[] = {
     "a",   "x",   "y",   "s",   "z",   "b",   "d",   "k",   "r",   "ahx", "alr", "anc", "ane", "arr",
     "asr", "axs", "dcm", "dcp", "ins", "isb", "isc", "jam", "lae", "las", "lax", "lds", "lxa", "rla",
     "rra", "sax", "sbx", "sha", "shs", "shx", "shy", "slo", "sre", "tas", "xaa", "bge", "blt", "gcc",
@@ -177,7 +177,7 @@ bool HasLabelForm(std::string_view name)
 
 bool IsReserved(std::string_view lowerName, const AssemblerTable &table)
 {
-    for (const char *word : table.reservedWords)
+    for (std::string_view word : table.reservedWords)
         if (lowerName == word)
             return true;
     if (lowerName.size() != 3)
@@ -755,17 +755,22 @@ char *PutBytes(const SourcePlan &plan, char *out, const Item &item)
     return out;
 }
 
-// The instruction that data bytes are, for the comment, where it lies whole in the range;
-// the end of its text, which is `out` itself where there is none.
+// Whether data bytes are an instruction that lies whole in the range, written in the comment.
+bool HasDataInstruction(const SourcePlan &plan, const Item &item)
+{
+    const MarkKind mark = plan.state.markMap[static_cast<std::size_t>(item.address)];
+    return mark == MarkKind::Code &&
+           item.length == plan.steps[static_cast<std::size_t>(mark)][Read(plan, item.address)].length;
+}
+
+// That instruction's text; the end of it. Every piece is copied at its full size, for a copy
+// of a length known only at run time is a call, and the line has room past its end.
 char *PutDataInstruction(const SourcePlan &plan, char *out, const Item &item)
 {
-    if (plan.state.markMap[static_cast<std::size_t>(item.address)] != MarkKind::Code)
-        return out;
     const unsigned opcode = Read(plan, item.address);
     const StatementTemplate &t = plan.templates[opcode];
-    if (item.length != 1 + OperandBytes(OpcodeTable[opcode].mode))
-        return out;
-    out = Put(out, std::string_view(t.heads[0] + 1, t.headLengths[0] - 1U));
+    std::memcpy(out, t.heads[0] + 1, sizeof t.heads[0] - 1);
+    out += t.headLengths[0] - 1U;
     if (t.operand != OperandKind::None) {
         const unsigned b1 = Read(plan, item.address + 1);
         unsigned value = b1 | Read(plan, item.address + 2) << 8;
@@ -774,10 +779,9 @@ char *PutDataInstruction(const SourcePlan &plan, char *out, const Item &item)
         const bool two = t.operand == OperandKind::Value || t.operand == OperandKind::ZeroPageAddress;
         if (t.operand != OperandKind::Value)
             *out++ = '$';
-        char digits[4];
-        PutHex4(digits, two ? b1 << 8 : value);
-        out = Put(out, std::string_view(digits, two ? 2 : 4));
-        out = Put(out, std::string_view(t.tail, t.tailLength));
+        out = PutHex4(out, two ? b1 << 8 : value) - (two ? 2 : 0);
+        std::memcpy(out, t.tail, sizeof t.tail);
+        out += t.tailLength;
     }
     return out;
 }
@@ -868,20 +872,19 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             out = (referenced & (Referenced * 0x010101U)) != 0 ? end : out;
         }
         const char *lineStart = out;
-        char instruction[48];
-        char *instructionEnd = instruction;
+        bool withInstruction = false;
         if (item.statement != Statement::Data) [[likely]] {
             out = PutStatement(view, plan, out, item);
         } else {
             out = PutBytes(plan, out, item);
-            instructionEnd = PutDataInstruction(plan, instruction, item);
+            withInstruction = HasDataInstruction(plan, item);
         }
-        const bool withInstruction = instructionEnd != instruction;
         if (options.includeBytes || withInstruction || remark != nullptr) {
-            // Comments line up at column 40, the leading tab counted as eight.
+            // Comments line up at column 40, the leading tab counted as eight; the blanks are
+            // written at their most, which the line's room holds.
             const std::ptrdiff_t width = out - lineStart + 7;
             const std::ptrdiff_t pad = width < 40 ? 40 - width : 1;
-            std::memset(out, ' ', static_cast<std::size_t>(pad));
+            std::memset(out, ' ', 40);
             out += pad;
             *out++ = ';';
             if (options.includeBytes) {
@@ -894,7 +897,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             }
             if (withInstruction) {
                 *out++ = ' ';
-                out = Put(out, std::string_view(instruction, static_cast<std::size_t>(instructionEnd - instruction)));
+                out = PutDataInstruction(plan, out, item);
             }
             if (remark != nullptr) {
                 *out++ = ' ';
