@@ -14,11 +14,11 @@ inline constexpr const char *WindowTitle = "Kelvane";
 constexpr int ClientWidth = 640;
 constexpr int ClientHeight = 480;
 
-struct ColumnSpec {
+struct ListColumn {
     const char *title;
     int width;
 };
-constexpr ColumnSpec ListingColumns[] = {
+constexpr ListColumn ListingColumns[] = {
     {"Adr", 60},
     {"Byte", 120},
     {"Code", 160},

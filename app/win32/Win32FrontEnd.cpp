@@ -149,13 +149,13 @@ HWND CreateList(HWND parent)
                                         LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     for (int column = 0; column < ListingColumnCount; ++column) {
         std::wstring title = FromEngineText(ListingColumns[column].title);
-        LVCOLUMNW spec{};
-        spec.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        spec.fmt = LVCFMT_LEFT;
-        spec.cx = ListingColumns[column].width;
-        spec.pszText = title.data();
-        spec.iSubItem = column;
-        ListView_InsertColumn(list, column, &spec);
+        LVCOLUMNW columnInfo{};
+        columnInfo.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        columnInfo.fmt = LVCFMT_LEFT;
+        columnInfo.cx = ListingColumns[column].width;
+        columnInfo.pszText = title.data();
+        columnInfo.iSubItem = column;
+        ListView_InsertColumn(list, column, &columnInfo);
     }
     DragAcceptFiles(list, TRUE);
     TheWindow.listProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(list, GWLP_WNDPROC));

@@ -87,14 +87,14 @@ TEST_F(Win32FrontEnd, ListIsAnOwnerDataReportWithFourColumns)
     EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list)), 4);
     for (int column = 0; column < 4; ++column) {
         wchar_t text[20] = {};
-        LVCOLUMNW spec{};
-        spec.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-        spec.pszText = text;
-        spec.cchTextMax = 20;
-        ASSERT_TRUE(ListView_GetColumn(list, column, &spec));
+        LVCOLUMNW columnInfo{};
+        columnInfo.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        columnInfo.pszText = text;
+        columnInfo.cchTextMax = 20;
+        ASSERT_TRUE(ListView_GetColumn(list, column, &columnInfo));
         EXPECT_EQ(std::wstring(text), titles[column]);
-        EXPECT_EQ(spec.cx, widths[column]);
-        EXPECT_EQ(spec.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
+        EXPECT_EQ(columnInfo.cx, widths[column]);
+        EXPECT_EQ(columnInfo.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
     }
     EXPECT_EQ(ListView_GetItemCount(list), 0);
 }
