@@ -1,7 +1,7 @@
 // The engine on a full 64 KiB image: building the listing and writing it out, each beside a
 // plain copy of as many bytes as the listing text holds, so the ratio is machine-independent.
 
-#include "Listing.h"
+#include "ListingBuildBench.h"
 #include "ListingWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -42,12 +42,7 @@ std::size_t ListingBytes(const ProgramState &state, bool includeBytes)
 void BM_BuildListing(benchmark::State &bench, Marks marks)
 {
     const auto state = FullImage(marks);
-    Listing rows;
-    for (auto _ : bench) {
-        BuildListingRows(*state, rows);
-        benchmark::DoNotOptimize(rows.data());
-    }
-    bench.counters["rows"] = static_cast<double>(rows.size());
+    TimeListingBuild(bench, *state);
     bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * ListingBytes(*state, true)));
 }
 

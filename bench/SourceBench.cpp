@@ -1,7 +1,7 @@
 // Writing assembler source of a full 64 KiB image, beside the listing build of the same image
 // in the same run: the goal is at most twice the build.
 
-#include "Listing.h"
+#include "ListingBuildBench.h"
 #include "PlatformNames.h"
 #include "SourceWriter.h"
 
@@ -31,13 +31,7 @@ std::unique_ptr<ProgramState> RandomFullImage(bool dataMarks)
 
 void BM_BuildListingOfFullImage(benchmark::State &bench, bool dataMarks)
 {
-    const auto state = RandomFullImage(dataMarks);
-    Listing rows;
-    for (auto _ : bench) {
-        BuildListingRows(*state, rows);
-        benchmark::DoNotOptimize(rows.data());
-    }
-    bench.counters["items"] = static_cast<double>(rows.size());
+    TimeListingBuild(bench, *RandomFullImage(dataMarks));
 }
 
 void BM_Ca65SourceOfFullImage(benchmark::State &bench, bool dataMarks)

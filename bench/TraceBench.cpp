@@ -1,7 +1,7 @@
 // --trace on a full 64 KiB image, beside the listing build of the same image in the same run:
 // the goal is a trace that takes at most twice the build.
 
-#include "Listing.h"
+#include "ListingBuildBench.h"
 #include "Trace.h"
 
 #include <benchmark/benchmark.h>
@@ -26,13 +26,7 @@ std::unique_ptr<ProgramState> FullImage(Image image)
 
 void BM_BuildListing(benchmark::State &bench, Image image)
 {
-    const auto state = FullImage(image);
-    Listing rows;
-    for (auto _ : bench) {
-        BuildListingRows(*state, rows);
-        benchmark::DoNotOptimize(rows.data());
-    }
-    bench.counters["rows"] = static_cast<double>(rows.size());
+    TimeListingBuild(bench, *FullImage(image));
 }
 
 void BM_Trace(benchmark::State &bench, Image image)
