@@ -297,8 +297,10 @@ enum class Statement : std::uint8_t {
     Instruction,
     Byte,
     Word,
-    Data, // the item's bytes as data: an opcode without text, a branch no assembler can reach
-          // from here, or an item cut off by the end of the range
+    OpcodeData, // an instruction whose opcode no text gives: its bytes as data, the
+                // instruction in the comment
+    Data,       // the item's bytes as data: a branch no assembler can reach from here, or an
+                // item cut off by the end of the range
 };
 
 bool IsZeroPageMode(AddressingMode mode)
@@ -307,7 +309,7 @@ bool IsZeroPageMode(AddressingMode mode)
            mode == IndirectIndexedY;
 }
 
-// The operand text of each mode around its address or value.
+// The operand text of each mode around its address or value; the value's "$" is the operand's.
 struct OperandShape {
     const char *head;
     const char *tail;
@@ -316,7 +318,7 @@ constexpr OperandShape OperandShapes[AddressingModeCount] = {
     {"", ""},     // Implied
     {"(", ",x)"}, // IndexedIndirectX
     {"", ""},     // ZeroPage
-    {"#$", ""},   // Immediate
+    {"#", ""},    // Immediate
     {"", ""},     // Accumulator
     {"(", ")"},   // Indirect
     {"", ""},     // Absolute
@@ -333,18 +335,19 @@ enum class OperandKind : std::uint8_t { None, Value, ZeroPageAddress, Address, B
 
 // Each opcode's statement worked out once per assembler, so the walk over a full image makes
 // no per-mode decisions: a tab, the mnemonic and the operand's opening, with and without the
-// forcing of its size, then the operand, then the closing. A byte mark and a word mark have a
-// template of their own, the directive for the mnemonic, so that every statement but data of
-// several bytes is written by the same few lines.
-struct alignas(64) StatementTemplate {
-    char heads[2][24]; // as it is, and with the size forced
+// forcing of its size, then the operand, then the closing and the line's end. A byte mark and
+// a word mark have a template of their own, the directive for the mnemonic, so that every
+// statement but data of several bytes is written by the same few lines.
+struct alignas(32) StatementTemplate {
+    char heads[2][8]; // as it is, and with the size forced
     char tail[4];
     std::uint8_t headLengths[2];
-    std::uint8_t tailLength;
+    std::uint8_t tailLength;   // the line's end counted
+    std::uint8_t numberLength; // of the operand written as a number: "$12", "$1234" or nothing
+    std::uint8_t numberShift;  // bits that four digits lose to become the two of a byte
     OperandKind operand;
-    bool twoSizes;  // the assembler could also pick the other size for this text
-    bool asData;    // no text gives this opcode: its bytes are written as data
-    std::uint8_t valueAt; // the byte of the item that a value operand shows
+    bool twoSizes; // the assembler could also pick the other size for this text
+    bool asData;   // no text gives this opcode: its bytes are written as data
 };
 constexpr std::uint16_t ByteTemplate = 256;
 constexpr std::uint16_t WordTemplate = 257;
@@ -359,6 +362,14 @@ std::uint8_t PutText(char *out, std::size_t capacity, std::initializer_list<std:
                 out[length++] = c;
     }
     return static_cast<std::uint8_t>(length);
+}
+
+void SetOperand(StatementTemplate &t, OperandKind operand, const char *tail)
+{
+    t.operand = operand;
+    t.numberLength = operand == OperandKind::None ? 0 : operand == OperandKind::Value || operand == OperandKind::ZeroPageAddress ? 3 : 5;
+    t.numberShift = t.numberLength == 3 ? 16 : 0;
+    t.tailLength = PutText(t.tail, sizeof t.tail, {tail, "\n"});
 }
 
 TemplateTable MakeTemplates(const AssemblerTable &table)
@@ -382,16 +393,16 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
         switch (mode) {
         case Implied:
         case Accumulator:
-            t.operand = OperandKind::None;
+            SetOperand(t, OperandKind::None, shape.tail);
             break;
         case Immediate:
-            t.operand = OperandKind::Value;
+            SetOperand(t, OperandKind::Value, shape.tail);
             break;
         case Relative:
-            t.operand = OperandKind::Branch;
+            SetOperand(t, OperandKind::Branch, shape.tail);
             break;
         default:
-            t.operand = IsZeroPageMode(mode) ? OperandKind::ZeroPageAddress : OperandKind::Address;
+            SetOperand(t, IsZeroPageMode(mode) ? OperandKind::ZeroPageAddress : OperandKind::Address, shape.tail);
             break;
         }
         const std::string_view mnemonic = name;
@@ -407,15 +418,13 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
             t.headLengths[1] = PutText(t.heads[1], sizeof t.heads[1], {"\t", mnemonic, force, " ", shape.head});
         else
             t.headLengths[1] = PutText(t.heads[1], sizeof t.heads[1], {"\t", mnemonic, " ", force, shape.head});
-        t.tailLength = PutText(t.tail, sizeof t.tail, {shape.tail});
-        t.valueAt = 1;
     }
     StatementTemplate &byte = templates[ByteTemplate];
-    byte.headLengths[0] = PutText(byte.heads[0], sizeof byte.heads[0], {"\t", table.byteDirective, " $"});
-    byte.operand = OperandKind::Value;
+    byte.headLengths[0] = PutText(byte.heads[0], sizeof byte.heads[0], {"\t", table.byteDirective, " "});
+    SetOperand(byte, OperandKind::Value, "");
     StatementTemplate &word = templates[WordTemplate];
     word.headLengths[0] = PutText(word.heads[0], sizeof word.heads[0], {"\t", table.wordDirective, " "});
-    word.operand = OperandKind::Address;
+    SetOperand(word, OperandKind::Address, "");
     return templates;
 }
 
@@ -428,28 +437,36 @@ const TemplateTable &TemplatesOf(SourceFormat format)
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
-// Both digits of each byte value, so that a byte is written with one look-up.
-struct HexPair {
-    char digits[2];
-};
-constexpr std::array<HexPair, 256> MakeHexPairs()
+// Both digits of each byte value, the first in the low byte, so that a byte is written with
+// one look-up and a little-endian store puts them in reading order.
+static_assert(std::endian::native == std::endian::little, "texts are built in little-endian words");
+constexpr std::array<std::uint16_t, 256> MakeHexPairs()
 {
-    std::array<HexPair, 256> pairs{};
+    std::array<std::uint16_t, 256> pairs{};
     for (unsigned value = 0; value < 256; ++value)
-        pairs[value] = {{HexDigits[value >> 4], HexDigits[value & 0xF]}};
+        pairs[value] = static_cast<std::uint16_t>(static_cast<unsigned char>(HexDigits[value >> 4]) |
+                                                  static_cast<unsigned char>(HexDigits[value & 0xF]) << 8);
     return pairs;
 }
-constexpr std::array<HexPair, 256> HexPairs = MakeHexPairs();
+constexpr std::array<std::uint16_t, 256> HexPairs = MakeHexPairs();
+
+// The four digits of the low 16 bits, in reading order once stored.
+std::uint32_t Hex4Text(unsigned value)
+{
+    return HexPairs[(value >> 8) & 0xFF] | std::uint32_t{HexPairs[value & 0xFF]} << 16;
+}
 
 char *PutHex2(char *out, unsigned value)
 {
-    std::memcpy(out, HexPairs[value & 0xFF].digits, 2);
+    std::memcpy(out, &HexPairs[value & 0xFF], 2);
     return out + 2;
 }
 
 char *PutHex4(char *out, unsigned value)
 {
-    return PutHex2(PutHex2(out, value >> 8), value);
+    const std::uint32_t text = Hex4Text(value);
+    std::memcpy(out, &text, 4);
+    return out + 4;
 }
 
 char *Put(char *out, std::string_view text)
@@ -458,28 +475,44 @@ char *Put(char *out, std::string_view text)
     return out + text.size();
 }
 
-// Per address of the image, what the writer has found out there. The offset bits say how far
-// into its item an address lies, so the item holding an address is found without a search.
-enum AddressFlag : std::uint8_t {
-    ItemStarts = 1, // an item of the range starts here
-    Referenced = 2, // the program refers to this address
-    Named = 4,      // nameIndex holds a name
-    HasRemark = 8,  // remarkIndex holds a remark
-    OffsetShift = 5,
+char *PutWord(char *out, std::uint64_t text, unsigned length)
+{
+    std::memcpy(out, &text, sizeof text);
+    return out + length;
+}
+
+// A value is kept where an address would be, above every address, so that an operand of
+// either kind is found and written the same way: no range reaches it and no name is given it.
+constexpr std::int32_t ValueBase = AddressSpaceSize;
+constexpr std::int32_t NoOperand = ValueBase; // the value of nothing, never written
+// Room for every address and value, and for the offsets of an item that runs past the top.
+constexpr std::size_t PlaceCount = AddressSpaceSize + 0x100 + 4;
+
+// Per address, where it lies in its item and what the writer must know of that item. The
+// offset says how far into its item an address lies, so the item holding an address is found
+// without a search.
+enum PlaceBit : std::uint8_t {
+    OffsetMask = 3,
+    NamedItem = 4, // in the range, the item holding this address starts at a name; outside it,
+                   // this address has a name
+    HasRemark = 8, // remarkIndex holds a remark for the item starting here
 };
-// Room past the top of memory for the offsets of an item that runs over it, and one spare
-// entry that takes the marks of items that refer to nothing.
-constexpr std::size_t FlagCount = AddressSpaceSize + 4;
-constexpr std::int32_t NowhereEntry = AddressSpaceSize + 3;
+// The offsets of the three bytes an item may have, and of one more, which the next item
+// writes over; as they lie in memory.
+constexpr std::uint32_t ItemOffsets = 0x00020100;
 
 // Each of the three marks with each opcode byte: how long the item is, how it is written and
-// what it refers to, so that a step of the walk is a table look-up.
-enum class Reference : std::uint8_t { None, ZeroPage, Absolute, Branch, Word };
+// where its operand comes from, so that a step of the walk is a table look-up and its operand
+// is put together by arithmetic: the base, the bytes after the opcode and the item's own
+// first bytes, each masked, and the target of a branch.
 struct StepEntry {
+    std::int32_t operandBase;        // ValueBase for a value and for nothing, 0 for an address
+    std::uint16_t operandBytesMask;  // of the bytes after the opcode: 0xFF for zero page or a value, 0xFFFF
+    std::uint16_t itemBytesMask;     // of the item's first two bytes: 0xFF for a byte mark, 0xFFFF for a word
+    std::uint16_t statementTemplate;
     std::uint8_t length;
     Statement statement;
-    Reference reference;
-    std::uint16_t statementTemplate;
+    bool branch;
 };
 using StepTable = std::array<std::array<StepEntry, 256>, 3>;
 
@@ -489,20 +522,22 @@ StepTable MakeSteps(const TemplateTable &templates)
     for (int opcode = 0; opcode < 256; ++opcode) {
         const StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
         const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
-        Reference reference = Reference::None;
-        if (t.asData || t.operand == OperandKind::None || t.operand == OperandKind::Value)
-            reference = Reference::None;
-        else if (t.operand == OperandKind::Branch)
-            reference = Reference::Branch;
-        else
-            reference = IsZeroPageMode(mode) ? Reference::ZeroPage : Reference::Absolute;
-        steps[static_cast<std::size_t>(MarkKind::Code)][static_cast<std::size_t>(opcode)] = {
-            static_cast<std::uint8_t>(1 + OperandBytes(mode)), t.asData ? Statement::Data : Statement::Instruction,
-            reference, static_cast<std::uint16_t>(opcode)};
-        steps[static_cast<std::size_t>(MarkKind::Byte)][static_cast<std::size_t>(opcode)] = {1, Statement::Byte,
-                                                                                             Reference::None, ByteTemplate};
-        steps[static_cast<std::size_t>(MarkKind::Word)][static_cast<std::size_t>(opcode)] = {2, Statement::Word,
-                                                                                             Reference::Word, WordTemplate};
+        StepEntry code{ValueBase, 0, 0, static_cast<std::uint16_t>(opcode), static_cast<std::uint8_t>(1 + OperandBytes(mode)),
+                       t.asData ? Statement::OpcodeData : Statement::Instruction, false};
+        if (!t.asData && t.operand == OperandKind::Value) {
+            code.operandBytesMask = 0xFF;
+        } else if (!t.asData && t.operand == OperandKind::Branch) {
+            code.operandBase = 0;
+            code.branch = true;
+        } else if (!t.asData && t.operand != OperandKind::None) {
+            code.operandBase = 0;
+            code.operandBytesMask = IsZeroPageMode(mode) ? 0xFF : 0xFFFF;
+        }
+        steps[static_cast<std::size_t>(MarkKind::Code)][static_cast<std::size_t>(opcode)] = code;
+        steps[static_cast<std::size_t>(MarkKind::Byte)][static_cast<std::size_t>(opcode)] = {
+            ValueBase, 0, 0xFF, ByteTemplate, 1, Statement::Byte, false};
+        steps[static_cast<std::size_t>(MarkKind::Word)][static_cast<std::size_t>(opcode)] = {
+            0, 0, 0xFFFF, WordTemplate, 2, Statement::Word, false};
     }
     return steps;
 }
@@ -515,18 +550,77 @@ const StepTable &StepsOf(SourceFormat format)
     return all[static_cast<std::size_t>(format)];
 }
 
-// Everything one run of the writer works out before it writes: where items start, where labels
-// go and which names are used. The index arrays are read only where the flags say they were
-// written.
+// The whole line of an opcode that no text gives, its data and its instruction in the
+// comment, laid out once per opcode: the bytes and the operand's digits go in at fixed places.
+// A byte the opcode does not have goes past the line's end, where the next line writes over it.
+struct alignas(16) DataLine {
+    char text[64];
+    std::uint8_t byteAt[2]; // of the second and the third byte's digits
+    std::uint8_t digitsAt;  // of the instruction's operand, two or four digits
+    std::uint8_t digitCount;
+    std::uint8_t digitShift; // bits that four digits lose to become the two of a byte
+};
+using DataLineTable = std::array<DataLine, 256>;
+constexpr std::uint8_t PastTheLine = 56; // beyond the longest data line, within its 64
+
+// Comments line up at column 40, the leading tab counted as eight: the blanks before the
+// comment of a statement `length` characters long.
+std::ptrdiff_t CommentPad(std::ptrdiff_t length)
+{
+    const std::ptrdiff_t width = length + 7;
+    return width < 40 ? 40 - width : 1;
+}
+
+DataLineTable MakeDataLines(const AssemblerTable &table, const TemplateTable &templates)
+{
+    DataLineTable lines{};
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
+        DataLine &line = lines[static_cast<std::size_t>(opcode)];
+        if (!t.asData)
+            continue;
+        const int length = 1 + OperandBytes(OpcodeTable[static_cast<std::size_t>(opcode)].mode);
+        std::string text = std::string("\t") + table.byteDirective + " $00";
+        line.byteAt[0] = line.byteAt[1] = PastTheLine;
+        for (int i = 1; i < length; ++i) {
+            text += ",$";
+            line.byteAt[i - 1] = static_cast<std::uint8_t>(text.size());
+            text += "00";
+        }
+        text.append(static_cast<std::size_t>(CommentPad(static_cast<std::ptrdiff_t>(text.size()))), ' ');
+        text += "; ";
+        text.append(t.heads[0] + 1, t.headLengths[0] - 1U);
+        if (t.operand != OperandKind::None)
+            text += '$';
+        line.digitsAt = static_cast<std::uint8_t>(text.size());
+        line.digitCount = t.operand == OperandKind::None ? 0 : t.numberLength - 1U;
+        line.digitShift = t.numberShift;
+        std::memcpy(line.text, text.data(), std::min(text.size(), sizeof line.text));
+    }
+    return lines;
+}
+
+const DataLineTable &DataLinesOf(SourceFormat format)
+{
+    static const std::array<DataLineTable, SourceFormatCount> all = {
+        MakeDataLines(Assemblers[0], TemplatesOf(SourceFormat::Ca65)), MakeDataLines(Assemblers[1], TemplatesOf(SourceFormat::Acme)),
+        MakeDataLines(Assemblers[2], TemplatesOf(SourceFormat::Tass64))};
+    return all[static_cast<std::size_t>(format)];
+}
+
 // An item as the walk found it, kept compactly for the writer.
 struct WalkedItem {
-    std::int32_t target; // the address it refers to, or NowhereEntry
+    std::int32_t operand; // the address it refers to, or ValueBase plus the value it shows
     std::uint16_t address;
     std::uint16_t statementTemplate;
-    std::uint8_t length;
+    std::uint8_t length; // the bytes written, at most what the range holds
     Statement statement;
+    std::uint8_t operandPlace; // the places of the operand, once the walk has found them all
 };
 
+// Everything one run of the writer works out before it writes: where items start, where labels
+// go and which names are used. The index arrays are read only where the places say they were
+// written.
 struct SourcePlan {
     const ProgramState &state;
     const AssemblerTable &table;
@@ -536,17 +630,20 @@ struct SourcePlan {
     std::int32_t end;
     std::unique_ptr<WalkedItem[]> items; // as the walk found them, in order
     std::size_t itemCount = 0;
-    std::vector<std::uint8_t> flags;
+    std::vector<std::uint8_t> places;     // PlaceBit per address and value
+    std::vector<std::uint8_t> referenced; // 1 where the program refers to the address
     std::unique_ptr<std::uint16_t[]> nameIndex;
     std::unique_ptr<std::uint32_t[]> remarkIndex;
     std::vector<SourceName> names;
     std::size_t longestName = 0;
-    // The directives and the label suffix padded to a fixed size, so that they are copied
-    // whole with no call for a copy of a length known only at run time.
+    // The byte directive padded to a fixed size, so that it is copied whole with no call for
+    // a copy of a length known only at run time.
     char byteDirective[8];
-    char labelSuffix[8];
     std::uint8_t byteDirectiveLength;
-    std::uint8_t labelSuffixLength;
+    // The end of a label line, the suffix and LF, as it lies in memory from the fifth
+    // character of "Lhhhh" on; and the line's length.
+    std::uint64_t labelLineEnd;
+    std::uint8_t labelLineLength;
 };
 
 char *PutPadded(char *out, const char (&text)[8], std::uint8_t length)
@@ -554,16 +651,6 @@ char *PutPadded(char *out, const char (&text)[8], std::uint8_t length)
     std::memcpy(out, text, sizeof text);
     return out + length;
 }
-
-// Every field a full word: the item is made field by field in registers or in place, never
-// packed into bytes and read back whole.
-struct Item {
-    std::int32_t address;
-    std::int32_t target; // the address it refers to, or NowhereEntry
-    std::int32_t length; // the bytes written, at most what the range holds
-    Statement statement;
-    std::uint32_t statementTemplate;
-};
 
 unsigned Read(const SourcePlan &plan, std::int32_t address)
 {
@@ -575,7 +662,7 @@ bool InRange(const SourcePlan &plan, std::int32_t address)
     return address >= plan.start && address < plan.end;
 }
 
-// What the walk reads, copied out of the plan into the walk's own frame: the flags are bytes,
+// What the walk reads, copied out of the plan into the walk's own frame: the places are bytes,
 // and the compiler must assume that each byte stored might change whatever a pointer reaches,
 // the plan's fields included, and would load those again after every store.
 struct WalkView {
@@ -585,9 +672,11 @@ struct WalkView {
     std::int32_t end;
 };
 
-// The item at `address`. Written without branches on the bytes, which are as good as random
-// to the processor.
-[[gnu::always_inline]] inline void ItemAt(const WalkView &view, std::int32_t address, Item &item)
+// The item at `address` and its length, the item stored field by field: an item put together
+// whole and copied out would be written to memory in pieces and read back in one, which the
+// processor cannot forward. Written without branches on the bytes, which are as good as
+// random to the processor.
+[[gnu::always_inline]] inline std::int32_t PutItemAt(const WalkView &view, std::int32_t address, WalkedItem &item)
 {
     const unsigned b0 = view.image[static_cast<std::size_t>(address & 0xFFFF)];
     const unsigned b1 = view.image[static_cast<std::size_t>((address + 1) & 0xFFFF)];
@@ -595,70 +684,77 @@ struct WalkView {
     const auto mark = static_cast<std::size_t>(view.marks[static_cast<std::size_t>(address)]);
     const StepEntry &step = (*view.steps)[mark][b0];
     const std::int32_t branch = address + 2 + static_cast<std::int8_t>(b1);
-    const std::int32_t targets[] = {NowhereEntry, static_cast<std::int32_t>(b1), static_cast<std::int32_t>(b1 | b2 << 8),
-                                    branch, static_cast<std::int32_t>(b0 | b1 << 8)};
-    item.address = address;
-    item.target = targets[static_cast<std::size_t>(step.reference)];
-    item.length = step.length;
-    item.statement = step.statement;
-    item.statementTemplate = step.statementTemplate;
+    std::int32_t operand = step.operandBase + static_cast<std::int32_t>((b1 | b2 << 8) & step.operandBytesMask) +
+                           static_cast<std::int32_t>((b0 | b1 << 8) & step.itemBytesMask) + (step.branch ? branch : 0);
+    std::int32_t length = step.length;
+    Statement statement = step.statement;
     // A branch across the end of memory, which no assembler takes, and an item cut off by the
     // end of the range are written as the bytes the range holds.
-    const bool wraps = step.reference == Reference::Branch && (branch < 0 || branch > 0xFFFF);
-    const bool cut = address + step.length > view.end;
-    if (wraps || cut) {
-        item.statement = Statement::Data;
-        item.target = NowhereEntry;
-        item.length = std::min<std::int32_t>(step.length, view.end - address);
+    const bool wraps = step.branch && static_cast<std::uint32_t>(branch) > 0xFFFF;
+    const bool cut = address + length > view.end;
+    if (wraps || cut) [[unlikely]] {
+        statement = Statement::Data;
+        operand = NoOperand;
+        length = std::min(length, view.end - address);
     }
+    item.operand = operand;
+    item.address = static_cast<std::uint16_t>(address);
+    item.statementTemplate = step.statementTemplate;
+    item.length = static_cast<std::uint8_t>(length);
+    item.statement = statement;
+    return length;
 }
 
 // The one walk that follows the chain of item lengths: it finds where items start and what
-// they refer to, so the writer, going through the items found, knows which have a label
+// their operands are, so the writer, going through the items found, knows which have a label
 // before it writes them.
 void Walk(SourcePlan &plan)
 {
-    plan.flags.assign(FlagCount, 0);
+    plan.places.assign(PlaceCount, 0);
     // Room for an item at every address, left unset: the walk writes each one it finds.
     plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start)]);
     const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, plan.end};
-    std::uint8_t *const flags = plan.flags.data();
+    std::uint8_t *const places = plan.places.data();
     WalkedItem *walked = plan.items.get();
     for (std::int32_t address = plan.start; address < view.end; ++walked) {
-        Item item;
-        ItemAt(view, address, item);
-        walked->address = static_cast<std::uint16_t>(address);
-        walked->target = item.target;
-        walked->length = static_cast<std::uint8_t>(item.length);
-        walked->statement = item.statement;
-        walked->statementTemplate = static_cast<std::uint16_t>(item.statementTemplate);
-        // The offsets of all three bytes, the references made to them kept; the next item
-        // writes over those it does not need.
-        flags[address] = (flags[address] & Referenced) | ItemStarts;
-        flags[address + 1] = static_cast<std::uint8_t>((flags[address + 1] & Referenced) | 1 << OffsetShift);
-        flags[address + 2] = static_cast<std::uint8_t>((flags[address + 2] & Referenced) | 2 << OffsetShift);
-        flags[item.target] |= Referenced;
-        address += item.length;
+        std::memcpy(places + address, &ItemOffsets, sizeof ItemOffsets);
+        address += PutItemAt(view, address, *walked);
     }
     plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
 }
 
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
-    std::uint8_t *flags = plan.flags.data();
+    std::uint8_t *places = plan.places.data();
     plan.names = ValidSourceNames(given, format);
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
-        const std::uint16_t address = plan.names[i].address;
-        plan.nameIndex[address] = static_cast<std::uint16_t>(i);
-        flags[address] |= Named;
+        const std::int32_t address = plan.names[i].address;
+        plan.nameIndex[static_cast<std::size_t>(address)] = static_cast<std::uint16_t>(i);
         plan.longestName = std::max(plan.longestName, plan.names[i].name.size());
+        if (!InRange(plan, address)) {
+            places[address] |= NamedItem;
+        } else if ((places[address] & OffsetMask) == 0) {
+            // The name is the label of the item starting there, and of every byte in it; a
+            // name inside an item labels nothing.
+            for (std::int32_t at = address; at < plan.end && (places[at] & OffsetMask) == at - address; ++at)
+                places[at] |= NamedItem;
+        }
+    }
+    // What each operand refers to, and its place, in a loop of their own: these are stores
+    // and look-ups at random addresses, and here none waits for another, as each would in the
+    // walk, waiting for the item before it, or in the writer, for the line before it.
+    plan.referenced.assign(PlaceCount, 0);
+    std::uint8_t *const referenced = plan.referenced.data();
+    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
+        referenced[item.operand] = 1;
+        item.operandPlace = places[item.operand];
     }
     plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < remarks.size(); ++i)
         if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {
             plan.remarkIndex[remarks[i].address] = static_cast<std::uint32_t>(i);
-            flags[remarks[i].address] |= HasRemark;
+            places[remarks[i].address] |= HasRemark;
         }
 }
 
@@ -667,83 +763,98 @@ std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
     return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]].name;
 }
 
-// Both digits of a byte, or the four of an address, as they lie in memory, so that an
-// operand is put together in one register and stored at once.
-static_assert(std::endian::native == std::endian::little, "operand texts are built in little-endian words");
-std::uint64_t HexWord2(unsigned value)
-{
-    std::uint16_t digits = 0;
-    std::memcpy(&digits, HexPairs[value & 0xFF].digits, sizeof digits);
-    return digits;
-}
-
-std::uint64_t HexWord4(unsigned value)
-{
-    return HexWord2(value >> 8) | HexWord2(value) << 16;
-}
-
 // What the statements read, copied out of the plan into the writer's own frame, for the
 // reason the walk has its own.
 struct StatementView {
     const StatementTemplate *templates;
-    const std::uint8_t *flags;
+    const DataLine *dataLines;
     const std::uint8_t *image;
+    const std::uint8_t *places;
+    const std::uint8_t *referenced;
     std::int32_t start;
     std::uint32_t size; // of the range
+    std::uint64_t labelLineEnd;
+    std::uint32_t labelLineLength;
     bool sizesByLabel;
 };
 
-// Every statement but data of several bytes: an instruction with a text, a byte, a word. Its
-// operand is a label (plus an offset) inside the range, a name outside it where there is one,
-// otherwise a number, or a value. All of these are made and one is kept, with no branch on
-// the bytes, which are as good as random to the processor; only a given name is copied apart.
+// The bytes of a 32-bit word that an item of each length covers.
+constexpr std::uint32_t BytesOfLength[4] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+
+// The writer's own label on a line of its own where the program refers to any byte of the
+// item: written always, and kept only where it is wanted.
+[[gnu::always_inline]] inline char *PutLabelLine(const StatementView &view, char *out, const WalkedItem &item)
+{
+    std::uint32_t referenced = 0;
+    std::memcpy(&referenced, view.referenced + item.address, sizeof referenced);
+    const std::uint64_t line = 'L' | std::uint64_t{Hex4Text(item.address)} << 8 | view.labelLineEnd;
+    std::memcpy(out, &line, sizeof line);
+    return out + ((referenced & BytesOfLength[item.length]) != 0 ? view.labelLineLength : 0);
+}
+
+// Every statement but data of several bytes: an instruction with a text, a byte, a word, its
+// line's end included. Its operand is a label (plus an offset) inside the range, a name where
+// there is one, otherwise a number, or a value. These are made alike, with no branch on the
+// bytes, which are as good as random to the processor; only a given name is copied apart.
 [[gnu::always_inline]] inline char *PutStatement(const StatementView &view, const SourcePlan &plan, char *out,
-                                                 const Item &item)
+                                                 const WalkedItem &item)
 {
     const StatementTemplate &t = view.templates[item.statementTemplate];
-    const std::uint8_t *flags = view.flags;
-    const std::int32_t target = item.target;
+    const std::int32_t operand = item.operand;
+    const unsigned place = item.operandPlace;
     // One comparison each, and arithmetic rather than choices, so that the compiler makes no
     // branches of them.
-    const unsigned inRange = static_cast<std::uint32_t>(target - view.start) < view.size;
-    const unsigned offset = (static_cast<unsigned>(flags[target]) >> OffsetShift) * inRange;
-    const std::int32_t label = target - static_cast<std::int32_t>(offset);
+    const bool inRange = static_cast<std::uint32_t>(operand - view.start) < view.size;
+    const unsigned offset = inRange ? place & OffsetMask : 0;
+    const std::int32_t label = operand - static_cast<std::int32_t>(offset);
     const unsigned zeroPage = t.operand == OperandKind::ZeroPageAddress;
     // The assembler picks the shortest encoding it can see; where that is not the one in the
     // image, the size is forced: an absolute operand that it would size as zero page (by the
     // address, or by the label written for it, as the table says), and a zero-page operand
     // written as a label, which the assembler may meet before its definition (names outside
     // the range are constants defined at the top, before any use).
-    const std::int32_t sizedBy = view.sizesByLabel ? label : target;
+    const std::int32_t sizedBy = view.sizesByLabel ? label : operand;
     const unsigned small = sizedBy < 0x100;
     const unsigned force = t.twoSizes & ((zeroPage & inRange) | (~zeroPage & small));
     std::memcpy(out, t.heads[force], sizeof t.heads[force]);
     out += t.headLengths[force];
 
-    // What refers to nothing has the spare entry as its target, which is never named.
-    const std::int32_t written = inRange ? label : target;
-    if (flags[written] & Named) [[unlikely]] {
-        out = Put(out, NameAt(plan, written));
+    if (place & NamedItem) [[unlikely]] {
+        out = Put(out, NameAt(plan, label));
         out[0] = '+';
         out[1] = static_cast<char>('0' + offset);
         out += offset != 0 ? 2 : 0;
     } else {
-        // A value, a number, a label: the operand of each kind and its length.
-        const std::uint64_t texts[] = {
-            HexWord2(view.image[static_cast<std::size_t>((item.address + t.valueAt) & 0xFFFF)]),
-            '$' | HexWord4(static_cast<unsigned>(target) << (zeroPage * 8)) << 8,
-            'L' | HexWord4(static_cast<unsigned>(label)) << 8 | std::uint64_t{'+'} << 40 | std::uint64_t{'0' + offset} << 48,
-        };
-        const unsigned lengths[] = {2U * (t.operand == OperandKind::Value), 5U - 2U * zeroPage, 5U + 2U * (offset != 0)};
-        const unsigned kind = (t.operand >= OperandKind::ZeroPageAddress) * (1 + inRange);
-        std::memcpy(out, &texts[kind], sizeof texts[kind]);
-        out += lengths[kind];
+        // A label, "L" and its four digits, with the offset after it; or a number or a value,
+        // "$" and four digits or the last two.
+        const std::uint64_t digits = Hex4Text(static_cast<unsigned>(label)) >> (inRange ? 0 : t.numberShift);
+        const std::uint64_t text = (inRange ? 'L' : '$') | digits << 8 | (std::uint64_t{'+'} | std::uint64_t{'0' + offset} << 8) << 40;
+        out = PutWord(out, text, inRange ? 5 + 2 * (offset != 0) : t.numberLength);
     }
     std::memcpy(out, t.tail, sizeof t.tail);
     return out + t.tailLength;
 }
 
-char *PutBytes(const SourcePlan &plan, char *out, const Item &item)
+// The line of an opcode that no text gives, its line's end included.
+[[gnu::always_inline]] inline char *PutDataLine(const StatementView &view, char *out, const WalkedItem &item)
+{
+    const unsigned b0 = view.image[item.address];
+    const unsigned b1 = view.image[(item.address + 1U) & 0xFFFF];
+    const unsigned b2 = view.image[(item.address + 2U) & 0xFFFF];
+    const DataLine &line = view.dataLines[b0];
+    std::memcpy(out, line.text, sizeof line.text);
+    std::memcpy(out + 8, &HexPairs[b0], 2);
+    std::memcpy(out + line.byteAt[0], &HexPairs[b1], 2);
+    std::memcpy(out + line.byteAt[1], &HexPairs[b2], 2);
+    const std::uint32_t digits = Hex4Text(b1 | b2 << 8) >> line.digitShift;
+    std::memcpy(out + line.digitsAt, &digits, sizeof digits);
+    out += line.digitsAt + line.digitCount;
+    const StatementTemplate &t = view.templates[b0];
+    std::memcpy(out, t.tail, sizeof t.tail);
+    return out + t.tailLength;
+}
+
+char *PutBytes(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
     *out++ = '\t';
     out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
@@ -756,7 +867,7 @@ char *PutBytes(const SourcePlan &plan, char *out, const Item &item)
 }
 
 // Whether data bytes are an instruction that lies whole in the range, written in the comment.
-bool HasDataInstruction(const SourcePlan &plan, const Item &item)
+bool HasDataInstruction(const SourcePlan &plan, const WalkedItem &item)
 {
     const MarkKind mark = plan.state.markMap[static_cast<std::size_t>(item.address)];
     return mark == MarkKind::Code &&
@@ -765,7 +876,7 @@ bool HasDataInstruction(const SourcePlan &plan, const Item &item)
 
 // That instruction's text; the end of it. Every piece is copied at its full size, for a copy
 // of a length known only at run time is a call, and the line has room past its end.
-char *PutDataInstruction(const SourcePlan &plan, char *out, const Item &item)
+char *PutDataInstruction(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
     const unsigned opcode = Read(plan, item.address);
     const StatementTemplate &t = plan.templates[opcode];
@@ -777,12 +888,58 @@ char *PutDataInstruction(const SourcePlan &plan, char *out, const Item &item)
         if (t.operand == OperandKind::Branch)
             value = static_cast<unsigned>(item.address + 2 + static_cast<std::int8_t>(b1)) & 0xFFFF;
         const bool two = t.operand == OperandKind::Value || t.operand == OperandKind::ZeroPageAddress;
-        if (t.operand != OperandKind::Value)
-            *out++ = '$';
+        *out++ = '$';
         out = PutHex4(out, two ? b1 << 8 : value) - (two ? 2 : 0);
         std::memcpy(out, t.tail, sizeof t.tail);
-        out += t.tailLength;
+        out += t.tailLength - 1U;
     }
+    return out;
+}
+
+// An item with whatever the quick way leaves out: a name for its label, a statement of data,
+// a comment of its bytes, its instruction or a remark.
+char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out, const WalkedItem &item,
+                    const std::string *remark, bool includeBytes)
+{
+    if (view.places[item.address] & NamedItem) {
+        out = Put(out, NameAt(plan, item.address));
+        out = Put(out, plan.table.labelSuffix);
+        *out++ = '\n';
+    } else {
+        out = PutLabelLine(view, out, item);
+    }
+    const char *lineStart = out;
+    bool withInstruction = false;
+    if (item.statement < Statement::OpcodeData) {
+        out = PutStatement(view, plan, out, item) - 1; // the comment comes before the line's end
+    } else {
+        out = PutBytes(plan, out, item);
+        withInstruction = HasDataInstruction(plan, item);
+    }
+    if (includeBytes || withInstruction || remark != nullptr) {
+        // The blanks are written at their most, which the line's room holds.
+        std::memset(out, ' ', 40);
+        out += CommentPad(out - lineStart);
+        *out++ = ';';
+        if (includeBytes) {
+            *out++ = ' ';
+            out = PutHex4(out, item.address);
+            for (int i = 0; i < item.length; ++i) {
+                *out++ = ' ';
+                out = PutHex2(out, Read(plan, item.address + i));
+            }
+        }
+        if (withInstruction) {
+            *out++ = ' ';
+            out = PutDataInstruction(plan, out, item);
+        }
+        if (remark != nullptr) {
+            *out++ = ' ';
+            for (char c : *remark)
+                *out++ = plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
+        }
+    }
+    *out++ = '\n';
     return out;
 }
 
@@ -805,7 +962,7 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     out += plan.table.cpuLine;
     out += '\n';
     for (const SourceName &name : plan.names) {
-        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.flags[name.address] & Referenced)))
+        if (InRange(plan, name.address) || (name.onlyWhereUsed && plan.referenced[name.address] == 0))
             continue;
         out += name.name;
         out += " = $";
@@ -841,71 +998,28 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const std::size_t lineRoom = 2 * plan.longestName + 160;
     char *base = text.data();
     std::size_t size = text.size();
-    const StatementView view{plan.templates.data(), plan.flags.data(), plan.state.addressSpace.data(), plan.start,
-                             static_cast<std::uint32_t>(plan.end - plan.start), plan.table.sizesByLabel};
-    for (const WalkedItem &walked : std::span(plan.items.get(), plan.itemCount)) {
-        const Item item{walked.address, walked.target, walked.length, walked.statement, walked.statementTemplate};
-        const std::uint8_t flags = plan.flags[static_cast<std::size_t>(item.address)];
-        const std::string *remark = (flags & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
+    const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(), plan.places.data(), plan.referenced.data(), plan.start,
+                             static_cast<std::uint32_t>(plan.end - plan.start), plan.labelLineEnd,
+                             plan.labelLineLength, plan.table.sizesByLabel};
+    // Most items have no name, no remark and no comment: those take the quick way.
+    const bool quick = !options.includeBytes;
+    for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
+        const std::uint8_t place = view.places[item.address];
+        const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
         const std::size_t room = lineRoom + (remark != nullptr ? remark->size() : 0);
-        if (size - used < room) {
+        if (size - used < room) [[unlikely]] {
             text.resize(std::max(size * 2, used + room));
             base = text.data();
             size = text.size();
         }
         char *out = base + used;
-
-        // A label where the program refers to any byte of the item, or where a name is given.
-        if (flags & Named) [[unlikely]] {
-            out = PutPadded(Put(out, NameAt(plan, item.address)), plan.labelSuffix, plan.labelSuffixLength);
-            *out++ = '\n';
+        if (quick && !(place & (NamedItem | HasRemark)) && item.statement <= Statement::OpcodeData) [[likely]] {
+            out = PutLabelLine(view, out, item);
+            out = item.statement != Statement::OpcodeData ? PutStatement(view, plan, out, item)
+                                                          : PutDataLine(view, out, item);
         } else {
-            // The flags of the item's bytes read at once, those of the bytes past its end masked.
-            std::uint32_t itemFlags = 0;
-            std::memcpy(&itemFlags, &plan.flags[static_cast<std::size_t>(item.address)], sizeof itemFlags);
-            const std::uint32_t referenced = itemFlags & (0xFFFFFFU >> (8 * (3 - item.length)));
-            // The writer's own label, written always and kept only where it is wanted.
-            out[0] = 'L';
-            char *end = PutPadded(PutHex4(out + 1, static_cast<unsigned>(item.address)), plan.labelSuffix,
-                                  plan.labelSuffixLength);
-            *end++ = '\n';
-            out = (referenced & (Referenced * 0x010101U)) != 0 ? end : out;
+            out = PutItemInFull(view, plan, out, item, remark, options.includeBytes);
         }
-        const char *lineStart = out;
-        bool withInstruction = false;
-        if (item.statement != Statement::Data) [[likely]] {
-            out = PutStatement(view, plan, out, item);
-        } else {
-            out = PutBytes(plan, out, item);
-            withInstruction = HasDataInstruction(plan, item);
-        }
-        if (options.includeBytes || withInstruction || remark != nullptr) {
-            // Comments line up at column 40, the leading tab counted as eight; the blanks are
-            // written at their most, which the line's room holds.
-            const std::ptrdiff_t width = out - lineStart + 7;
-            const std::ptrdiff_t pad = width < 40 ? 40 - width : 1;
-            std::memset(out, ' ', 40);
-            out += pad;
-            *out++ = ';';
-            if (options.includeBytes) {
-                *out++ = ' ';
-                out = PutHex4(out, static_cast<unsigned>(item.address));
-                for (int i = 0; i < item.length; ++i) {
-                    *out++ = ' ';
-                    out = PutHex2(out, Read(plan, item.address + i));
-                }
-            }
-            if (withInstruction) {
-                *out++ = ' ';
-                out = PutDataInstruction(plan, out, item);
-            }
-            if (remark != nullptr) {
-                *out++ = ' ';
-                for (char c : *remark)
-                    *out++ = plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
-            }
-        }
-        *out++ = '\n';
         used = static_cast<std::size_t>(out - base);
     }
     text.resize(used);
@@ -918,9 +1032,12 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, {}, {}, {}, 0, {}, {}, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, {}, {}, {}, {}, 0, {}, 0, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
-    plan.labelSuffixLength = PutText(plan.labelSuffix, sizeof plan.labelSuffix, {table.labelSuffix});
+    char labelLineEnd[8] = {};
+    const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});
+    std::memcpy(&plan.labelLineEnd, labelLineEnd, sizeof labelLineEnd);
+    plan.labelLineLength = static_cast<std::uint8_t>(5 + labelEndLength);
     WriteSource(plan, names, remarks, options, text);
 }
 
