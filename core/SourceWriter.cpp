@@ -182,11 +182,17 @@ bool IsReserved(std::string_view lowerName, const AssemblerTable &table)
             return true;
     if (lowerName.size() != 3)
         return false;
-    for (const OpcodeEntry &entry : OpcodeTable)
-        if (entry.undocumented == Documented && LowerCase(entry.mnemonic[0]) == lowerName[0] &&
-            LowerCase(entry.mnemonic[1]) == lowerName[1] && LowerCase(entry.mnemonic[2]) == lowerName[2])
-            return true;
-    return false;
+    // The documented mnemonics in lower case, gathered once from the opcode table.
+    static const std::vector<std::string> mnemonics = [] {
+        std::vector<std::string> names;
+        for (const OpcodeEntry &entry : OpcodeTable)
+            if (entry.undocumented == Documented)
+                names.push_back(LowerCase(entry.mnemonic));
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        return names;
+    }();
+    return std::binary_search(mnemonics.begin(), mnemonics.end(), lowerName);
 }
 
 // The name with every character the assembler refuses replaced, a letter put before a
@@ -675,23 +681,42 @@ struct WalkView {
 // The item at `address` and its length, the item stored field by field: an item put together
 // whole and copied out would be written to memory in pieces and read back in one, which the
 // processor cannot forward. Written without branches on the bytes, which are as good as
-// random to the processor.
+// random to the processor. Only near the end of the range can an item be cut off, and only
+// there can its reads run past the top of memory.
+template <bool NearTheEnd>
 [[gnu::always_inline]] inline std::int32_t PutItemAt(const WalkView &view, std::int32_t address, WalkedItem &item)
 {
-    const unsigned b0 = view.image[static_cast<std::size_t>(address & 0xFFFF)];
-    const unsigned b1 = view.image[static_cast<std::size_t>((address + 1) & 0xFFFF)];
-    const unsigned b2 = view.image[static_cast<std::size_t>((address + 2) & 0xFFFF)];
+    unsigned b0 = 0;
+    unsigned b1 = 0;
+    unsigned firstTwo = 0; // the opcode and the byte after it, as a word mark reads them
+    unsigned lastTwo = 0;  // the two bytes after the opcode
+    if constexpr (NearTheEnd) {
+        b0 = view.image[static_cast<std::size_t>(address & 0xFFFF)];
+        b1 = view.image[static_cast<std::size_t>((address + 1) & 0xFFFF)];
+        const unsigned b2 = view.image[static_cast<std::size_t>((address + 2) & 0xFFFF)];
+        firstTwo = b0 | b1 << 8;
+        lastTwo = b1 | b2 << 8;
+    } else {
+        const std::uint8_t *at = view.image + address;
+        std::uint16_t word = 0;
+        b0 = at[0];
+        b1 = at[1];
+        std::memcpy(&word, at, sizeof word);
+        firstTwo = word;
+        std::memcpy(&word, at + 1, sizeof word);
+        lastTwo = word;
+    }
     const auto mark = static_cast<std::size_t>(view.marks[static_cast<std::size_t>(address)]);
     const StepEntry &step = (*view.steps)[mark][b0];
     const std::int32_t branch = address + 2 + static_cast<std::int8_t>(b1);
-    std::int32_t operand = step.operandBase + static_cast<std::int32_t>((b1 | b2 << 8) & step.operandBytesMask) +
-                           static_cast<std::int32_t>((b0 | b1 << 8) & step.itemBytesMask) + (step.branch ? branch : 0);
+    std::int32_t operand = step.operandBase + static_cast<std::int32_t>(lastTwo & step.operandBytesMask) +
+                           static_cast<std::int32_t>(firstTwo & step.itemBytesMask) + (step.branch ? branch : 0);
     std::int32_t length = step.length;
     Statement statement = step.statement;
     // A branch across the end of memory, which no assembler takes, and an item cut off by the
     // end of the range are written as the bytes the range holds.
     const bool wraps = step.branch && static_cast<std::uint32_t>(branch) > 0xFFFF;
-    const bool cut = address + length > view.end;
+    const bool cut = NearTheEnd && address + length > view.end;
     if (wraps || cut) [[unlikely]] {
         statement = Statement::Data;
         operand = NoOperand;
@@ -716,9 +741,16 @@ void Walk(SourcePlan &plan)
     const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, plan.end};
     std::uint8_t *const places = plan.places.data();
     WalkedItem *walked = plan.items.get();
-    for (std::int32_t address = plan.start; address < view.end; ++walked) {
+    // An item of three bytes at most, starting below the end of the range less two, lies in
+    // the range and below the top of memory.
+    std::int32_t address = plan.start;
+    for (; address < view.end - 2; ++walked) {
         std::memcpy(places + address, &ItemOffsets, sizeof ItemOffsets);
-        address += PutItemAt(view, address, *walked);
+        address += PutItemAt<false>(view, address, *walked);
+    }
+    for (; address < view.end; ++walked) {
+        std::memcpy(places + address, &ItemOffsets, sizeof ItemOffsets);
+        address += PutItemAt<true>(view, address, *walked);
     }
     plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
 }
@@ -802,10 +834,11 @@ constexpr std::uint32_t BytesOfLength[4] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
     const StatementTemplate &t = view.templates[item.statementTemplate];
     const std::int32_t operand = item.operand;
     const unsigned place = item.operandPlace;
-    // One comparison each, and arithmetic rather than choices, so that the compiler makes no
-    // branches of them.
-    const bool inRange = static_cast<std::uint32_t>(operand - view.start) < view.size;
-    const unsigned offset = inRange ? place & OffsetMask : 0;
+    // One comparison, and masks rather than choices, so that the compiler makes no branches
+    // of them: whether an operand is an address in the range or not is as good as random.
+    const unsigned inRange = static_cast<std::uint32_t>(operand - view.start) < view.size;
+    const unsigned inRangeMask = 0U - inRange;
+    const unsigned offset = place & OffsetMask & inRangeMask;
     const std::int32_t label = operand - static_cast<std::int32_t>(offset);
     const unsigned zeroPage = t.operand == OperandKind::ZeroPageAddress;
     // The assembler picks the shortest encoding it can see; where that is not the one in the
@@ -827,9 +860,11 @@ constexpr std::uint32_t BytesOfLength[4] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
     } else {
         // A label, "L" and its four digits, with the offset after it; or a number or a value,
         // "$" and four digits or the last two.
-        const std::uint64_t digits = Hex4Text(static_cast<unsigned>(label)) >> (inRange ? 0 : t.numberShift);
-        const std::uint64_t text = (inRange ? 'L' : '$') | digits << 8 | (std::uint64_t{'+'} | std::uint64_t{'0' + offset} << 8) << 40;
-        out = PutWord(out, text, inRange ? 5 + 2 * (offset != 0) : t.numberLength);
+        const std::uint64_t digits = Hex4Text(static_cast<unsigned>(label)) >> (t.numberShift & ~inRangeMask);
+        const std::uint64_t lead = '$' + (('L' - '$') & inRangeMask);
+        const std::uint64_t text = lead | digits << 8 | (std::uint64_t{'+'} | std::uint64_t{'0' + offset} << 8) << 40;
+        const unsigned labelLength = 5 + 2 * (offset != 0);
+        out = PutWord(out, text, (labelLength & inRangeMask) | (t.numberLength & ~inRangeMask));
     }
     std::memcpy(out, t.tail, sizeof t.tail);
     return out + t.tailLength;
@@ -1001,23 +1036,27 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(), plan.places.data(), plan.referenced.data(), plan.start,
                              static_cast<std::uint32_t>(plan.end - plan.start), plan.labelLineEnd,
                              plan.labelLineLength, plan.table.sizesByLabel};
-    // Most items have no name, no remark and no comment: those take the quick way.
-    const bool quick = !options.includeBytes;
-    for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
-        const std::uint8_t place = view.places[item.address];
-        const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
-        const std::size_t room = lineRoom + (remark != nullptr ? remark->size() : 0);
+    const auto makeRoom = [&](std::size_t room) {
         if (size - used < room) [[unlikely]] {
             text.resize(std::max(size * 2, used + room));
             base = text.data();
             size = text.size();
         }
-        char *out = base + used;
-        if (quick && !(place & (NamedItem | HasRemark)) && item.statement <= Statement::OpcodeData) [[likely]] {
+        return base + used;
+    };
+    // Most items have no name, no remark and no comment: those take the quick way, every
+    // statement but data, unless each line shows its bytes.
+    const Statement quickBelow = options.includeBytes ? Statement::Instruction : Statement::Data;
+    for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
+        char *out = makeRoom(lineRoom);
+        const std::uint8_t place = view.places[item.address];
+        if (!(place & (NamedItem | HasRemark)) && item.statement < quickBelow) [[likely]] {
             out = PutLabelLine(view, out, item);
             out = item.statement != Statement::OpcodeData ? PutStatement(view, plan, out, item)
                                                           : PutDataLine(view, out, item);
         } else {
+            const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
+            out = makeRoom(lineRoom + (remark != nullptr ? remark->size() : 0));
             out = PutItemInFull(view, plan, out, item, remark, options.includeBytes);
         }
         used = static_cast<std::size_t>(out - base);
