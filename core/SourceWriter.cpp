@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
-#include <unordered_set>
 
 namespace {
 
@@ -175,8 +174,21 @@ bool HasLabelForm(std::string_view name)
            IsHexDigit(name[3]) && IsHexDigit(name[4]);
 }
 
+// Every reserved word of every assembler is three letters long at most, as the mnemonics are.
+constexpr std::size_t LongestReservedWord = 3;
+constexpr bool AllShort(std::span<const std::string_view> words)
+{
+    for (std::string_view word : words)
+        if (word.size() > LongestReservedWord)
+            return false;
+    return true;
+}
+static_assert(AllShort(Ca65Reserved) && AllShort(AcmeReserved) && AllShort(Tass64Reserved));
+
 bool IsReserved(std::string_view lowerName, const AssemblerTable &table)
 {
+    if (lowerName.size() > LongestReservedWord)
+        return false;
     for (std::string_view word : table.reservedWords)
         if (lowerName == word)
             return true;
@@ -200,6 +212,7 @@ bool IsReserved(std::string_view lowerName, const AssemblerTable &table)
 std::string MakeValidName(std::string_view given, const AssemblerTable &table)
 {
     std::string name;
+    name.reserve(given.size() + 2);
     for (char c : given)
         name += IsNameCharacter(c) ? c : '_';
     if (name.empty() || !IsLetter(name[0])) {
@@ -207,7 +220,7 @@ std::string MakeValidName(std::string_view given, const AssemblerTable &table)
         if (!allowedLeader)
             name = "N" + name;
     }
-    if (IsReserved(LowerCase(name), table) || HasLabelForm(name))
+    if ((name.size() <= LongestReservedWord && IsReserved(LowerCase(name), table)) || HasLabelForm(name))
         name += '_';
     return name;
 }
@@ -261,12 +274,43 @@ bool IsValidSourceName(std::string_view name, SourceFormat format)
     return !IsReserved(LowerCase(name), table);
 }
 
+namespace {
+
+// The names given out so far, compared without regard to case: each in lower case, and an
+// open table of their numbers (one more than the index, 0 where a slot is free) whose size is
+// a power of two, at least twice the names it will hold.
+struct TakenNames {
+    std::vector<std::string> lower;
+    std::vector<std::uint32_t> slots;
+};
+
+// Gives out `name`; false where it, case ignored, is given out already.
+bool TakeName(TakenNames &taken, std::string_view name)
+{
+    std::string lower = LowerCase(name);
+    const std::size_t mask = taken.slots.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(lower) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t number = taken.slots[slot];
+        if (number == 0) {
+            taken.lower.push_back(std::move(lower));
+            taken.slots[slot] = static_cast<std::uint32_t>(taken.lower.size());
+            return true;
+        }
+        if (taken.lower[number - 1] == lower)
+            return false;
+    }
+}
+
+} // namespace
+
 std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format)
 {
     const AssemblerTable &table = TableOf(format);
-    std::vector<SourceName> valid;
+    const std::size_t count = names.entries.size();
     std::vector<bool> named(AddressSpaceSize, false);
-    std::unordered_set<std::string> taken;
+    TakenNames taken;
+    taken.lower.reserve(count);
+    taken.slots.assign(std::bit_ceil(2 * count + 1), 0);
     // ld65 names the values it works out itself __NAME__ (segment starts and sizes, file
     // offsets); such a name gives way to any other name of its address, which is the
     // program's own.
@@ -274,25 +318,35 @@ std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat 
         return name.size() > 4 && name.compare(0, 2, "__") == 0 && name.compare(name.size() - 2, 2, "__") == 0;
     };
     std::vector<const SourceName *> order;
+    order.reserve(count);
     for (const SourceName &entry : names.entries)
         if (!linkerMade(entry.name))
             order.push_back(&entry);
     for (const SourceName &entry : names.entries)
         if (linkerMade(entry.name))
             order.push_back(&entry);
-    for (const SourceName *given : order) {
-        const SourceName &entry = *given;
-        if (named[entry.address])
+    std::vector<SourceName> given;
+    given.reserve(count);
+    for (const SourceName *entry : order) {
+        if (named[entry->address])
             continue;
-        named[entry.address] = true;
-        const std::string base = MakeValidName(entry.name, table);
+        named[entry->address] = true;
+        std::string base = MakeValidName(entry->name, table);
         // Two addresses never share a name: the later one gets a number.
         std::string name = base;
-        for (int n = 2; !taken.insert(LowerCase(name)).second; ++n)
+        for (int n = 2; !TakeName(taken, name); ++n)
             name = base + "_" + std::to_string(n);
-        valid.push_back({entry.address, name, entry.onlyWhereUsed});
+        given.push_back({entry->address, std::move(name), entry->onlyWhereUsed});
     }
-    std::sort(valid.begin(), valid.end(), [](const SourceName &a, const SourceName &b) { return a.address < b.address; });
+    // In address order: the addresses, each named once, sorted with the place of their names.
+    std::vector<std::uint32_t> byAddress(given.size());
+    for (std::size_t i = 0; i < given.size(); ++i)
+        byAddress[i] = static_cast<std::uint32_t>(given[i].address) << 16 | static_cast<std::uint32_t>(i);
+    std::sort(byAddress.begin(), byAddress.end());
+    std::vector<SourceName> valid;
+    valid.reserve(given.size());
+    for (const std::uint32_t key : byAddress)
+        valid.push_back(std::move(given[key & 0xFFFF]));
     return valid;
 }
 
@@ -502,6 +556,7 @@ enum PlaceBit : std::uint8_t {
     NamedItem = 4, // in the range, the item holding this address starts at a name; outside it,
                    // this address has a name
     HasRemark = 8, // remarkIndex holds a remark for the item starting here
+    Referenced = 16, // the program refers to this address
 };
 // The offsets of the three bytes an item may have, and of one more, which the next item
 // writes over; as they lie in memory.
@@ -518,7 +573,7 @@ struct StepEntry {
     std::uint16_t statementTemplate;
     std::uint8_t length;
     Statement statement;
-    bool branch;
+    std::int32_t branchMask; // all ones for a branch, whose operand is its target
 };
 using StepTable = std::array<std::array<StepEntry, 256>, 3>;
 
@@ -529,21 +584,21 @@ StepTable MakeSteps(const TemplateTable &templates)
         const StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
         const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
         StepEntry code{ValueBase, 0, 0, static_cast<std::uint16_t>(opcode), static_cast<std::uint8_t>(1 + OperandBytes(mode)),
-                       t.asData ? Statement::OpcodeData : Statement::Instruction, false};
+                       t.asData ? Statement::OpcodeData : Statement::Instruction, 0};
         if (!t.asData && t.operand == OperandKind::Value) {
             code.operandBytesMask = 0xFF;
         } else if (!t.asData && t.operand == OperandKind::Branch) {
             code.operandBase = 0;
-            code.branch = true;
+            code.branchMask = -1;
         } else if (!t.asData && t.operand != OperandKind::None) {
             code.operandBase = 0;
             code.operandBytesMask = IsZeroPageMode(mode) ? 0xFF : 0xFFFF;
         }
         steps[static_cast<std::size_t>(MarkKind::Code)][static_cast<std::size_t>(opcode)] = code;
         steps[static_cast<std::size_t>(MarkKind::Byte)][static_cast<std::size_t>(opcode)] = {
-            ValueBase, 0, 0xFF, ByteTemplate, 1, Statement::Byte, false};
+            ValueBase, 0, 0xFF, ByteTemplate, 1, Statement::Byte, 0};
         steps[static_cast<std::size_t>(MarkKind::Word)][static_cast<std::size_t>(opcode)] = {
-            0, 0, 0xFFFF, WordTemplate, 2, Statement::Word, false};
+            0, 0, 0xFFFF, WordTemplate, 2, Statement::Word, 0};
     }
     return steps;
 }
@@ -637,7 +692,6 @@ struct SourcePlan {
     std::unique_ptr<WalkedItem[]> items; // as the walk found them, in order
     std::size_t itemCount = 0;
     std::vector<std::uint8_t> places;     // PlaceBit per address and value
-    std::vector<std::uint8_t> referenced; // 1 where the program refers to the address
     std::unique_ptr<std::uint16_t[]> nameIndex;
     std::unique_ptr<std::uint32_t[]> remarkIndex;
     std::vector<SourceName> names;
@@ -675,8 +729,25 @@ struct WalkView {
     const std::uint8_t *image;
     const MarkKind *marks;
     const StepTable *steps;
+    const std::uint32_t *itemLengths; // by opcode, a byte for each mark
     std::int32_t end;
 };
+
+// The length of the item that each opcode starts under each mark, the mark choosing one of the
+// word's bytes: the walk's chain from one item to the next goes through this alone, a look-up
+// by the opcode with no arithmetic on the index, while the rest of the step waits on nothing
+// that the next item needs.
+const std::uint32_t *ItemLengths()
+{
+    static const std::array<std::uint32_t, 256> lengths = [] {
+        std::array<std::uint32_t, 256> all{};
+        for (std::size_t opcode = 0; opcode < all.size(); ++opcode)
+            all[opcode] = static_cast<std::uint32_t>(1 + OperandBytes(OpcodeTable[opcode].mode)) |
+                          1U << (8 * static_cast<unsigned>(MarkKind::Byte)) | 2U << (8 * static_cast<unsigned>(MarkKind::Word));
+        return all;
+    }();
+    return lengths.data();
+}
 
 // The item at `address` and its length, the item stored field by field: an item put together
 // whole and copied out would be written to memory in pieces and read back in one, which the
@@ -706,16 +777,17 @@ template <bool NearTheEnd>
         std::memcpy(&word, at + 1, sizeof word);
         lastTwo = word;
     }
-    const auto mark = static_cast<std::size_t>(view.marks[static_cast<std::size_t>(address)]);
+    const MarkKind markKind = view.marks[static_cast<std::size_t>(address)];
+    const auto mark = static_cast<std::size_t>(markKind);
     const StepEntry &step = (*view.steps)[mark][b0];
     const std::int32_t branch = address + 2 + static_cast<std::int8_t>(b1);
     std::int32_t operand = step.operandBase + static_cast<std::int32_t>(lastTwo & step.operandBytesMask) +
-                           static_cast<std::int32_t>(firstTwo & step.itemBytesMask) + (step.branch ? branch : 0);
-    std::int32_t length = step.length;
+                           static_cast<std::int32_t>(firstTwo & step.itemBytesMask) + (branch & step.branchMask);
+    std::int32_t length = static_cast<std::int32_t>((view.itemLengths[b0] >> (8 * mark)) & 0xFF);
     Statement statement = step.statement;
     // A branch across the end of memory, which no assembler takes, and an item cut off by the
     // end of the range are written as the bytes the range holds.
-    const bool wraps = step.branch && static_cast<std::uint32_t>(branch) > 0xFFFF;
+    const bool wraps = static_cast<std::uint32_t>(branch & step.branchMask) > 0xFFFF;
     const bool cut = NearTheEnd && address + length > view.end;
     if (wraps || cut) [[unlikely]] {
         statement = Statement::Data;
@@ -738,7 +810,8 @@ void Walk(SourcePlan &plan)
     plan.places.assign(PlaceCount, 0);
     // Room for an item at every address, left unset: the walk writes each one it finds.
     plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start)]);
-    const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, plan.end};
+    const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, ItemLengths(),
+                        plan.end};
     std::uint8_t *const places = plan.places.data();
     WalkedItem *walked = plan.items.get();
     // An item of three bytes at most, starting below the end of the range less two, lies in
@@ -773,14 +846,13 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
                 places[at] |= NamedItem;
         }
     }
-    // What each operand refers to, and its place, in a loop of their own: these are stores
-    // and look-ups at random addresses, and here none waits for another, as each would in the
+    // What each operand refers to, and its place, in a loop of their own: these are look-ups
+    // and stores at random addresses, and here none waits for another, as each would in the
     // walk, waiting for the item before it, or in the writer, for the line before it.
-    plan.referenced.assign(PlaceCount, 0);
-    std::uint8_t *const referenced = plan.referenced.data();
     for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
-        referenced[item.operand] = 1;
-        item.operandPlace = places[item.operand];
+        const std::uint8_t place = places[item.operand];
+        item.operandPlace = place;
+        places[item.operand] = place | Referenced;
     }
     plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < remarks.size(); ++i)
@@ -802,7 +874,6 @@ struct StatementView {
     const DataLine *dataLines;
     const std::uint8_t *image;
     const std::uint8_t *places;
-    const std::uint8_t *referenced;
     std::int32_t start;
     std::uint32_t size; // of the range
     std::uint64_t labelLineEnd;
@@ -810,18 +881,19 @@ struct StatementView {
     bool sizesByLabel;
 };
 
-// The bytes of a 32-bit word that an item of each length covers.
-constexpr std::uint32_t BytesOfLength[4] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+// The references to the bytes that an item of each length covers, in the places of four
+// addresses read as one word.
+constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0101U, Referenced * 0x010101U};
 
 // The writer's own label on a line of its own where the program refers to any byte of the
 // item: written always, and kept only where it is wanted.
 [[gnu::always_inline]] inline char *PutLabelLine(const StatementView &view, char *out, const WalkedItem &item)
 {
-    std::uint32_t referenced = 0;
-    std::memcpy(&referenced, view.referenced + item.address, sizeof referenced);
+    std::uint32_t places = 0;
+    std::memcpy(&places, view.places + item.address, sizeof places);
     const std::uint64_t line = 'L' | std::uint64_t{Hex4Text(item.address)} << 8 | view.labelLineEnd;
     std::memcpy(out, &line, sizeof line);
-    return out + ((referenced & BytesOfLength[item.length]) != 0 ? view.labelLineLength : 0);
+    return out + ((places & ReferencesOfLength[item.length]) != 0 ? view.labelLineLength : 0);
 }
 
 // Every statement but data of several bytes: an instruction with a text, a byte, a word, its
@@ -997,7 +1069,7 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     out += plan.table.cpuLine;
     out += '\n';
     for (const SourceName &name : plan.names) {
-        if (InRange(plan, name.address) || (name.onlyWhereUsed && plan.referenced[name.address] == 0))
+        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.places[name.address] & Referenced)))
             continue;
         out += name.name;
         out += " = $";
@@ -1033,7 +1105,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const std::size_t lineRoom = 2 * plan.longestName + 160;
     char *base = text.data();
     std::size_t size = text.size();
-    const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(), plan.places.data(), plan.referenced.data(), plan.start,
+    const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(), plan.places.data(), plan.start,
                              static_cast<std::uint32_t>(plan.end - plan.start), plan.labelLineEnd,
                              plan.labelLineLength, plan.table.sizesByLabel};
     const auto makeRoom = [&](std::size_t room) {
@@ -1071,7 +1143,7 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, {}, {}, {}, {}, 0, {}, 0, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, {}, {}, {}, 0, {}, 0, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     char labelLineEnd[8] = {};
     const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});
