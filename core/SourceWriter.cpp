@@ -691,7 +691,9 @@ struct SourcePlan {
     std::int32_t end;
     std::unique_ptr<WalkedItem[]> items; // as the walk found them, in order
     std::size_t itemCount = 0;
-    std::vector<std::uint8_t> places;     // PlaceBit per address and value
+    // PlaceBit per address and value, in room of its own: see PlacesBesideImage.
+    std::vector<std::uint8_t> placeRoom;
+    std::uint8_t *places = nullptr;
     std::unique_ptr<std::uint16_t[]> nameIndex;
     std::unique_ptr<std::uint32_t[]> remarkIndex;
     std::vector<SourceName> names;
@@ -802,17 +804,31 @@ template <bool NearTheEnd>
     return length;
 }
 
+// Sets the places out, all clear, half a page away from the image in the low twelve bits of
+// their addresses. The processor takes a load whose address matches a recent store's in those
+// bits as depending on it, and the walk stores the places of each item just before it reads the
+// image and the marks at the next; the same offset for both would make each step wait for the
+// last.
+void PlacesBesideImage(SourcePlan &plan)
+{
+    constexpr std::uintptr_t Page = 4096;
+    plan.placeRoom.assign(PlaceCount + Page, 0);
+    const auto image = reinterpret_cast<std::uintptr_t>(plan.state.addressSpace.data());
+    const auto room = reinterpret_cast<std::uintptr_t>(plan.placeRoom.data());
+    plan.places = plan.placeRoom.data() + ((image + Page / 2 - room) & (Page - 1));
+}
+
 // The one walk that follows the chain of item lengths: it finds where items start and what
 // their operands are, so the writer, going through the items found, knows which have a label
 // before it writes them.
 void Walk(SourcePlan &plan)
 {
-    plan.places.assign(PlaceCount, 0);
+    PlacesBesideImage(plan);
     // Room for an item at every address, left unset: the walk writes each one it finds.
     plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start)]);
     const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, ItemLengths(),
                         plan.end};
-    std::uint8_t *const places = plan.places.data();
+    std::uint8_t *const places = plan.places;
     WalkedItem *walked = plan.items.get();
     // An item of three bytes at most, starting below the end of the range less two, lies in
     // the range and below the top of memory.
@@ -830,7 +846,7 @@ void Walk(SourcePlan &plan)
 
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
-    std::uint8_t *places = plan.places.data();
+    std::uint8_t *places = plan.places;
     plan.names = ValidSourceNames(given, format);
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
@@ -1105,7 +1121,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const std::size_t lineRoom = 2 * plan.longestName + 160;
     char *base = text.data();
     std::size_t size = text.size();
-    const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(), plan.places.data(), plan.start,
+    const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(), plan.places, plan.start,
                              static_cast<std::uint32_t>(plan.end - plan.start), plan.labelLineEnd,
                              plan.labelLineLength, plan.table.sizesByLabel};
     const auto makeRoom = [&](std::size_t room) {
@@ -1119,17 +1135,25 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     // Most items have no name, no remark and no comment: those take the quick way, every
     // statement but data, unless each line shows its bytes.
     const Statement quickBelow = options.includeBytes ? Statement::Instruction : Statement::Data;
-    for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
-        char *out = makeRoom(lineRoom);
-        const std::uint8_t place = view.places[item.address];
-        if (!(place & (NamedItem | HasRemark)) && item.statement < quickBelow) [[likely]] {
-            out = PutLabelLine(view, out, item);
-            out = item.statement != Statement::OpcodeData ? PutStatement(view, plan, out, item)
-                                                          : PutDataLine(view, out, item);
-        } else {
-            const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item.address]].text : nullptr;
-            out = makeRoom(lineRoom + (remark != nullptr ? remark->size() : 0));
-            out = PutItemInFull(view, plan, out, item, remark, options.includeBytes);
+    // Room is made for a block of items at a time, so that the quick way asks for none.
+    constexpr std::size_t BlockItems = 64;
+    const WalkedItem *item = plan.items.get();
+    const WalkedItem *const last = item + plan.itemCount;
+    while (item != last) {
+        const WalkedItem *const blockEnd = item + std::min<std::size_t>(BlockItems, static_cast<std::size_t>(last - item));
+        char *out = makeRoom(BlockItems * lineRoom);
+        for (; item != blockEnd; ++item) {
+            const std::uint8_t place = view.places[item->address];
+            if (!(place & (NamedItem | HasRemark)) && item->statement < quickBelow) [[likely]] {
+                out = PutLabelLine(view, out, *item);
+                out = item->statement != Statement::OpcodeData ? PutStatement(view, plan, out, *item)
+                                                               : PutDataLine(view, out, *item);
+            } else {
+                const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item->address]].text : nullptr;
+                used = static_cast<std::size_t>(out - base);
+                out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + (remark != nullptr ? remark->size() : 0));
+                out = PutItemInFull(view, plan, out, *item, remark, options.includeBytes);
+            }
         }
         used = static_cast<std::size_t>(out - base);
     }
@@ -1143,7 +1167,7 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, {}, {}, {}, 0, {}, 0, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, {}, 0, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     char labelLineEnd[8] = {};
     const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});
