@@ -8,8 +8,11 @@
 #include "PlatformNames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
+#include <random>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -180,6 +183,57 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
     EXPECT_NE(tass.find("\tlda pointer\n\tlda @w pointer\n"), std::string::npos);
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "the reader's program", true);
+}
+
+// The bytes comment adds to each statement and changes nothing else: each line of source with
+// it, that comment taken out, is the line without it. Random bytes under random marks, with
+// names inside and outside the range, so that labels, names, offsets, forced sizes, values,
+// data that no text gives and items cut off at the end all appear.
+TEST_F(SourceTextTest, BytesCommentChangesNothingElse)
+{
+    std::mt19937 random(2024);
+    auto state = std::make_unique<ProgramState>();
+    for (auto &byte : state->addressSpace)
+        byte = static_cast<std::uint8_t>(random());
+    state->range = {0xBF00, 0xC700};
+    for (int i = 0; i < 600; ++i)
+        SetMark(state->markMap, 0xBF00 + static_cast<std::int32_t>(random() % 0x800), static_cast<MarkKind>(random() % 3));
+    SourceNames names;
+    std::string problem;
+    for (int i = 0; i < 80; ++i)
+        ASSERT_TRUE(AddSourceName(names, i % 2 ? 0xBF00 + static_cast<std::int32_t>(random() % 0x800)
+                                               : static_cast<std::int32_t>(random() % 0x10000),
+                                  "n" + std::to_string(i), problem));
+    // A statement's comment starts at its first ';': no statement holds one.
+    const auto withoutBytes = [](const std::string &line) {
+        const std::size_t comment = line.find(';');
+        if (comment == std::string::npos)
+            return line;
+        std::size_t end = comment + 1 + 5; // " C000"
+        while (end + 3 <= line.size() && line[end] == ' ' && std::isxdigit(static_cast<unsigned char>(line[end + 1])) &&
+               std::isxdigit(static_cast<unsigned char>(line[end + 2])) && (end + 3 == line.size() || line[end + 3] == ' '))
+            end += 3;
+        if (end < line.size())
+            return line.substr(0, comment + 1) + line.substr(end);
+        return line.substr(0, line.find_last_not_of(' ', comment - 1) + 1);
+    };
+    for (SourceFormat format : AllFormats) {
+        SCOPED_TRACE(std::string(SourceFormatName(format)));
+        SourceOptions options;
+        options.format = format;
+        std::istringstream plain(SourceText(*state, names, {}, options));
+        options.includeBytes = true;
+        std::istringstream withBytes(SourceText(*state, names, {}, options));
+        std::string expected, line;
+        int lines = 0;
+        while (std::getline(plain, expected)) {
+            ASSERT_TRUE(std::getline(withBytes, line)) << "ends before: " << expected;
+            ASSERT_EQ(line.rfind('\t', 0) == 0 ? withoutBytes(line) : line, expected) << "as written: " << line;
+            ++lines;
+        }
+        EXPECT_FALSE(std::getline(withBytes, line)) << "goes on: " << line;
+        EXPECT_GT(lines, 900);
+    }
 }
 
 // The lister: formats and names from the command line, and its bad input.
