@@ -1,44 +1,12 @@
 #include "Listing.h"
 
+#include "HexText.h"
 #include "OpcodeTable.h"
 
 #include <array>
 #include <cstring>
 
 namespace {
-
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-// Two hexadecimal digits of each byte value, the first digit in the low byte, so that a
-// little-endian store writes them in reading order.
-constexpr std::array<std::uint16_t, 256> MakeHexPairs()
-{
-    std::array<std::uint16_t, 256> pairs{};
-    for (unsigned value = 0; value < 256; ++value)
-        pairs[value] = static_cast<std::uint16_t>(static_cast<unsigned char>(HexDigits[value >> 4]) |
-                                                  static_cast<unsigned char>(HexDigits[value & 0xF]) << 8);
-    return pairs;
-}
-constexpr std::array<std::uint16_t, 256> HexPairs = MakeHexPairs();
-
-// The four digits of the low 16 bits, in reading order once stored little-endian.
-std::uint32_t Hex4Text(unsigned value)
-{
-    return HexPairs[(value >> 8) & 0xFF] | std::uint32_t{HexPairs[value & 0xFF]} << 16;
-}
-
-char *PutHex2(char *out, unsigned value)
-{
-    std::memcpy(out, &HexPairs[value & 0xFF], 2);
-    return out + 2;
-}
-
-char *PutHex4(char *out, unsigned value)
-{
-    const std::uint32_t text = Hex4Text(value);
-    std::memcpy(out, &text, 4);
-    return out + 4;
-}
 
 // The first eight characters of an instruction's Byte text, "HH HH HH", kept for 1, 2 or 3
 // bytes and blank beyond.

@@ -1,5 +1,6 @@
 #include "SourceWriter.h"
 
+#include "HexText.h"
 #include "OpcodeTable.h"
 
 #include <algorithm>
@@ -427,7 +428,8 @@ std::uint8_t PutText(char *out, std::size_t capacity, std::initializer_list<std:
 void SetOperand(StatementTemplate &t, OperandKind operand, const char *tail)
 {
     t.operand = operand;
-    t.numberLength = operand == OperandKind::None ? 0 : operand == OperandKind::Value || operand == OperandKind::ZeroPageAddress ? 3 : 5;
+    const bool twoDigits = operand == OperandKind::Value || operand == OperandKind::ZeroPageAddress;
+    t.numberLength = operand == OperandKind::None ? 0 : twoDigits ? 3 : 5;
     t.numberShift = t.numberLength == 3 ? 16 : 0;
     t.tailLength = PutText(t.tail, sizeof t.tail, {tail, "\n"});
 }
@@ -495,40 +497,6 @@ const TemplateTable &TemplatesOf(SourceFormat format)
     return all[static_cast<std::size_t>(format)];
 }
 
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-// Both digits of each byte value, the first in the low byte, so that a byte is written with
-// one look-up and a little-endian store puts them in reading order.
-static_assert(std::endian::native == std::endian::little, "texts are built in little-endian words");
-constexpr std::array<std::uint16_t, 256> MakeHexPairs()
-{
-    std::array<std::uint16_t, 256> pairs{};
-    for (unsigned value = 0; value < 256; ++value)
-        pairs[value] = static_cast<std::uint16_t>(static_cast<unsigned char>(HexDigits[value >> 4]) |
-                                                  static_cast<unsigned char>(HexDigits[value & 0xF]) << 8);
-    return pairs;
-}
-constexpr std::array<std::uint16_t, 256> HexPairs = MakeHexPairs();
-
-// The four digits of the low 16 bits, in reading order once stored.
-std::uint32_t Hex4Text(unsigned value)
-{
-    return HexPairs[(value >> 8) & 0xFF] | std::uint32_t{HexPairs[value & 0xFF]} << 16;
-}
-
-char *PutHex2(char *out, unsigned value)
-{
-    std::memcpy(out, &HexPairs[value & 0xFF], 2);
-    return out + 2;
-}
-
-char *PutHex4(char *out, unsigned value)
-{
-    const std::uint32_t text = Hex4Text(value);
-    std::memcpy(out, &text, 4);
-    return out + 4;
-}
-
 char *Put(char *out, std::string_view text)
 {
     std::memcpy(out, text.data(), text.size());
@@ -562,8 +530,8 @@ enum PlaceBit : std::uint8_t {
 // writes over; as they lie in memory.
 constexpr std::uint32_t ItemOffsets = 0x00020100;
 
-// Each of the three marks with each opcode byte: how long the item is, how it is written and
-// where its operand comes from, so that a step of the walk is a table look-up and its operand
+// Each of the three marks with each opcode byte: how the item is written and where its
+// operand comes from (its length is in ItemLengths), so that a step of the walk is a table look-up and its operand
 // is put together by arithmetic: the base, the bytes after the opcode and the item's own
 // first bytes, each masked, and the target of a branch.
 struct StepEntry {
@@ -571,7 +539,6 @@ struct StepEntry {
     std::uint16_t operandBytesMask;  // of the bytes after the opcode: 0xFF for zero page or a value, 0xFFFF
     std::uint16_t itemBytesMask;     // of the item's first two bytes: 0xFF for a byte mark, 0xFFFF for a word
     std::uint16_t statementTemplate;
-    std::uint8_t length;
     Statement statement;
     std::int32_t branchMask; // all ones for a branch, whose operand is its target
 };
@@ -583,7 +550,7 @@ StepTable MakeSteps(const TemplateTable &templates)
     for (int opcode = 0; opcode < 256; ++opcode) {
         const StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
         const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
-        StepEntry code{ValueBase, 0, 0, static_cast<std::uint16_t>(opcode), static_cast<std::uint8_t>(1 + OperandBytes(mode)),
+        StepEntry code{ValueBase, 0, 0, static_cast<std::uint16_t>(opcode),
                        t.asData ? Statement::OpcodeData : Statement::Instruction, 0};
         if (!t.asData && t.operand == OperandKind::Value) {
             code.operandBytesMask = 0xFF;
@@ -596,9 +563,9 @@ StepTable MakeSteps(const TemplateTable &templates)
         }
         steps[static_cast<std::size_t>(MarkKind::Code)][static_cast<std::size_t>(opcode)] = code;
         steps[static_cast<std::size_t>(MarkKind::Byte)][static_cast<std::size_t>(opcode)] = {
-            ValueBase, 0, 0xFF, ByteTemplate, 1, Statement::Byte, 0};
+            ValueBase, 0, 0xFF, ByteTemplate, Statement::Byte, 0};
         steps[static_cast<std::size_t>(MarkKind::Word)][static_cast<std::size_t>(opcode)] = {
-            0, 0, 0xFFFF, WordTemplate, 2, Statement::Word, 0};
+            0, 0, 0xFFFF, WordTemplate, Statement::Word, 0};
     }
     return steps;
 }
@@ -664,7 +631,8 @@ DataLineTable MakeDataLines(const AssemblerTable &table, const TemplateTable &te
 const DataLineTable &DataLinesOf(SourceFormat format)
 {
     static const std::array<DataLineTable, SourceFormatCount> all = {
-        MakeDataLines(Assemblers[0], TemplatesOf(SourceFormat::Ca65)), MakeDataLines(Assemblers[1], TemplatesOf(SourceFormat::Acme)),
+        MakeDataLines(Assemblers[0], TemplatesOf(SourceFormat::Ca65)),
+        MakeDataLines(Assemblers[1], TemplatesOf(SourceFormat::Acme)),
         MakeDataLines(Assemblers[2], TemplatesOf(SourceFormat::Tass64))};
     return all[static_cast<std::size_t>(format)];
 }
@@ -745,7 +713,8 @@ const std::uint32_t *ItemLengths()
         std::array<std::uint32_t, 256> all{};
         for (std::size_t opcode = 0; opcode < all.size(); ++opcode)
             all[opcode] = static_cast<std::uint32_t>(1 + OperandBytes(OpcodeTable[opcode].mode)) |
-                          1U << (8 * static_cast<unsigned>(MarkKind::Byte)) | 2U << (8 * static_cast<unsigned>(MarkKind::Word));
+                          1U << (8 * static_cast<unsigned>(MarkKind::Byte)) |
+                          2U << (8 * static_cast<unsigned>(MarkKind::Word));
         return all;
     }();
     return lengths.data();
@@ -993,8 +962,8 @@ char *PutBytes(const SourcePlan &plan, char *out, const WalkedItem &item)
 bool HasDataInstruction(const SourcePlan &plan, const WalkedItem &item)
 {
     const MarkKind mark = plan.state.markMap[static_cast<std::size_t>(item.address)];
-    return mark == MarkKind::Code &&
-           item.length == plan.steps[static_cast<std::size_t>(mark)][Read(plan, item.address)].length;
+    const std::uint32_t lengths = ItemLengths()[Read(plan, item.address)];
+    return mark == MarkKind::Code && item.length == static_cast<int>((lengths >> (8 * static_cast<unsigned>(mark))) & 0xFF);
 }
 
 // That instruction's text; the end of it. Every piece is copied at its full size, for a copy
@@ -1121,9 +1090,9 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const std::size_t lineRoom = 2 * plan.longestName + 160;
     char *base = text.data();
     std::size_t size = text.size();
-    const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(), plan.places, plan.start,
-                             static_cast<std::uint32_t>(plan.end - plan.start), plan.labelLineEnd,
-                             plan.labelLineLength, plan.table.sizesByLabel};
+    const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(),
+                             plan.places, plan.start, static_cast<std::uint32_t>(plan.end - plan.start),
+                             plan.labelLineEnd, plan.labelLineLength, plan.table.sizesByLabel};
     const auto makeRoom = [&](std::size_t room) {
         if (size - used < room) [[unlikely]] {
             text.resize(std::max(size * 2, used + room));
@@ -1151,7 +1120,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             } else {
                 const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item->address]].text : nullptr;
                 used = static_cast<std::size_t>(out - base);
-                out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + (remark != nullptr ? remark->size() : 0));
+                const std::size_t remarkSize = remark != nullptr ? remark->size() : 0;
+                out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + remarkSize);
                 out = PutItemInFull(view, plan, out, *item, remark, options.includeBytes);
             }
         }
