@@ -259,7 +259,7 @@ bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view na
             problem = "blank or control character in name";
             return false;
         }
-    names.entries.push_back({static_cast<std::uint16_t>(address), std::string(name), onlyWhereUsed});
+    names.entries.push_back({static_cast<std::uint16_t>(address), std::string(name), onlyWhereUsed, 1, {}});
     return true;
 }
 
@@ -332,12 +332,18 @@ std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat 
         if (named[entry->address])
             continue;
         named[entry->address] = true;
-        std::string base = MakeValidName(entry->name, table);
         // Two addresses never share a name: the later one gets a number.
-        std::string name = base;
-        for (int n = 2; !TakeName(taken, name); ++n)
-            name = base + "_" + std::to_string(n);
-        given.push_back({entry->address, std::move(name), entry->onlyWhereUsed});
+        const auto giveOut = [&](std::string_view wanted) {
+            const std::string base = MakeValidName(wanted, table);
+            std::string name = base;
+            for (int n = 2; !TakeName(taken, name); ++n)
+                name = base + "_" + std::to_string(n);
+            return name;
+        };
+        SourceName valid{entry->address, giveOut(entry->name), entry->onlyWhereUsed, entry->size, {}};
+        if (!entry->writeName.empty() && LowerCase(entry->writeName) != LowerCase(entry->name))
+            valid.writeName = giveOut(entry->writeName);
+        given.push_back(std::move(valid));
     }
     // In address order: the addresses, each named once, sorted with the place of their names.
     std::vector<std::uint32_t> byAddress(given.size());
@@ -413,6 +419,22 @@ struct alignas(32) StatementTemplate {
 constexpr std::uint16_t ByteTemplate = 256;
 constexpr std::uint16_t WordTemplate = 257;
 using TemplateTable = std::array<StatementTemplate, 258>;
+
+// Whether the statement of that template writes its operand's address: a store, or a
+// read-modify-write, whose lasting effect is the write (an INC of a register that means another
+// thing when read still changes the one written). Loads, compares, jumps and data words read.
+bool WritesOperand(std::uint16_t statementTemplate)
+{
+    static const std::array<bool, 258> writes = [] {
+        constexpr std::string_view Writers[] = {"STA", "STX", "STY", "AAX", "AXA", "XAS", "SYA", "SXA", "ASL", "LSR",
+                                                "ROL", "ROR", "INC", "DEC", "ASO", "RLA", "SRE", "RRA", "DCP", "ISB"};
+        std::array<bool, 258> all{};
+        for (std::size_t opcode = 0; opcode < 256; ++opcode)
+            all[opcode] = std::find(std::begin(Writers), std::end(Writers), std::string_view(OpcodeTable[opcode].mnemonic)) != std::end(Writers);
+        return all;
+    }();
+    return writes[statementTemplate];
+}
 
 std::uint8_t PutText(char *out, std::size_t capacity, std::initializer_list<std::string_view> pieces)
 {
@@ -525,6 +547,10 @@ enum PlaceBit : std::uint8_t {
                    // this address has a name
     HasRemark = 8, // remarkIndex holds a remark for the item starting here
     Referenced = 16, // the program refers to this address
+    // Outside the range, at an address with a name for writing: an instruction reads it, or
+    // writes it.
+    ReadHere = 32,
+    WrittenHere = 64,
 };
 // The offsets of the three bytes an item may have, and of one more, which the next item
 // writes over; as they lie in memory.
@@ -666,6 +692,7 @@ struct SourcePlan {
     std::unique_ptr<std::uint32_t[]> remarkIndex;
     std::vector<SourceName> names;
     std::size_t longestName = 0;
+    bool hasWriteNames = false; // outside the range
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
     char byteDirective[8];
@@ -821,9 +848,10 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::int32_t address = plan.names[i].address;
         plan.nameIndex[static_cast<std::size_t>(address)] = static_cast<std::uint16_t>(i);
-        plan.longestName = std::max(plan.longestName, plan.names[i].name.size());
+        plan.longestName = std::max({plan.longestName, plan.names[i].name.size(), plan.names[i].writeName.size()});
         if (!InRange(plan, address)) {
             places[address] |= NamedItem;
+            plan.hasWriteNames |= !plan.names[i].writeName.empty();
         } else if ((places[address] & OffsetMask) == 0) {
             // The name is the label of the item starting there, and of every byte in it; a
             // name inside an item labels nothing.
@@ -839,6 +867,11 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         item.operandPlace = place;
         places[item.operand] = place | Referenced;
     }
+    // Only where a name for writing is given: which of its addresses are read and which written.
+    if (plan.hasWriteNames)
+        for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+            if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand))
+                places[item.operand] |= WritesOperand(item.statementTemplate) ? WrittenHere : ReadHere;
     plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < remarks.size(); ++i)
         if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {
@@ -847,9 +880,10 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         }
 }
 
-std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
+std::string_view NameAt(const SourcePlan &plan, std::int32_t address, bool writes = false)
 {
-    return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]].name;
+    const SourceName &name = plan.names[plan.nameIndex[static_cast<std::size_t>(address)]];
+    return writes && !name.writeName.empty() ? name.writeName : name.name;
 }
 
 // What the statements read, copied out of the plan into the writer's own frame, for the
@@ -910,7 +944,7 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     out += t.headLengths[force];
 
     if (place & NamedItem) [[unlikely]] {
-        out = Put(out, NameAt(plan, label));
+        out = Put(out, NameAt(plan, label, WritesOperand(item.statementTemplate)));
         out[0] = '+';
         out[1] = static_cast<char>('0' + offset);
         out += offset != 0 ? 2 : 0;
@@ -1054,13 +1088,24 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     out += plan.table.cpuLine;
     out += '\n';
     for (const SourceName &name : plan.names) {
-        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.places[name.address] & Referenced)))
+        if (InRange(plan, name.address))
             continue;
-        out += name.name;
-        out += " = $";
-        // Two digits for zero page: ACME reads leading zeros as a wish for 16 bits.
-        out += name.address < 0x100 ? hex2(name.address) : hex4(name.address);
-        out += '\n';
+        const std::uint8_t place = plan.places[name.address];
+        const auto define = [&](const std::string &text, bool used) {
+            if (name.onlyWhereUsed && !used)
+                return;
+            out += text;
+            out += " = $";
+            // Two digits for zero page: ACME reads leading zeros as a wish for 16 bits.
+            out += name.address < 0x100 ? hex2(name.address) : hex4(name.address);
+            out += '\n';
+        };
+        if (name.writeName.empty()) {
+            define(name.name, place & Referenced);
+        } else {
+            define(name.name, place & ReadHere);
+            define(name.writeName, place & WrittenHere);
+        }
     }
     if (plan.table.segmentLine != nullptr) {
         out += '\t';
@@ -1137,7 +1182,7 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, {}, 0, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, false, {}, 0, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     char labelLineEnd[8] = {};
     const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});
