@@ -6,6 +6,6 @@
 
 #include <string>
 
-// The vectors of `platform` ("c64", "atari"); with no platform, the C64's for a program loaded
-// where a Commodore machine keeps BASIC (the VIC-20 has the same vectors at the same places).
+// The vectors of `platform` (from its table), and those of them that BRK goes through; with no
+// platform, the C64's for a program loaded where a Commodore machine keeps BASIC.
 void AddTraceVectors(TraceInput &input, const std::string &platform, const ProgramState &state);
