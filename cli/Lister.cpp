@@ -175,9 +175,9 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             std::string name;
             SourceNames probe;
             if (!value(name))
-                return usageError("--platform needs c64 or atari");
+                return usageError("--platform needs " + PlatformNameList());
             if (!AddPlatformNames(probe, name))
-                return usageError("unknown platform '" + name + "': c64 or atari");
+                return usageError("unknown platform '" + name + "': " + PlatformNameList());
             options.platform = name;
         } else if (arg == "--bytes" && !inlineValue) {
             options.includeBytes = true;

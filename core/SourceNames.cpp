@@ -178,7 +178,7 @@ bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view na
             problem = "blank or control character in name";
             return false;
         }
-    names.entries.push_back({static_cast<std::uint16_t>(address), std::string(name), onlyWhereUsed});
+    names.entries.push_back({static_cast<std::uint16_t>(address), std::string(name), onlyWhereUsed, 1, {}});
     return true;
 }
 
@@ -212,15 +212,20 @@ std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat 
     std::vector<SourceName> given;
     given.reserve(std::min<std::size_t>(count, 1 << 16));
     TakenNames taken;
-    // One name is given out per address: the table needs room for no more.
-    taken.lower.reserve(given.capacity());
-    taken.nextNumber.reserve(given.capacity());
-    taken.slots.assign(std::bit_ceil(2 * given.capacity() + 1), 0);
+    // At most two names are given out per address, one for reading and one for writing: the
+    // table needs room for no more.
+    taken.lower.reserve(2 * given.capacity());
+    taken.nextNumber.reserve(2 * given.capacity());
+    taken.slots.assign(std::bit_ceil(4 * given.capacity() + 1), 0);
     for (const SourceName *entry : order) {
         if (named[entry->address])
             continue;
         named[entry->address] = true;
-        given.push_back({entry->address, GiveName(taken, MakeValidName(entry->name, rules, longest)), entry->onlyWhereUsed});
+        SourceName valid{entry->address, GiveName(taken, MakeValidName(entry->name, rules, longest)), entry->onlyWhereUsed,
+                         entry->size, {}};
+        if (!entry->writeName.empty() && LowerCaseName(entry->writeName) != LowerCaseName(entry->name))
+            valid.writeName = GiveName(taken, MakeValidName(entry->writeName, rules, longest));
+        given.push_back(std::move(valid));
     }
     // In address order: the addresses, each named once, sorted with the place of their names.
     std::vector<std::uint32_t> byAddress(given.size());

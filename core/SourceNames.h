@@ -18,6 +18,12 @@ struct SourceName {
     // Built-in names of a platform become constants only where the program uses them, so
     // that a short program does not open with a page of hardware registers.
     bool onlyWhereUsed = false;
+    // The bytes the name covers: two for a vector or a pointer, more for a block of registers.
+    std::uint16_t size = 1;
+    // Where writing the address reaches another register than reading it (the Atari's GTIA,
+    // the 2600's TIA), the name that an instruction writing it takes; empty where it is the
+    // same. The name itself is then the one for reading.
+    std::string writeName;
 };
 
 // Every name given, in the order given. The first name of an address wins, except that a
@@ -41,7 +47,7 @@ struct NameRules {
 };
 const NameRules &NameRulesOf(SourceFormat format);
 
-// One name per named address, valid for `format` (no reserved word, register or mnemonic, only
+// One name per named address (and one more for writing, where given), valid for `format` (no reserved word, register or mnemonic, only
 // characters it takes, no leading character it reads as local) and no two alike, case ignored,
 // since 64tass matches names without regard to case. In address order. The time grows with
 // the number and the length of the names given, however many share a name.

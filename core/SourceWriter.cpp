@@ -222,6 +222,22 @@ constexpr std::uint16_t ByteTemplate = 256;
 constexpr std::uint16_t WordTemplate = 257;
 using TemplateTable = std::array<StatementTemplate, 258>;
 
+// Whether the statement of that template writes its operand's address: a store, or a
+// read-modify-write, whose lasting effect is the write (an INC of a register that means another
+// thing when read still changes the one written). Loads, compares, jumps and data words read.
+bool WritesOperand(std::uint16_t statementTemplate)
+{
+    static const std::array<bool, 258> writes = [] {
+        constexpr std::string_view Writers[] = {"STA", "STX", "STY", "AAX", "AXA", "XAS", "SYA", "SXA", "ASL", "LSR",
+                                                "ROL", "ROR", "INC", "DEC", "ASO", "RLA", "SRE", "RRA", "DCP", "ISB"};
+        std::array<bool, 258> all{};
+        for (std::size_t opcode = 0; opcode < 256; ++opcode)
+            all[opcode] = std::find(std::begin(Writers), std::end(Writers), std::string_view(OpcodeTable[opcode].mnemonic)) != std::end(Writers);
+        return all;
+    }();
+    return writes[statementTemplate];
+}
+
 std::uint8_t PutText(char *out, std::size_t capacity, std::initializer_list<std::string_view> pieces)
 {
     std::size_t length = 0;
@@ -333,8 +349,11 @@ enum PlaceBit : std::uint8_t {
                    // this address has a name
     HasRemark = 8, // remarkIndex holds a remark for the item starting here
     Referenced = 16, // the program refers to this address
-    LongName = 32,   // as NamedItem, for a name longer than a quick line has room for
-    LongOperand = 64, // the item starting here refers to a long name: it is written in full
+    // Outside the range, at an address with a name for writing: an instruction reads it, or
+    // writes it.
+    ReadHere = 32,
+    WrittenHere = 64,
+    LongOperand = 128, // the item starting here refers to a long name: it is written in full
 };
 // A line taken the quick way has room for a name this long; an item that would write a longer
 // one goes the full way, which makes room by the names it writes. So the room made for a block
@@ -481,6 +500,7 @@ struct SourcePlan {
     std::vector<SourceName> names;
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
     bool longNames = false;
+    bool hasWriteNames = false; // outside the range
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
     char byteDirective[8];
@@ -628,6 +648,19 @@ void Walk(SourcePlan &plan)
     plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
 }
 
+const SourceName &NamedAt(const SourcePlan &plan, std::int32_t address)
+{
+    return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]];
+}
+
+// The longer of the names, for reading and for writing, of an item's operand that has one.
+std::size_t OperandNameSize(const SourcePlan &plan, const WalkedItem &item)
+{
+    const std::int32_t offset = InRange(plan, item.operand) ? item.operandPlace & OffsetMask : 0;
+    const SourceName &name = NamedAt(plan, item.operand - offset);
+    return std::max(name.name.size(), name.writeName.size());
+}
+
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
     std::uint8_t *places = plan.places;
@@ -636,18 +669,18 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::int32_t address = plan.names[i].address;
         plan.nameIndex[static_cast<std::size_t>(address)] = static_cast<std::uint16_t>(i);
-        const std::size_t length = plan.names[i].name.size();
+        const std::size_t length = std::max(plan.names[i].name.size(), plan.names[i].writeName.size());
         const bool isLong = length > ShortNameLength;
         plan.longNames |= isLong;
         plan.longestShortName = std::max(plan.longestShortName, isLong ? 0 : length);
-        const std::uint8_t bits = isLong ? NamedItem | LongName : NamedItem;
         if (!InRange(plan, address)) {
-            places[address] |= bits;
+            places[address] |= NamedItem;
+            plan.hasWriteNames |= !plan.names[i].writeName.empty();
         } else if ((places[address] & OffsetMask) == 0) {
             // The name is the label of the item starting there, and of every byte in it; a
             // name inside an item labels nothing.
             for (std::int32_t at = address; at < plan.end && (places[at] & OffsetMask) == at - address; ++at)
-                places[at] |= bits;
+                places[at] |= NamedItem;
         }
     }
     // What each operand refers to, and its place, in a loop of their own: these are look-ups
@@ -660,8 +693,13 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     }
     if (plan.longNames)
         for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
-            if (item.operandPlace & LongName)
+            if ((item.operandPlace & NamedItem) && OperandNameSize(plan, item) > ShortNameLength)
                 places[item.address] |= LongOperand;
+    // Only where a name for writing is given: which of its addresses are read and which written.
+    if (plan.hasWriteNames)
+        for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+            if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand))
+                places[item.operand] |= WritesOperand(item.statementTemplate) ? WrittenHere : ReadHere;
     plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < remarks.size(); ++i)
         if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {
@@ -670,9 +708,10 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         }
 }
 
-std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
+std::string_view NameAt(const SourcePlan &plan, std::int32_t address, bool writes = false)
 {
-    return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]].name;
+    const SourceName &name = NamedAt(plan, address);
+    return writes && !name.writeName.empty() ? name.writeName : name.name;
 }
 
 // What the statements read, copied out of the plan into the writer's own frame, for the
@@ -733,7 +772,7 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     out += t.headLengths[force];
 
     if (place & NamedItem) [[unlikely]] {
-        out = Put(out, NameAt(plan, label));
+        out = Put(out, NameAt(plan, label, WritesOperand(item.statementTemplate)));
         out[0] = '+';
         out[1] = static_cast<char>('0' + offset);
         out += offset != 0 ? 2 : 0;
@@ -816,11 +855,9 @@ std::size_t NamesSize(const SourcePlan &plan, const WalkedItem &item)
 {
     std::size_t size = 0;
     if (plan.places[item.address] & NamedItem)
-        size += NameAt(plan, item.address).size();
-    if (item.operandPlace & NamedItem) {
-        const bool inRange = InRange(plan, item.operand);
-        size += NameAt(plan, item.operand - (inRange ? item.operandPlace & OffsetMask : 0)).size();
-    }
+        size += NamedAt(plan, item.address).name.size();
+    if (item.operandPlace & NamedItem)
+        size += OperandNameSize(plan, item);
     return size;
 }
 
@@ -890,13 +927,24 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     out += plan.table.cpuLine;
     out += '\n';
     for (const SourceName &name : plan.names) {
-        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.places[name.address] & Referenced)))
+        if (InRange(plan, name.address))
             continue;
-        out += name.name;
-        out += " = $";
-        // Two digits for zero page: ACME reads leading zeros as a wish for 16 bits.
-        out += name.address < 0x100 ? hex2(name.address) : hex4(name.address);
-        out += '\n';
+        const std::uint8_t place = plan.places[name.address];
+        const auto define = [&](const std::string &text, bool used) {
+            if (name.onlyWhereUsed && !used)
+                return;
+            out += text;
+            out += " = $";
+            // Two digits for zero page: ACME reads leading zeros as a wish for 16 bits.
+            out += name.address < 0x100 ? hex2(name.address) : hex4(name.address);
+            out += '\n';
+        };
+        if (name.writeName.empty()) {
+            define(name.name, place & Referenced);
+        } else {
+            define(name.name, place & ReadHere);
+            define(name.writeName, place & WrittenHere);
+        }
     }
     if (plan.table.segmentLine != nullptr) {
         out += '\t';
@@ -973,7 +1021,7 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, false, {}, 0, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, false, false, {}, 0, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     char labelLineEnd[8] = {};
     const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});

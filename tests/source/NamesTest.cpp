@@ -225,6 +225,50 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
 // it, that comment taken out, is the line without it. Random bytes under random marks, with
 // names inside and outside the range, so that labels, names, offsets, forced sizes, values,
 // data that no text gives and items cut off at the end all appear.
+// A register that is another one when written is named by the instruction: a load, a BIT or
+// a compare takes the read name, a store or a read-modify-write the write name, and only the
+// names the program uses are defined.
+TEST_F(SourceTextTest, ReadAndWriteNamesFollowTheInstruction)
+{
+    auto state = std::make_unique<ProgramState>();
+    const std::uint8_t program[] = {
+        0xAD, 0x00, 0xD0, // lda M0PF
+        0x8D, 0x00, 0xD0, // sta HPOSP0
+        0xEE, 0x0D, 0xD0, // inc GRAFP0
+        0x2C, 0x10, 0xD0, // bit TRIG0
+        0x8D, 0x1F, 0xD0, // sta CONSOL, one name for both
+        0xCD, 0x1F, 0xD0, // cmp CONSOL
+        0xAD, 0x0A, 0xD2, // lda RANDOM; SKREST is never written
+        0x4C, 0x56, 0xE4, // jmp CIOV
+    };
+    std::copy(std::begin(program), std::end(program), state->addressSpace.begin() + 0x2000);
+    state->range = {0x2000, 0x2000 + static_cast<std::int32_t>(sizeof program)};
+    SourceNames names;
+    ASSERT_TRUE(AddPlatformNames(names, "atari"));
+    SourceOptions options;
+    options.format = SourceFormat::Acme;
+    EXPECT_EQ(SourceText(*state, names, {}, options), "; acme -f plain -o OUT FILE\n"
+                                                      "\t!cpu 6510\n"
+                                                      "M0PF = $D000\n"
+                                                      "HPOSP0 = $D000\n"
+                                                      "GRAFP0 = $D00D\n"
+                                                      "TRIG0 = $D010\n"
+                                                      "CONSOL = $D01F\n"
+                                                      "RANDOM = $D20A\n"
+                                                      "CIOV = $E456\n"
+                                                      "\t* = $2000\n"
+                                                      "\tlda M0PF\n"
+                                                      "\tsta HPOSP0\n"
+                                                      "\tinc GRAFP0\n"
+                                                      "\tbit TRIG0\n"
+                                                      "\tsta CONSOL\n"
+                                                      "\tcmp CONSOL\n"
+                                                      "\tlda RANDOM\n"
+                                                      "\tjmp CIOV\n");
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*state, names, format, dir, "read and write names");
+}
+
 TEST_F(SourceTextTest, BytesCommentChangesNothingElse)
 {
     std::mt19937 random(2024);
