@@ -91,7 +91,7 @@ std::string Ranges(const std::vector<std::int32_t> &addresses)
 struct Figures {
     std::string program;
     long long executed = 0, executedListed = 0;
-    long long rodata = 0, rodataListed = 0;
+    long long rodata = 0, rodataListed = 0; // RODATA and DATA
     long long basic = 0, basicListed = 0;
     long long code = 0, codeListed = 0; // STARTUP, CODE and ONCE
     long long instructions = 0;
@@ -153,7 +153,11 @@ Figures Measure(const Program &program)
     EXPECT_TRUE(missed.empty()) << program.name << ": executed, not listed as instructions:" << Ranges(missed);
     for (const Segment &segment : ReadSegments(map)) {
         const bool code = segment.name == "STARTUP" || segment.name == "CODE" || segment.name == "ONCE";
-        const bool rodata = segment.name == "RODATA";
+        // The C library keeps a few routines that change their own operands in DATA: there,
+        // the bytes that the program reads as data and never executes are data (a byte it only
+        // writes may be an operand that it changes).
+        const bool rodata = segment.name == "RODATA" || segment.name == "DATA";
+        const bool mayHoldCode = segment.name == "DATA";
         const bool header = segment.name == "EXEHDR";
         for (std::int32_t at = segment.start; at <= segment.end && at < state->range.RangeEnd; ++at) {
             const bool isListed = listed[static_cast<std::size_t>(at)];
@@ -161,6 +165,8 @@ Figures Measure(const Program &program)
                 ++figures.code;
                 figures.codeListed += isListed;
             } else if (rodata) {
+                if (mayHoldCode && (run.executed[static_cast<std::size_t>(at)] || !run.read[static_cast<std::size_t>(at)]))
+                    continue;
                 ++figures.rodata;
                 figures.rodataListed += isListed;
                 if (isListed)
@@ -171,7 +177,7 @@ Figures Measure(const Program &program)
             }
         }
     }
-    EXPECT_TRUE(misread.empty()) << program.name << ": RODATA listed as instructions:" << Ranges(misread);
+    EXPECT_TRUE(misread.empty()) << program.name << ": RODATA or DATA listed as instructions:" << Ranges(misread);
     EXPECT_GT(figures.basic, 0) << program.name;
     EXPECT_EQ(figures.basicListed, 0) << program.name << ": the BASIC line is listed as code";
     return figures;
@@ -198,7 +204,7 @@ TEST(TraceOnCc65Programs, ListsEverythingExecutedAndNoReadOnlyDataAsInstructions
         {"pointers", own + "/pointers.c"},    {"switches", own + "/switches.c"},
         {"formats", own + "/formats.c"},      {"loops", own + "/loops.c"},
     };
-    std::string table = "| Program | Executed bytes | listed as instructions | RODATA bytes | listed as instructions | "
+    std::string table = "| Program | Executed bytes | listed as instructions | RODATA+DATA bytes | listed as instructions | "
                         "BASIC bytes as data | STARTUP+CODE+ONCE listed as instructions | instructions run |\n"
                         "|---|---|---|---|---|---|---|---|\n";
     for (const Program &program : programs) {
