@@ -252,6 +252,21 @@ SourceRemarks SourceRemarksOf(const Listing &rows)
     return remarks;
 }
 
+// The character set of strings in source: the platform's, or PETSCII for a PRG loaded where a
+// Commodore machine keeps its BASIC program.
+SourceCharset SourceCharsetFor(const std::string &platform, const std::string &path, const ProgramState &state)
+{
+    if (platform == "c64")
+        return SourceCharset::Petscii;
+    if (platform == "atari")
+        return SourceCharset::Atascii;
+    if (platform.empty() && FileKindOf(path) == FileKind::Prg)
+        for (const std::int32_t address : BasicLoadAddresses)
+            if (state.range.RangeStart == address)
+                return SourceCharset::Petscii;
+    return SourceCharset::Ascii;
+}
+
 } // namespace
 
 int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err)
@@ -312,6 +327,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         SourceOptions sourceOptions;
         sourceOptions.format = options.format;
         sourceOptions.includeBytes = options.includeBytes;
+        sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
         const std::string text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
         if (!options.outputName) {
             out += text;

@@ -5,6 +5,7 @@
 // given them.
 
 #include "AddressSpace.h"
+#include "TextRuns.h"
 
 #include <cstdint>
 #include <string>
@@ -58,6 +59,8 @@ bool IsValidSourceName(std::string_view name, SourceFormat format);
 struct SourceOptions {
     SourceFormat format = SourceFormat::Ca65;
     bool includeBytes = false; // "; C000 A9 00" after each statement
+    // The machine's character set, in which data that reads as text is written as strings.
+    SourceCharset charset = SourceCharset::Ascii;
 };
 
 // Replaces `text` with the source of the loaded range, lines ended by LF; the string's room is
