@@ -7,10 +7,8 @@ namespace {
 // Makes the item at `first` the head of a statement of `kind` over `length` bytes.
 void Head(WalkedItem *first, Statement kind, std::size_t length)
 {
-    if (length > 1 || kind == Statement::Text) {
-        first->statement = kind;
-        first->length = static_cast<std::uint16_t>(length);
-    }
+    first->statement = kind;
+    first->length = static_cast<std::uint16_t>(length);
 }
 
 bool Breaks(const std::uint8_t *places, std::size_t address)
@@ -40,10 +38,14 @@ void PutPieces(WalkedItem *run, std::size_t runStart, std::size_t from, std::siz
 
 // A run of byte marks, [start, end) with one item per address: text where it reads as text,
 // fills, the rest several bytes to a statement.
-bool GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const std::uint8_t *image,
+void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const std::uint8_t *image,
                 const std::uint8_t *places, SourceCharset charset)
 {
-    bool anyText = false;
+    // Most runs of data are short and hold neither.
+    if (end - start < FillAtLeast && !MayHoldText(image, start, end, charset)) {
+        PutPieces(run, start, start, end, Statement::Bytes, image, places);
+        return;
+    }
     std::size_t plain = start; // the start of bytes that are neither text nor fill
     bool besideText = false;
     const auto flushPlain = [&](std::size_t to) {
@@ -57,7 +59,6 @@ bool GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const std::
             at += text.length;
             plain = at;
             besideText = true;
-            anyText = true;
             continue;
         }
         besideText = false;
@@ -72,39 +73,31 @@ bool GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const std::
         at = same;
     }
     flushPlain(end);
-    return anyText;
 }
 
 } // namespace
 
-bool GroupData(WalkedItem *items, std::size_t count, const std::uint8_t *image, const std::uint8_t *places,
-               SourceCharset charset)
+void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const std::uint8_t *image,
+                 const std::uint8_t *places, SourceCharset charset)
 {
-    bool anyText = false;
-    for (std::size_t i = 0; i < count;) {
-        const Statement statement = items[i].statement;
-        if (statement == Statement::Byte) {
-            std::size_t j = i + 1;
-            while (j < count && items[j].statement == Statement::Byte)
-                ++j;
-            anyText |= GroupBytes(items + i, items[i].address, items[i].address + (j - i), image, places, charset);
-            i = j;
-        } else if (statement == Statement::Word) {
-            std::size_t j = i + 1;
-            const auto wordBreaks = [&](const WalkedItem &word) {
-                return Breaks(places, word.address) || Breaks(places, word.address + 1U);
-            };
-            while (j < count && items[j].statement == Statement::Word && j - i < WordsPerStatement &&
-                   !wordBreaks(items[j]))
-                ++j;
-            if (j - i > 1) {
-                items[i].statement = Statement::Words;
-                items[i].length = static_cast<std::uint16_t>(2 * (j - i));
-            }
-            i = j;
-        } else {
-            ++i;
+    std::size_t end = first + 1;
+    if (items[first].statement == Statement::Byte) {
+        while (end < count && items[end].statement == Statement::Byte)
+            ++end;
+        // A byte alone is no text and no fill.
+        if (end == first + 1) {
+            Head(items + first, Statement::Bytes, 1);
+            return;
         }
+        GroupBytes(items + first, items[first].address, items[first].address + (end - first), image, places, charset);
+        return;
     }
-    return anyText;
+    const auto wordBreaks = [places](const WalkedItem &word) {
+        return Breaks(places, word.address) || Breaks(places, word.address + 1U);
+    };
+    while (end < count && items[end].statement == Statement::Word && end - first < WordsPerStatement &&
+           !wordBreaks(items[end]))
+        ++end;
+    items[first].statement = Statement::Words;
+    items[first].length = static_cast<std::uint16_t>(2 * (end - first));
 }

@@ -20,9 +20,11 @@ constexpr std::size_t FillAtLeast = 8;
 // a remark (PlaceBit).
 constexpr std::uint8_t StatementBreaks = Referenced | NamedItem | HasRemark;
 
-// Makes the runs of data among `items` statements of the analysis, in place: the first item of
-// each run takes its kind and its length (see ItemsCovered); the items after it stay as they are
-// and are passed over. `image` is the whole address space, `places` its PlaceBits with every
-// reference set. True where any run became text.
-bool GroupData(WalkedItem *items, std::size_t count, const std::uint8_t *image, const std::uint8_t *places,
-               SourceCharset charset);
+// Decides the statements of the data at items[first], a byte or a word mark that no statement
+// covers yet, in place: for a byte mark, of the whole run of byte marks there; for a word mark,
+// of one word list. The first item of each statement takes its kind and its length (see
+// ItemsCovered); the items after it stay as they are and are passed over. `count` is the number
+// of items, `image` the whole address space, `places` its PlaceBits with every reference set.
+// The writer asks as it comes to the data, which costs a pass over the items less.
+void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const std::uint8_t *image,
+                 const std::uint8_t *places, SourceCharset charset);

@@ -12,16 +12,18 @@
 // How an item is written.
 enum class Statement : std::uint8_t {
     Instruction,
-    Byte,
-    Word,
     OpcodeData, // an instruction whose opcode no text gives: its bytes as data, the
                 // instruction in the comment
+    // A byte mark and a word mark as the walk finds them, before the analysis of data makes
+    // them part of a statement below.
+    Byte,
+    Word,
     Data,       // the item's bytes as data: a branch no assembler can reach from here, or an
                 // item cut off by the end of the range
     // Runs of data items that the analysis of data made one statement: the first item of the run
     // holds the run's length in bytes, and the writer passes over the items after it.
-    Bytes, // several byte marks
-    Words, // several word marks, each with its own operand
+    Bytes, // one or more byte marks
+    Words, // one or more word marks, each with its own operand
     Fill,  // byte marks of one value
     Text,  // byte marks that read as text in the machine's character set
 };

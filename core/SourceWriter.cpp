@@ -646,11 +646,12 @@ struct SourcePlan {
     std::vector<SourceName> names;
     std::size_t longestName = 0;
     SourceCharset charset = SourceCharset::Ascii;
-    bool hasText = false; // the analysis found a string, so the character set is set up
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
     char byteDirective[8];
     std::uint8_t byteDirectiveLength;
+    char wordDirective[8];
+    std::uint8_t wordDirectiveLength;
     // The end of a label line, the suffix and LF, as it lies in memory from the fifth
     // character of "Lhhhh" on; and the line's length.
     std::uint64_t labelLineEnd;
@@ -775,7 +776,7 @@ void Walk(SourcePlan &plan)
 {
     PlacesBesideImage(plan);
     // Room for an item at every address, left unset: the walk writes each one it finds.
-    plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start)]);
+    plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start) + 1]);
     const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, ItemLengths(),
                         plan.end};
     std::uint8_t *const places = plan.places;
@@ -792,6 +793,7 @@ void Walk(SourcePlan &plan)
         address += PutItemAt<true>(view, address, *walked);
     }
     plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
+    walked->statement = Statement::Instruction; // no data after the last item
 }
 
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
@@ -969,6 +971,15 @@ char *PutDataInstruction(const SourcePlan &plan, char *out, const WalkedItem &it
     return out;
 }
 
+// The label line of a statement of the analysis of data: a reference to it is one to its first
+// item, for any later one starts a statement of its own.
+char *PutRunLabelLine(const StatementView &view, char *out, const WalkedItem &item)
+{
+    WalkedItem first = item;
+    first.length = item.statement == Statement::Words ? 2 : 1;
+    return PutLabelLine(view, out, first);
+}
+
 char *PutDecimal(char *out, unsigned value)
 {
     char digits[8];
@@ -1042,7 +1053,7 @@ char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
         return PutHex2(out, Read(plan, item.address));
     case Statement::Words: {
         *out++ = '\t';
-        out = Put(out, plan.table.wordDirective);
+        out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
         const WalkedItem *word = &item;
         for (std::size_t i = 0; i < ItemsCovered(item); ++i, ++word) {
             *out++ = i == 0 ? ' ' : ',';
@@ -1068,16 +1079,13 @@ char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out
         out = Put(out, plan.table.labelSuffix);
         *out++ = '\n';
     } else {
-        // A reference to a run of data is one to its first item: any later one starts a statement.
-        WalkedItem first = item;
-        first.length = item.statement == Statement::Words ? 2 : group ? 1 : item.length;
-        out = PutLabelLine(view, out, first);
+        out = group ? PutRunLabelLine(view, out, item) : PutLabelLine(view, out, item);
     }
     const char *lineStart = out;
     bool withInstruction = false;
     if (group) {
         out = PutGroup(plan, out, item);
-    } else if (item.statement < Statement::OpcodeData) {
+    } else if (item.statement == Statement::Instruction) {
         out = PutStatement(view, plan, out, item) - 1; // the comment comes before the line's end
     } else {
         out = PutBytes(plan, out, item);
@@ -1142,7 +1150,7 @@ void PutHeader(const SourcePlan &plan, std::string &out)
         out += '\n';
     }
     const char *charsetSetup = plan.table.charsetSetup[static_cast<std::size_t>(plan.charset)];
-    if (plan.hasText && charsetSetup != nullptr)
+    if (charsetSetup != nullptr)
         out += charsetSetup;
     if (plan.table.segmentLine != nullptr) {
         out += '\t';
@@ -1161,7 +1169,6 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     Walk(plan);
     PlaceNames(plan, given, remarks, options.format);
     plan.charset = options.charset;
-    plan.hasText = GroupData(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, options.charset);
 
     text.clear();
     PutHeader(plan, text);
@@ -1191,14 +1198,19 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const Statement quickBelow = options.includeBytes ? Statement::Instruction : Statement::Data;
     // Room is made for a block of items at a time, so that the quick way asks for none.
     constexpr std::size_t BlockItems = 64;
-    const WalkedItem *item = plan.items.get();
+    WalkedItem *const items = plan.items.get();
+    WalkedItem *item = items;
     const WalkedItem *const last = item + plan.itemCount;
     while (item < last) {
         const WalkedItem *const blockEnd = item + std::min<std::size_t>(BlockItems, static_cast<std::size_t>(last - item));
         char *out = makeRoom(BlockItems * lineRoom);
         while (item < blockEnd) {
             const std::uint8_t place = view.places[item->address];
-            if (!(place & (NamedItem | HasRemark)) && item->statement < quickBelow) [[likely]] {
+            // A byte or a word mark alone, with no mark of its kind after it, is a statement of
+            // its own that needs no analysis; the item after the last is no data.
+            const Statement statement = item->statement;
+            const bool alone = statement < Statement::Byte || item[1].statement != statement;
+            if (!(place & (NamedItem | HasRemark)) && statement < quickBelow && alone) [[likely]] {
                 out = PutLabelLine(view, out, *item);
                 if (item->statement != Statement::OpcodeData) {
                     out = PutStatement(view, plan, out, *item);
@@ -1209,6 +1221,17 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                 }
                 ++item;
             } else {
+                // Data is made statements as the writer comes to it.
+                if (item->statement == Statement::Byte || item->statement == Statement::Word)
+                    GroupDataAt(items, static_cast<std::size_t>(item - items), plan.itemCount,
+                                plan.state.addressSpace.data(), plan.places, plan.charset);
+                if (!(place & (NamedItem | HasRemark)) && !options.includeBytes && item->statement >= Statement::Bytes) {
+                    out = PutRunLabelLine(view, out, *item);
+                    out = PutGroup(plan, out, *item);
+                    *out++ = '\n';
+                    item += ItemsCovered(*item);
+                    continue;
+                }
                 const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item->address]].text : nullptr;
                 used = static_cast<std::size_t>(out - base);
                 const std::size_t remarkSize = remark != nullptr ? remark->size() : 0;
@@ -1229,8 +1252,9 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, options.charset, false, {}, 0, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, options.charset, {}, 0, {}, 0, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
+    plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
     char labelLineEnd[8] = {};
     const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});
     std::memcpy(&plan.labelLineEnd, labelLineEnd, sizeof labelLineEnd);

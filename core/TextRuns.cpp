@@ -1,5 +1,6 @@
 #include "TextRuns.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -73,10 +74,38 @@ constexpr std::array<bool, 256> MakeControls(SourceCharset charset)
 constexpr std::array<std::array<bool, 256>, SourceCharsetCount> Controls = {
     MakeControls(SourceCharset::Ascii), MakeControls(SourceCharset::Petscii), MakeControls(SourceCharset::Atascii)};
 
-bool IsLetter(char c)
+constexpr bool IsLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+
+// What each byte is to text, per character set, so that a run is counted by one look-up a byte.
+enum TextClass : std::uint8_t {
+    Visible = 1, // a character a literal holds, or a quote or a backslash
+    Letter = 2,
+    Control = 4, // a control code that text holds inside it
+};
+using ClassTable = std::array<std::uint8_t, 256>;
+
+constexpr ClassTable MakeClasses(SourceCharset charset)
+{
+    const LiteralTable &literals = Literals[static_cast<std::size_t>(charset)];
+    const std::array<bool, 256> &controls = Controls[static_cast<std::size_t>(charset)];
+    ClassTable classes{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const char c = literals[b];
+        // A quote or a backslash is a character of the text, written as a number; PETSCII's $5C is
+        // the pound sign.
+        const bool quoteOrBackslash = b == '"' || (b == '\\' && charset != SourceCharset::Petscii);
+        if (c != '\0' || quoteOrBackslash)
+            classes[b] = static_cast<std::uint8_t>(Visible | (IsLetter(c) ? Letter : 0));
+        else if (controls[b])
+            classes[b] = Control;
+    }
+    return classes;
+}
+constexpr std::array<ClassTable, SourceCharsetCount> Classes = {
+    MakeClasses(SourceCharset::Ascii), MakeClasses(SourceCharset::Petscii), MakeClasses(SourceCharset::Atascii)};
 
 // What a run of text bytes holds.
 struct RunCount {
@@ -88,18 +117,16 @@ struct RunCount {
 RunCount CountRun(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset,
                   std::size_t limit)
 {
-    const LiteralTable &literals = Literals[static_cast<std::size_t>(charset)];
-    const std::array<bool, 256> &controls = Controls[static_cast<std::size_t>(charset)];
+    const ClassTable &classes = Classes[static_cast<std::size_t>(charset)];
     RunCount count;
-    for (std::size_t at = from; at < end && count.length < limit; ++at, ++count.length) {
-        const std::uint8_t byte = image[at];
-        const char c = literals[byte];
-        if (c != '\0' || byte == '"' || byte == '\\') {
-            ++count.visible;
-            count.letters += IsLetter(c);
-        } else if (!controls[byte]) {
+    const std::size_t stop = std::min(end, from + limit);
+    for (std::size_t at = from; at < stop; ++at) {
+        const unsigned c = classes[image[at]];
+        if (c == 0)
             break;
-        }
+        ++count.length;
+        count.visible += c & Visible;
+        count.letters += (c & Letter) >> 1;
     }
     return count;
 }
@@ -123,10 +150,26 @@ char LiteralCharacter(SourceCharset charset, std::uint8_t byte)
     return Literals[static_cast<std::size_t>(charset)][byte];
 }
 
+bool MayHoldText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset)
+{
+    const ClassTable &classes = Classes[static_cast<std::size_t>(charset)];
+    unsigned letters = 0;
+    bool letterBeforeZero = false;
+    for (std::size_t at = from; at < end; ++at) {
+        letters += (classes[image[at]] & Letter) >> 1;
+        letterBeforeZero |= letters != 0 && image[at] == 0;
+    }
+    return letters >= 3 || letterBeforeZero;
+}
+
 TextFinding FindText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset,
                      bool referenced, bool besideText)
 {
     if (from >= end)
+        return {};
+    const ClassTable &classes = Classes[static_cast<std::size_t>(charset)];
+    // Most data is no text: no text byte here, and no length byte before one.
+    if (classes[image[from]] == 0 && (from + 1 >= end || image[from] < 2 || !(classes[image[from + 1]] & Visible)))
         return {};
     const LiteralTable &literals = Literals[static_cast<std::size_t>(charset)];
     // Preceded by its length: the byte gives the length of the text after it exactly.

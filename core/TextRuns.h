@@ -31,6 +31,10 @@ struct TextFinding {
     bool strong = false; // text even with no neighbour: enough letters to stand alone
 };
 
+// False where image[from, end) can hold no string at all: fewer than three letters, and no
+// letter before a zero. A quick test before FindText at every address of short data.
+bool MayHoldText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset);
+
 // The string that starts at `from`, if any, in image[from, end): `referenced` says that the
 // program refers to its first byte, `besideText` that text ends right before it, which lets a
 // short string ended by a zero count too.

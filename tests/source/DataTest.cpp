@@ -131,8 +131,8 @@ TEST_F(DataSource, EachRuleOnASmallFixture)
     }
 }
 
-// Each assembler's own spelling of strings, fills and words, and the character set set up at
-// the top only where the source holds text.
+// Each assembler's own spelling of strings and fills, and PETSCII set up at the top where the
+// assembler does not translate by itself.
 TEST_F(DataSource, EachAssemblerSpellsItsOwnDirectives)
 {
     const DataCase petscii = DataCases()[6];
@@ -148,7 +148,8 @@ TEST_F(DataSource, EachAssemblerSpellsItsOwnDirectives)
     options.format = SourceFormat::Ca65;
     EXPECT_NE(SourceText(*state, {}, {}, options).find("\t.charmap $41+I, $C1+I\n"), std::string::npos);
     const auto fill = StateOf(DataCases()[1]);
-    EXPECT_EQ(SourceText(*fill, {}, {}, options).find(".charmap"), std::string::npos) << "no text, no character set";
+    options.charset = SourceCharset::Ascii;
+    EXPECT_EQ(SourceText(*fill, {}, {}, options).find(".charmap"), std::string::npos) << "ASCII needs no set up";
     options.format = SourceFormat::Acme;
     EXPECT_NE(SourceText(*fill, {}, {}, options).find("\t!fill 20, $FF\n"), std::string::npos);
     options.format = SourceFormat::Tass64;

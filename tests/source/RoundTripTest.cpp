@@ -104,6 +104,10 @@ TEST_F(RoundTrip, FixedCasesThatRandomImagesFound)
          {}},
         {"word at $00FF referred to by its second byte", 0x00FA,
          {0xEA, 0xBE, 0x00, 0x01, 0xEA, 0x00, 0x01, 0xEA}, {{MarkKind::Word, 0x00FF}}},
+        // A branch below $0000 is written as its bytes, an item of two: a reference to its
+        // second byte is its label plus one, beside data made statements by the analysis.
+        {"branch across the bottom of memory referred to by its second byte", 0x0000,
+         {0xB0, 0xD6, 0x01, 0x02, 0xAD, 0x01, 0x00, 0x60}, {{MarkKind::Byte, 0x0002}, {MarkKind::Byte, 0x0003}}},
     };
     for (const Case &c : cases) {
         auto state = std::make_unique<ProgramState>();
