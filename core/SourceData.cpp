@@ -92,8 +92,9 @@ void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const 
         GroupBytes(items + first, items[first].address, items[first].address + (end - first), image, places, charset);
         return;
     }
+    // A word of a long name starts a list of its own, which the writer makes room for apart.
     const auto wordBreaks = [places](const WalkedItem &word) {
-        return Breaks(places, word.address) || Breaks(places, word.address + 1U);
+        return Breaks(places, word.address) || Breaks(places, word.address + 1U) || (places[word.address] & LongOperand);
     };
     while (end < count && items[end].statement == Statement::Word && end - first < WordsPerStatement &&
            !wordBreaks(items[end]))

@@ -44,6 +44,11 @@ enum PlaceBit : std::uint8_t {
                    // this address has a name
     HasRemark = 8, // remarkIndex holds a remark for the item starting here
     Referenced = 16, // the program refers to this address
+    // Outside the range, at an address with a name for writing: an instruction reads it, or
+    // writes it.
+    ReadHere = 32,
+    WrittenHere = 64,
+    LongOperand = 128, // the item starting here refers to a long name: it is written in full
 };
 // The offsets of the three bytes an item may have, and of one more, which the next item
 // writes over; as they lie in memory.
