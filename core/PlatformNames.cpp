@@ -5,12 +5,20 @@
 // Each machine's table, in a file of its own.
 extern const Platform C64Platform;
 extern const Platform AtariPlatform;
+extern const Platform Vic20Platform;
+extern const Platform C128Platform;
+extern const Platform PetPlatform;
+extern const Platform Plus4Platform;
+extern const Platform Apple2Platform;
+extern const Platform NesPlatform;
+extern const Platform BbcPlatform;
+extern const Platform A2600Platform;
 
 namespace {
 
 const Platform *const AllPlatforms[] = {
-    &C64Platform,
-    &AtariPlatform,
+    &C64Platform, &AtariPlatform, &Vic20Platform, &C128Platform, &PetPlatform,
+    &Plus4Platform, &Apple2Platform, &NesPlatform, &BbcPlatform, &A2600Platform,
 };
 
 // The 6502's own vectors, which every machine has, whatever its table says.
