@@ -9,6 +9,7 @@
 #include "SourceWriter.h"
 #include "SystemFiles.h"
 #include "Trace.h"
+#include "TraceVectors.h"
 
 #include <algorithm>
 #include <memory>
@@ -43,9 +44,9 @@ constexpr const char *Help =
     "                     is a cancelled answer\n"
     "  --trace            find the code by following the program from its entry points; every\n"
     "                     byte no path reaches is marked as a data byte\n"
-    "  --entry ADDR       an entry point for --trace (repeatable); without any, a PRG whose\n"
-    "                     first BASIC line is SYS n starts at n, anything else at its first\n"
-    "                     address; the vectors at $FFFA-$FFFF are entries wherever loaded\n"
+    "  --entry ADDR       an entry point for --trace (repeatable), besides a PRG's first BASIC\n"
+    "                     line SYS n and the vectors at $FFFA-$FFFF wherever loaded; with\n"
+    "                     neither of these nor an entry, the first address\n"
     "  --marks FILE       read marks, remarks, labels and entries from FILE (repeatable)\n"
     "  --mark KIND:ADDR   mark ADDR as code, byte or word before listing (repeatable, applied\n"
     "                     in order; a word mark also marks the next address as byte)\n"
@@ -299,8 +300,12 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
-    if (options.trace)
-        TraceProgram(*state, given.entries);
+    if (options.trace) {
+        TraceInput input;
+        input.entries = given.entries;
+        AddTraceVectors(input, options.platform, *state);
+        TraceProgram(*state, input);
+    }
     ApplyMarks(given, state->markMap);
     for (const auto &[kind, address] : options.marks)
         SetMark(state->markMap, address, kind);
