@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass] [--bytes] [--start ADDR]\n"
                               "                    [--trace] [--entry ADDR]... [--marks FILE]... [--mark KIND:ADDR]...\n"
-                              "                    [--save-marks FILE] [--labels FILE]... [--platform c64|atari]\n"
+                              "                    [--save-marks FILE] [--labels FILE]... [--platform NAME]\n"
                               "                    [-o FILE] FILE\n";
 
 constexpr const char *Help =
@@ -54,7 +54,10 @@ constexpr const char *Help =
     "                     to FILE as a marks file\n"
     "  --labels FILE      names for addresses, for source: VICE label lines (al C:0801 .name,\n"
     "                     as ld65 -Ln writes them) or NAME = VALUE lines (repeatable)\n"
-    "  --platform NAME    built-in names of the hardware and ROM of c64 or atari, for source\n"
+    "  --platform NAME    built-in names of a machine's hardware registers, ROM routines and\n"
+    "                     vectors, for source: c64, atari (8-bit), vic20, c128, pet, plus4 (and\n"
+    "                     C16), apple2, nes, bbc (Micro) or a2600; a store takes a register's\n"
+    "                     name for writing where the hardware has one\n"
     "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
     "                     in lst; source is written as named); without it the output goes to\n"
     "                     standard output\n"
