@@ -414,8 +414,8 @@ TEST_F(SourceLister, BadInputWritesNothing)
     };
     const Case cases[] = {
         {{"--format", "dasm", "-o", output, program}, 2, "kelvane-list: unknown format 'dasm': lst, ca65, acme or 64tass\n"},
-        {{"--format", "ca65", "--platform", "vic20", "-o", output, program}, 2,
-         "kelvane-list: unknown platform 'vic20': c64 or atari\n"},
+        {{"--format", "ca65", "--platform", "c65", "-o", output, program}, 2,
+         "kelvane-list: unknown platform 'c65': c64, atari, vic20, c128, pet, plus4, apple2, nes, bbc or a2600\n"},
         {{"--format", "ca65", "--labels", dir + "/none.lbl", "-o", output, program}, 1, "Error read:" + dir + "/none.lbl\n"},
         {{"--format", "ca65", "--labels", dir + "/bad.lbl", "-o", output, program}, 1,
          dir + "/bad.lbl:2: bad address 'C:xyz'\n"},
