@@ -1,8 +1,13 @@
 #pragma once
 // Shorthands for the rows of the machines' tables, so that each row reads as a line of the
-// reference it comes from: the address, the name, and only what differs from the usual.
+// reference it comes from: the address, the name, and only what differs from the usual; and
+// a machine's table put together from its own rows and shared ones at compile time.
 
 #include "PlatformNames.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace platform_rows {
 
@@ -46,6 +51,23 @@ constexpr PlatformEntry JumpVec(std::uint16_t address, const char *name)
 constexpr PlatformEntry Var(std::uint16_t address, std::uint16_t size, const char *name)
 {
     return {address, size, name, nullptr, PlatformKind::Pointer, false};
+}
+
+// The 6502's own vectors, of NMI, RESET and IRQ (with BRK), the same in every machine.
+inline constexpr PlatformEntry ProcessorVectors[] = {
+    Vec(0xFFFA, "NMIVEC"),
+    Vec(0xFFFC, "RESVEC"),
+    Vec(0xFFFE, "IRQVEC"),
+};
+
+// The rows of several tables, one after the other, as one array.
+template <std::size_t... Sizes>
+constexpr auto JoinRows(const PlatformEntry (&...parts)[Sizes])
+{
+    std::array<PlatformEntry, (Sizes + ...)> all{};
+    std::size_t at = 0;
+    ((std::copy(std::begin(parts), std::end(parts), all.begin() + static_cast<std::ptrdiff_t>(at)), at += Sizes), ...);
+    return all;
 }
 
 } // namespace platform_rows

@@ -5,12 +5,20 @@
 // Each machine's table, in a file of its own.
 extern const Platform C64Platform;
 extern const Platform AtariPlatform;
+extern const Platform Vic20Platform;
+extern const Platform C128Platform;
+extern const Platform PetPlatform;
+extern const Platform Plus4Platform;
+extern const Platform Apple2Platform;
+extern const Platform NesPlatform;
+extern const Platform BbcPlatform;
+extern const Platform A2600Platform;
 
 namespace {
 
 const Platform *const AllPlatforms[] = {
-    &C64Platform,
-    &AtariPlatform,
+    &C64Platform, &AtariPlatform, &Vic20Platform, &C128Platform, &PetPlatform,
+    &Plus4Platform, &Apple2Platform, &NesPlatform, &BbcPlatform, &A2600Platform,
 };
 
 // The 6502's own vectors, which every machine has, whatever its table says.
@@ -36,8 +44,13 @@ std::string PlatformNameList(std::string_view last)
     std::string list;
     const std::size_t count = std::size(AllPlatforms);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            list += i + 1 == count ? " " + std::string(last) + " " : ", ";
+        if (i + 1 == count && i > 0) {
+            list += ' ';
+            list += last;
+            list += ' ';
+        } else if (i > 0) {
+            list += ", ";
+        }
         list += AllPlatforms[i]->name;
     }
     return list;

@@ -13,7 +13,7 @@ namespace {
 
 using namespace platform_rows;
 
-constexpr PlatformEntry AtariEntries[] = {
+constexpr PlatformEntry AtariOwn[] = {
     // Page zero and page two: the OS's variables, shadow registers and vectors.
     Vec(0x000A, "DOSVEC"), Vec(0x000C, "DOSINI"), Var(0x0012, 3, "RTCLOK"), Var(0x0042, 1, "CRITIC"),
     Var(0x004D, 1, "ATRACT"), Var(0x0058, 2, "SAVMSC"), Vec(0x0200, "VDSLST"), Vec(0x0222, "VVBLKI"),
@@ -53,8 +53,9 @@ constexpr PlatformEntry AtariEntries[] = {
     Rom(0xE45C, "SETVBV"), Rom(0xE45F, "SYSVBV"), Rom(0xE462, "XITVBV"), Rom(0xE465, "SIOINV"),
     Rom(0xE468, "SENDEV"), Rom(0xE46B, "INTINV"), Rom(0xE46E, "CIOINV"), Rom(0xE471, "BLKBDV"),
     Rom(0xE474, "WARMSV"), Rom(0xE477, "COLDSV"),
-    Vec(0xFFFA, "NMIVEC"), Vec(0xFFFC, "RESVEC"), Vec(0xFFFE, "IRQVEC"),
 };
+
+constexpr auto AtariEntries = JoinRows(AtariOwn, ProcessorVectors);
 
 constexpr const char *AtariReferences[] = {
     "Atari Home Computer System Technical Reference Notes (Atari, 1982): OS User's Manual, Hardware Manual",

@@ -83,8 +83,10 @@ TEST(PlatformTables, VectorsForTheTracerAreTheWordsThatHoldHandlers)
         }
     }
     EXPECT_TRUE(PlatformVectors("c65").empty());
-    const std::vector<std::uint16_t> c64 = PlatformVectors("c64");
-    EXPECT_EQ(c64, (std::vector<std::uint16_t>{0x0314, 0x0316, 0x0318, 0xFFFA, 0xFFFC, 0xFFFE}));
+    // The Apple II's hooks in page zero and page three, the JMP vectors by their words.
+    EXPECT_EQ(PlatformVectors("apple2"), (std::vector<std::uint16_t>{0x0036, 0x0038, 0x03F0, 0x03F2, 0x03F6, 0x03F9,
+                                                                      0x03FC, 0x03FE, 0xFFFA, 0xFFFC, 0xFFFE}));
+    EXPECT_EQ(PlatformVectors("nes"), (std::vector<std::uint16_t>{0xFFFA, 0xFFFC, 0xFFFE}));
 }
 
 TEST(PlatformTables, NamesAreAddedWithTheirSizesAndWriteNames)
