@@ -13,19 +13,23 @@ constexpr const char *OperationNames[] = {
 std::array<CpuOperation, 256> MakeOperations()
 {
     std::array<CpuOperation, 256> operations{};
-    for (int op = 0; op < 256; ++op) {
-        operations[static_cast<std::size_t>(op)] = CpuOperation::Unknown;
-        const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(op)];
-        if (entry.undocumented == Undocumented)
-            continue;
-        for (int i = 0; i < static_cast<int>(CpuOperation::Unknown); ++i)
-            if (std::strcmp(entry.mnemonic, OperationNames[i]) == 0)
-                operations[static_cast<std::size_t>(op)] = static_cast<CpuOperation>(i);
-    }
+    for (int op = 0; op < 256; ++op)
+        operations[static_cast<std::size_t>(op)] = CpuOperationOf(static_cast<std::uint8_t>(op));
     return operations;
 }
 
 } // namespace
+
+CpuOperation CpuOperationOf(std::uint8_t opcode)
+{
+    const OpcodeEntry &entry = OpcodeTable[opcode];
+    if (entry.undocumented == Undocumented)
+        return CpuOperation::Unknown;
+    for (int i = 0; i < static_cast<int>(CpuOperation::Unknown); ++i)
+        if (std::strcmp(entry.mnemonic, OperationNames[i]) == 0)
+            return static_cast<CpuOperation>(i);
+    return CpuOperation::Unknown;
+}
 
 // Built from the opcode table, which is constant data and so ready before this.
 const std::array<CpuOperation, 256> CpuOperations = MakeOperations();

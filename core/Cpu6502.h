@@ -17,8 +17,10 @@ enum class CpuOperation : std::uint8_t {
     Unknown, // an undocumented opcode
 };
 
-// The operation of each opcode byte.
+// The operation of each opcode byte. The table is ready only once the program runs; what is
+// built before (another table) asks CpuOperationOf.
 extern const std::array<CpuOperation, 256> CpuOperations;
+CpuOperation CpuOperationOf(std::uint8_t opcode);
 
 constexpr std::uint8_t FlagC = 0x01, FlagZ = 0x02, FlagI = 0x04, FlagD = 0x08, FlagB = 0x10, FlagV = 0x40, FlagN = 0x80;
 

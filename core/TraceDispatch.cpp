@@ -47,8 +47,16 @@ bool FollowTable(Tracer &t, std::int32_t low, std::int32_t high, int count, int 
         if (!words && low > high)
             count = std::min(count, low - high);
     }
+    // A table indexed from 1 (or from 2) starts an entry or two before its first entry, in
+    // the code before it.
+    auto isCode = [&](std::int32_t at) {
+        return InRange(t, at) && (t.claim[static_cast<std::size_t>(at)] == InstructionStart || t.claim[static_cast<std::size_t>(at)] == Operand);
+    };
+    int first = 0;
+    while (first < 2 && first < count && (isCode(low + first * step) || isCode(high + first * step)))
+        ++first;
     int taken = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         const std::int32_t lowAt = low + i * step;
         const std::int32_t highAt = high + i * step;
         if (!FreeBytes(t, lowAt, 1) || !FreeBytes(t, highAt, 1))
@@ -70,9 +78,9 @@ bool FollowTable(Tracer &t, std::int32_t low, std::int32_t high, int count, int 
     if (taken == 0)
         return false;
     if (words)
-        t.findings->wordTables.push_back({low, taken, bias});
+        t.findings->wordTables.push_back({low + first * step, taken, bias});
     else
-        t.findings->splitTables.push_back({low, high, taken, bias});
+        t.findings->splitTables.push_back({low + first, high + first, taken, bias});
     return true;
 }
 

@@ -61,7 +61,7 @@ std::array<OpcodeFacts, 256> MakeOpcodeFacts()
         f.flow = entry.mode == Relative ? FlowBranch : FlowNext;
         if (std::strcmp(entry.mnemonic, "KIL") == 0)
             f.flow = FlowStop;
-        f.operation = CpuOperations[static_cast<std::size_t>(op)];
+        f.operation = CpuOperationOf(static_cast<std::uint8_t>(op));
         f.implausible = f.flow == FlowStop || std::find(std::begin(Unstable), std::end(Unstable), op) != std::end(Unstable);
         f.flagsChanged = ChangedFlags(f.operation);
         f.registersChanged = ChangedRegisters(f.operation, entry.mode);

@@ -263,8 +263,12 @@ bool ReachesReturn(Tracer &t, std::int32_t entry)
         stack.pop_back();
         if (found)
             continue;
-        while (InRange(t, at) && t.claim[static_cast<std::size_t>(at)] == InstructionStart &&
-               t.seen[static_cast<std::size_t>(at)] != t.generation) {
+        // An instruction entered inside another's operand (the BIT skip) runs on to the next.
+        auto runs = [&](std::int32_t where) {
+            const Claim claim = t.claim[static_cast<std::size_t>(where)];
+            return claim == InstructionStart || (claim == Operand && facts[ByteAt(t, where)].flow == FlowNext);
+        };
+        while (InRange(t, at) && runs(at) && t.seen[static_cast<std::size_t>(at)] != t.generation) {
             t.seen[static_cast<std::size_t>(at)] = t.generation;
             const OpcodeFacts &f = facts[ByteAt(t, at)];
             std::int32_t next = at + f.length;

@@ -1,6 +1,7 @@
 // The tracer held against programs built with cc65: what the linker map says is code and
 // read-only data, and what the program really executes on a small machine.
 
+#include "Judge.h"
 #include "Listing.h"
 #include "Machine.h"
 #include "ProgramLoader.h"
@@ -53,39 +54,6 @@ std::vector<Segment> ReadSegments(const std::string &mapPath)
         }
     }
     return segments;
-}
-
-// By address: true where the traced listing shows a byte inside an instruction row.
-std::vector<bool> InstructionBytes(const ProgramState &state)
-{
-    Listing rows;
-    BuildListingRows(state, rows);
-    std::vector<bool> instruction(AddressSpaceSize + 2, false);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ListingRow &row = rows[i];
-        const std::string_view code = CellText(row, ColumnCode);
-        if (code.rfind("DEFB", 0) == 0 || code.rfind("DEFW", 0) == 0)
-            continue;
-        const std::int32_t address = RowAddress(row);
-        const int length = static_cast<int>((std::string_view(row.byte, ByteTextLength).find_last_not_of(' ') + 2) / 3);
-        for (int k = 0; k < length; ++k)
-            instruction[static_cast<std::size_t>(address + k)] = true;
-    }
-    return instruction;
-}
-
-// Addresses as compact ranges: $0890-$0892 $0E89.
-std::string Ranges(const std::vector<std::int32_t> &addresses)
-{
-    std::string text;
-    for (std::size_t i = 0; i < addresses.size();) {
-        std::size_t j = i;
-        while (j + 1 < addresses.size() && addresses[j + 1] == addresses[j] + 1)
-            ++j;
-        text += " $" + Hex4(addresses[i]) + (j > i ? "-$" + Hex4(addresses[j]) : "");
-        i = j + 1;
-    }
-    return text;
 }
 
 struct Figures {
@@ -181,13 +149,6 @@ Figures Measure(const Program &program)
     EXPECT_GT(figures.basic, 0) << program.name;
     EXPECT_EQ(figures.basicListed, 0) << program.name << ": the BASIC line is listed as code";
     return figures;
-}
-
-std::string Percent(long long part, long long whole)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f%%", whole == 0 ? 100.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
-    return text;
 }
 
 } // namespace

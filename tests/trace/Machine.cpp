@@ -184,7 +184,7 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
             cpu.pc = static_cast<std::uint16_t>(at + 3);
             continue;
         }
-        if (operation == CpuOperation::RTS && cpu.s == entryStack) {
+        if (operation == CpuOperation::RTS && cpu.s == entryStack && !options.flat) {
             run.stoppedBy = "returned";
             return run;
         }
