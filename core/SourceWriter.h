@@ -29,6 +29,9 @@ using SourceRemarks = std::vector<SourceRemark>;
 struct SourceOptions {
     SourceFormat format = SourceFormat::Ca65;
     bool includeBytes = false; // "; C000 A9 00" after each statement
+    // Comment lines after the CPU line, each as "; " and the text: how the file was read, whose
+    // names the source uses.
+    std::vector<std::string> headerComments;
 };
 
 // Replaces `text` with the source of the loaded range, lines ended by LF; the string's room is

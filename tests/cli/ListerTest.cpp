@@ -1,4 +1,4 @@
-#include "Lister.h"
+#include "ListerRun.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +17,6 @@
 namespace {
 
 const std::string Fixtures = FIXTURES;
-
-struct ListerRun {
-    int code;
-    std::string out, err;
-};
-
-ListerRun List(std::vector<std::string> args)
-{
-    ListerRun run;
-    run.code = RunLister(args, run.out, run.err);
-    return run;
-}
 
 std::string ReadAll(const std::string &path)
 {
