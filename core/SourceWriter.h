@@ -6,6 +6,7 @@
 
 #include "AddressSpace.h"
 #include "SourceNames.h"
+#include "TextRuns.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,8 @@ struct SourceOptions {
     // Comment lines after the CPU line, each as "; " and the text: how the file was read, whose
     // names the source uses.
     std::vector<std::string> headerComments;
+    // The machine's character set, in which data that reads as text is written as strings.
+    SourceCharset charset = SourceCharset::Ascii;
 };
 
 // Replaces `text` with the source of the loaded range, lines ended by LF; the string's room is

@@ -2,7 +2,7 @@
 // DOS 3.3 binary files, slices of any file; each refusal with its message and exit status; and
 // the machine a PRG's load address says, named in the source header.
 
-#include "ListerRun.h"
+#include "ListerProcess.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,13 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+ListerRun List(const std::vector<std::string> &args)
+{
+    ListerRun run{0, {}, {}};
+    run.code = RunLister(args, run.out, run.err);
+    return run;
+}
 
 // Rows of the listing with bytes, by address: the bytes and the instruction after the address.
 std::map<int, std::string> RowsOf(const std::string &listing)
