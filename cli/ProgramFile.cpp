@@ -87,7 +87,8 @@ ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, co
         // Without --platform, a PRG's load address may say the machine.
         if (read.platform.empty() && FileKindOf(path) == FileKind::Prg) {
             const LoadAddressMachine *machine = MachineOfLoadAddress(state.range.RangeStart);
-            const std::string address = "$" + Hex4(state.range.RangeStart);
+            std::string address = Hex4(state.range.RangeStart);
+            address.insert(address.begin(), '$');
             if (machine != nullptr && machine->platform != nullptr) {
                 read.platform = machine->platform;
                 read.headerComments.push_back(std::string("names of the ") + FindPlatform(machine->platform)->machine +

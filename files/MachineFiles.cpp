@@ -33,7 +33,9 @@ void Place(Placement &placement, std::span<const std::uint8_t> bytes, std::int32
 
 std::string Dollar4(unsigned value)
 {
-    return "$" + Hex4(static_cast<int>(value));
+    std::string text = Hex4(static_cast<int>(value));
+    text.insert(text.begin(), '$');
+    return text;
 }
 
 unsigned Word(std::span<const std::uint8_t> bytes, std::size_t at)
