@@ -92,10 +92,16 @@ std::string QuotedField(std::string_view field)
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte > 0x7E) {
             constexpr char Digits[] = "0123456789ABCDEF";
-            return std::string("byte $") + Digits[byte >> 4] + Digits[byte & 15];
+            std::string named = "byte $";
+            named += Digits[byte >> 4];
+            named += Digits[byte & 15];
+            return named;
         }
     }
-    return "'" + std::string(field) + "'";
+    std::string quoted = "'";
+    quoted += field;
+    quoted += '\'';
+    return quoted;
 }
 
 namespace {
