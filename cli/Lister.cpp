@@ -267,6 +267,23 @@ SourceRemarks SourceRemarksOf(const Listing &rows)
     return remarks;
 }
 
+// The character set of strings in source: the platform's (PETSCII for the Commodore machines,
+// ATASCII for the Atari 8-bit), or PETSCII for a PRG loaded where a Commodore machine keeps its
+// BASIC program.
+SourceCharset SourceCharsetFor(const std::string &platform, const std::string &path, const ProgramState &state)
+{
+    if (const Platform *machine = FindPlatform(platform)) {
+        if (std::string_view(machine->machine).starts_with("Commodore"))
+            return SourceCharset::Petscii;
+        return platform == "atari" ? SourceCharset::Atascii : SourceCharset::Ascii;
+    }
+    if (platform.empty() && FileKindOf(path) == FileKind::Prg)
+        for (const std::int32_t address : BasicLoadAddresses)
+            if (state.range.RangeStart == address)
+                return SourceCharset::Petscii;
+    return SourceCharset::Ascii;
+}
+
 // The name the output is written under: a listing's gets ".lst" as the window's save gives it.
 std::string OutputName(const Options &options)
 {
@@ -394,6 +411,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         SourceOptions sourceOptions;
         sourceOptions.format = options.format;
         sourceOptions.includeBytes = options.includeBytes;
+        sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);
