@@ -18,6 +18,7 @@
 #include <vector>
 
 inline constexpr SourceFormat AllFormats[] = {SourceFormat::Ca65, SourceFormat::Acme, SourceFormat::Tass64};
+inline constexpr SourceCharset AllCharsets[] = {SourceCharset::Ascii, SourceCharset::Petscii, SourceCharset::Atascii};
 
 inline std::string ReadWholeFile(const std::string &path)
 {
@@ -78,11 +79,12 @@ inline std::string RangeBytes(const ProgramState &state)
 // Writes the source of the loaded range in `format`, assembles it and checks the bytes.
 inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names, SourceFormat format,
                             const std::string &dir, const std::string &what, bool includeBytes = false,
-                            const SourceRemarks &remarks = {})
+                            const SourceRemarks &remarks = {}, SourceCharset charset = SourceCharset::Ascii)
 {
     SourceOptions options;
     options.format = format;
     options.includeBytes = includeBytes;
+    options.charset = charset;
     const std::string source = SourceText(state, names, remarks, options);
     const Assembled assembled = Assemble(format, source, dir);
     const std::string expected = RangeBytes(state);

@@ -281,7 +281,7 @@ TEST_F(SourceTextTest, ReadAndWriteNamesFollowTheInstruction)
                                                       "\tsta CONSOL\n"
                                                       "\tcmp CONSOL\n"
                                                       "\tlda RANDOM\n"
-                                                      "\tjmp CIOV\n");
+                                                      "\tjmp CIOV\n\n");
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "read and write names");
 }
