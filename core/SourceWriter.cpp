@@ -991,7 +991,7 @@ char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out
     return out;
 }
 
-void PutHeader(const SourcePlan &plan, std::string &out)
+void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments, std::string &out)
 {
     char hex[4];
     const auto hex4 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex4(hex, value) - hex)); };
@@ -1009,6 +1009,11 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     out += '\t';
     out += plan.table.cpuLine;
     out += '\n';
+    for (const std::string &comment : comments) {
+        out += "; ";
+        out += comment;
+        out += '\n';
+    }
     for (const SourceName &name : plan.names) {
         if (InRange(plan, name.address))
             continue;
@@ -1051,7 +1056,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     plan.charset = options.charset;
 
     text.clear();
-    PutHeader(plan, text);
+    PutHeader(plan, options.headerComments, text);
     std::size_t used = text.size();
     text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
 
