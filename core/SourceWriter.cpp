@@ -102,8 +102,10 @@ constexpr UndocumentedName Ca65Undocumented[] = {
     {"ATX", "lax"}, {"AXS", "axs"}, {"AXA", "sha"}, {"XAS", "tas"}, {"SYA", "shy"}, {"SXA", "shx"},
     {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
 };
+// Registers and address sizes (z:, a:, f:); found complete by the reserved-word sweep of the
+// source tests.
 constexpr std::string_view Ca65Reserved[] = {
-    "a", "x", "y", "z", "s", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
+    "a", "x", "y", "z", "s", "f", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
     "rla", "rra", "sax", "sha", "shx", "shy", "slo", "sre", "tas",
 };
 
@@ -120,13 +122,14 @@ constexpr std::string_view AcmeReserved[] = {
     "sre", "tas", "top",
 };
 
-// 64tass's reserved names: registers, its aliases of the undocumented instructions and its
-// branch pseudo instructions.
+// 64tass's reserved names: registers, its aliases of the undocumented instructions and of
+// documented ones (cpa, shl, shr), and its branch pseudo instructions; found complete by the
+// reserved-word sweep of the source tests.
 constexpr std::string_view Tass64Reserved[] = {
     "a",   "x",   "y",   "s",   "z",   "b",   "d",   "k",   "r",   "ahx", "alr", "anc", "ane", "arr",
     "asr", "axs", "dcm", "dcp", "ins", "isb", "isc", "jam", "lae", "las", "lax", "lds", "lxa", "rla",
     "rra", "sax", "sbx", "sha", "shs", "shx", "shy", "slo", "sre", "tas", "xaa", "bge", "blt", "gcc",
-    "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt",
+    "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt", "cpa", "shl", "shr",
 };
 
 // PETSCII for string literals, where the assembler takes its characters as they are: the small
