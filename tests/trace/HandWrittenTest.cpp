@@ -124,7 +124,7 @@ Outcome Judge(const HandWritten &program)
                 missed.push_back(at);
         }
     for (const auto &[name, start] : symbols) {
-        if (name.rfind("dat_", 0) != 0 || name.size() > 4 && name.substr(name.size() - 4) == "_end")
+        if (name.rfind("dat_", 0) != 0 || (name.size() > 4 && name.substr(name.size() - 4) == "_end"))
             continue;
         const auto end = symbols.find(name + "_end");
         EXPECT_NE(end, symbols.end()) << program.name << ": " << name << " has no end";
