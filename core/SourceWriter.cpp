@@ -2,6 +2,7 @@
 
 #include "HexText.h"
 #include "OpcodeTable.h"
+#include "NameWidths.h"
 #include "SourceData.h"
 #include "SourceItems.h"
 
@@ -267,24 +268,45 @@ void SetOperand(StatementTemplate &t, OperandKind operand, const char *tail)
     t.tailLength = PutText(t.tail, sizeof t.tail, {tail, "\n"});
 }
 
+// The assembler's mnemonic of an opcode.
+std::string MnemonicOf(const AssemblerTable &table, std::size_t opcode)
+{
+    const OpcodeEntry &entry = OpcodeTable[opcode];
+    if (entry.undocumented == Undocumented)
+        for (const UndocumentedName &pair : table.undocumented)
+            if (std::strcmp(pair.ours, entry.mnemonic) == 0)
+                return pair.theirs;
+    return LowerCaseName(entry.mnemonic);
+}
+
+// Whether the assembler could take the text of an absolute operand below $100 for the
+// zero-page form: only where that mnemonic has one (JMP, JSR and LDA abs,Y have none).
+bool HasZeroPageForm(const AssemblerTable &table, std::size_t opcode)
+{
+    const AddressingMode mode = OpcodeTable[opcode].mode;
+    const AddressingMode zeroPage = mode == Absolute ? ZeroPage : mode == AbsoluteX ? ZeroPageX : ZeroPageY;
+    const std::string name = MnemonicOf(table, opcode);
+    for (std::size_t other = 0; other < 256; ++other)
+        if (OpcodeTable[other].mode == zeroPage && MnemonicOf(table, other) == name)
+            return true;
+    return false;
+}
+
 TemplateTable MakeTemplates(const AssemblerTable &table)
 {
     TemplateTable templates{};
     for (int opcode = 0; opcode < 256; ++opcode) {
         const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
         StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
-        std::string name = LowerCaseName(entry.mnemonic);
-        if (entry.undocumented == Undocumented)
-            for (const UndocumentedName &pair : table.undocumented)
-                if (std::strcmp(pair.ours, entry.mnemonic) == 0)
-                    name = pair.theirs;
+        std::string name = MnemonicOf(table, static_cast<std::size_t>(opcode));
         t.blankAfter = opcode == 0x60 || opcode == 0x40 || opcode == 0x4C || opcode == 0x6C;
         t.asData = std::find(table.noTextOpcodes.begin(), table.noTextOpcodes.end(), opcode) != table.noTextOpcodes.end();
 
         const AddressingMode mode = entry.mode;
         const OperandShape &shape = OperandShapes[mode];
-        t.twoSizes = mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == Absolute ||
-                     mode == AbsoluteX || mode == AbsoluteY;
+        t.twoSizes = mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY ||
+                     ((mode == Absolute || mode == AbsoluteX || mode == AbsoluteY) &&
+                      HasZeroPageForm(table, static_cast<std::size_t>(opcode)));
         const char *force = IsZeroPageMode(mode) ? table.forceZeroPage : table.forceAbsolute;
         switch (mode) {
         case Implied:
@@ -473,6 +495,7 @@ struct SourcePlan {
     std::unique_ptr<std::uint16_t[]> nameIndex;
     std::unique_ptr<std::uint32_t[]> remarkIndex;
     std::vector<SourceName> names;
+    std::vector<std::uint16_t> covered; // per name, the bytes it covers outside the range
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
     bool longNames = false;
     bool hasWriteNames = false; // outside the range
@@ -640,10 +663,40 @@ std::size_t OperandNameSize(const SourcePlan &plan, const WalkedItem &item)
     return std::max(name.name.size(), name.writeName.size());
 }
 
+// The names that may stand for an operand: ld65's sizes are no places.
+std::vector<SourceName> PlaceableNames(const SourceNames &given, SourceFormat format)
+{
+    const auto isSize = [](const SourceName &name) { return IsSizeSymbol(name.name); };
+    if (std::none_of(given.entries.begin(), given.entries.end(), isSize))
+        return ValidSourceNames(given, format);
+    SourceNames places;
+    for (const SourceName &name : given.entries)
+        if (!isSize(name))
+            places.entries.push_back(name);
+    return ValidSourceNames(places, format);
+}
+
+// The words not known to hold addresses become values, written as numbers and labelling
+// nothing.
+void WordsAsNumbers(SourcePlan &plan, const std::vector<std::uint16_t> &addressWords)
+{
+    std::vector<bool> isAddress(AddressSpaceSize, false);
+    for (const std::uint16_t address : addressWords)
+        isAddress[address] = true;
+    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+        if (item.statement == Statement::Word && !isAddress[item.address])
+            item.operand += ValueBase;
+}
+
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
     std::uint8_t *places = plan.places;
-    plan.names = ValidSourceNames(given, format);
+    plan.names = PlaceableNames(given, format);
+    plan.covered.assign(plan.names.size(), 1);
+    // Zero-page pointers are looked for only where a name in zero page could cover one.
+    const bool zeroPageNames = !plan.names.empty() && plan.names.front().address < 0x100;
+    const std::array<bool, 256> pointers =
+        zeroPageNames ? ZeroPagePointers(plan.items.get(), plan.itemCount) : std::array<bool, 256>{};
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::int32_t address = plan.names[i].address;
@@ -655,6 +708,15 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         if (!InRange(plan, address)) {
             places[address] |= NamedItem;
             plan.hasWriteNames |= !plan.names[i].writeName.empty();
+            // The bytes after it that the name covers, up to the next name or the range; names
+            // come in address order, so a later name takes its own bytes back.
+            const std::size_t covered = CoveredBytes(plan.names[i].address, plan.names[i].size, pointers);
+            std::size_t k = 1;
+            for (; k < covered && !InRange(plan, address + static_cast<std::int32_t>(k)); ++k) {
+                plan.nameIndex[static_cast<std::size_t>(address) + k] = static_cast<std::uint16_t>(i);
+                places[static_cast<std::size_t>(address) + k] |= NamedItem;
+            }
+            plan.covered[i] = static_cast<std::uint16_t>(k);
         } else if ((places[address] & OffsetMask) == 0) {
             // The name is the label of the item starting there, and of every byte in it; a
             // name inside an item labels nothing.
@@ -665,10 +727,20 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     // What each operand refers to, and its place, in a loop of their own: these are look-ups
     // and stores at random addresses, and here none waits for another, as each would in the
     // walk, waiting for the item before it, or in the writer, for the line before it.
+    // A value below $100 used as a jump target or a data word, or as an absolute address
+    // (but for a machine's own register there), is no place in zero page: it keeps its number.
+    const std::uint8_t *zeroPageUse = ZeroPageUses();
     for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
         places[item.operand] = place | Referenced;
+        const std::uint8_t use = zeroPageUse[item.statementTemplate];
+        if ((item.operand < 0x100) & (use != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
+            const bool keep = InRange(plan, item.operand) ||
+                              (use == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed);
+            if (!keep)
+                item.operandPlace = place & static_cast<std::uint8_t>(~NamedItem);
+        }
     }
     if (plan.longNames)
         for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
@@ -678,7 +750,7 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     if (plan.hasWriteNames)
         for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
             if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand))
-                places[item.operand] |= WritesOperand(item.statementTemplate) ? WrittenHere : ReadHere;
+                places[NamedAt(plan, item.operand).address] |= WritesOperand(item.statementTemplate) ? WrittenHere : ReadHere;
     plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < remarks.size(); ++i)
         if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {
@@ -691,6 +763,33 @@ std::string_view NameAt(const SourcePlan &plan, std::int32_t address, bool write
 {
     const SourceName &name = NamedAt(plan, address);
     return writes && !name.writeName.empty() ? name.writeName : name.name;
+}
+
+char *PutDecimal(char *out, unsigned value)
+{
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+// An operand that has a name: in the range, the label of its item plus `offset`; outside it, the
+// name that covers it, plus how far into the name it lies (`CINV+1`).
+char *PutNamed(const SourcePlan &plan, char *out, std::int32_t label, unsigned offset, bool writes)
+{
+    const SourceName &name = NamedAt(plan, label);
+    out = Put(out, writes && !name.writeName.empty() ? name.writeName : name.name);
+    const unsigned past = offset + static_cast<unsigned>(label - name.address);
+    if (past != 0) {
+        *out++ = '+';
+        out = PutDecimal(out, past);
+    }
+    return out;
 }
 
 // What the statements read, copied out of the plan into the writer's own frame, for the
@@ -751,10 +850,7 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     out += t.headLengths[force];
 
     if (place & NamedItem) [[unlikely]] {
-        out = Put(out, NameAt(plan, label, WritesOperand(item.statementTemplate)));
-        out[0] = '+';
-        out[1] = static_cast<char>('0' + offset);
-        out += offset != 0 ? 2 : 0;
+        out = PutNamed(plan, out, label, offset, WritesOperand(item.statementTemplate));
     } else {
         // A label, "L" and its four digits, with the offset after it; or a number or a value,
         // "$" and four digits or the last two.
@@ -849,31 +945,16 @@ char *PutRunLabelLine(const StatementView &view, char *out, const WalkedItem &it
     return PutLabelLine(view, out, first);
 }
 
-char *PutDecimal(char *out, unsigned value)
-{
-    char digits[8];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0)
-        *out++ = digits[--count];
-    return out;
-}
-
 // The operand of one word of a word list, as PutStatement writes the operand of a word mark.
 char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
 {
     const bool inRange = InRange(plan, word.operand);
     const unsigned offset = inRange ? word.operandPlace & OffsetMask : 0U;
     const std::int32_t label = word.operand - static_cast<std::int32_t>(offset);
-    if (word.operandPlace & NamedItem) {
-        out = Put(out, NameAt(plan, label));
-    } else {
-        *out++ = inRange ? 'L' : '$';
-        out = PutHex4(out, static_cast<unsigned>(label));
-    }
+    if (word.operandPlace & NamedItem)
+        return PutNamed(plan, out, label, offset, false);
+    *out++ = inRange ? 'L' : '$';
+    out = PutHex4(out, static_cast<unsigned>(label));
     if (offset != 0) {
         *out++ = '+';
         *out++ = static_cast<char>('0' + offset);
@@ -1009,10 +1090,14 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     out += '\t';
     out += plan.table.cpuLine;
     out += '\n';
-    for (const SourceName &name : plan.names) {
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        const SourceName &name = plan.names[i];
         if (InRange(plan, name.address))
             continue;
-        const std::uint8_t place = plan.places[name.address];
+        // A name is used where any byte it covers is.
+        std::uint8_t place = 0;
+        for (std::size_t k = 0; k < plan.covered[i]; ++k)
+            place |= plan.places[name.address + k];
         const auto define = [&](const std::string &text, bool used) {
             if (name.onlyWhereUsed && !used)
                 return;
@@ -1047,6 +1132,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                  const SourceOptions &options, std::string &text)
 {
     Walk(plan);
+    if (options.addressWords)
+        WordsAsNumbers(plan, *options.addressWords);
     PlaceNames(plan, given, remarks, options.format);
     plan.charset = options.charset;
 
@@ -1133,7 +1220,7 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, false, false, options.charset, {}, 0, {}, 0, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, {}, 0, false, false, options.charset, {}, 0, {}, 0, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
     char labelLineEnd[8] = {};
