@@ -15,16 +15,20 @@
 // stack, a number, never an address.
 bool IsSizeSymbol(std::string_view name);
 
-// Per zero-page address, whether an instruction goes through it as a pointer: (zp),y or (zp,x).
-std::array<bool, 256> ZeroPagePointers(const WalkedItem *items, std::size_t count);
-
 // What an operand below $100 is, per statement template (the opcode for an instruction, the
 // walk's templates of a byte and a word above it; 258 entries): a zero-page address, where a
 // zero-page name stands; an absolute address; or a jump target or a data word, which is no
-// place in zero page.
-enum ZeroPageUse : std::uint8_t { NoAddressUse = 0, AbsoluteAddressUse = 1, ZeroPageAddressUse = 2 };
+// place in zero page. One more bit says that the instruction goes through its zero-page operand
+// as a pointer, (zp),y or (zp,x): one look-up for both, made for every item.
+enum ZeroPageUse : std::uint8_t {
+    NoAddressUse = 0,
+    AbsoluteAddressUse = 1,
+    ZeroPageAddressUse = 2,
+    UseMask = 3,
+    PointerUse = 4,
+};
 const std::uint8_t *ZeroPageUses();
 
-// The bytes a name at `address` covers: its size, and two for a zero-page pointer; never past
-// the top of memory.
-std::size_t CoveredBytes(std::uint16_t address, std::uint16_t size, const std::array<bool, 256> &pointers);
+// The bytes a name at `address` of `size` covers, at least its own and never past the top of
+// memory. (A zero-page pointer's name covers two, which the writer finds from the references.)
+std::size_t CoveredBytes(std::uint16_t address, std::uint16_t size);

@@ -32,9 +32,10 @@ enum class Statement : std::uint8_t {
 // either kind is found and written the same way: no range reaches it and no name is given it.
 constexpr std::int32_t ValueBase = AddressSpaceSize;
 constexpr std::int32_t NoOperand = ValueBase; // the value of nothing, never written
-// Room for every address and value (a data word that holds no address is a value of 16 bits),
-// and for the offsets of an item that runs past the top.
-constexpr std::size_t PlaceCount = ValueBase + 0x10000 + 4;
+// Room for every address and value, and for the offsets of an item that runs past the top; and
+// where a data word that holds no address is a value of 16 bits, room for those.
+constexpr std::size_t PlaceCount = AddressSpaceSize + 0x100 + 4;
+constexpr std::size_t WidePlaceCount = ValueBase + 0x10000 + 4;
 
 // Per address, where it lies in its item and what the writer must know of that item. The
 // offset says how far into its item an address lies, so the item holding an address is found

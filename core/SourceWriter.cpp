@@ -477,6 +477,10 @@ const DataLineTable &DataLinesOf(SourceFormat format)
     return all[static_cast<std::size_t>(format)];
 }
 
+// Whether the name before a byte of zero page covers it: not at all, for now (until the
+// references show whether the program goes through that name as a pointer), or as a pointer's.
+enum class PointerCover : std::uint8_t { None, Unsure, Pointer };
+
 // Everything one run of the writer works out before it writes: where items start, where labels
 // go and which names are used. The index arrays are read only where the places say they were
 // written.
@@ -487,29 +491,31 @@ struct SourcePlan {
     const StepTable &steps;
     std::int32_t start;
     std::int32_t end;
-    std::unique_ptr<WalkedItem[]> items; // as the walk found them, in order
+    std::unique_ptr<WalkedItem[]> items{}; // as the walk found them, in order
     std::size_t itemCount = 0;
     // PlaceBit per address and value, in room of its own: see PlacesBesideImage.
-    std::vector<std::uint8_t> placeRoom;
+    std::vector<std::uint8_t> placeRoom{};
     std::uint8_t *places = nullptr;
-    std::unique_ptr<std::uint16_t[]> nameIndex;
-    std::unique_ptr<std::uint32_t[]> remarkIndex;
-    std::vector<SourceName> names;
-    std::vector<std::uint16_t> covered; // per name, the bytes it covers outside the range
+    std::unique_ptr<std::uint16_t[]> nameIndex{};
+    std::unique_ptr<std::uint32_t[]> remarkIndex{};
+    std::vector<SourceName> names{};
+    std::vector<std::uint16_t> covered{}; // per name, the bytes it covers outside the range
+    // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
+    std::array<PointerCover, 256> pointerCover{};
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
     bool longNames = false;
     bool hasWriteNames = false; // outside the range
     SourceCharset charset = SourceCharset::Ascii;
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
-    char byteDirective[8];
-    std::uint8_t byteDirectiveLength;
-    char wordDirective[8];
-    std::uint8_t wordDirectiveLength;
+    char byteDirective[8] = {};
+    std::uint8_t byteDirectiveLength = 0;
+    char wordDirective[8] = {};
+    std::uint8_t wordDirectiveLength = 0;
     // The end of a label line, the suffix and LF, as it lies in memory from the fifth
     // character of "Lhhhh" on; and the line's length.
-    std::uint64_t labelLineEnd;
-    std::uint8_t labelLineLength;
+    std::uint64_t labelLineEnd = 0;
+    std::uint8_t labelLineLength = 0;
 };
 
 char *PutPadded(char *out, const char (&text)[8], std::uint8_t length)
@@ -614,10 +620,10 @@ template <bool NearTheEnd>
 // bits as depending on it, and the walk stores the places of each item just before it reads the
 // image and the marks at the next; the same offset for both would make each step wait for the
 // last.
-void PlacesBesideImage(SourcePlan &plan)
+void PlacesBesideImage(SourcePlan &plan, bool wideValues)
 {
     constexpr std::uintptr_t Page = 4096;
-    plan.placeRoom.assign(PlaceCount + Page, 0);
+    plan.placeRoom.assign((wideValues ? WidePlaceCount : PlaceCount) + Page, 0);
     const auto image = reinterpret_cast<std::uintptr_t>(plan.state.addressSpace.data());
     const auto room = reinterpret_cast<std::uintptr_t>(plan.placeRoom.data());
     plan.places = plan.placeRoom.data() + ((image + Page / 2 - room) & (Page - 1));
@@ -626,9 +632,9 @@ void PlacesBesideImage(SourcePlan &plan)
 // The one walk that follows the chain of item lengths: it finds where items start and what
 // their operands are, so the writer, going through the items found, knows which have a label
 // before it writes them.
-void Walk(SourcePlan &plan)
+void Walk(SourcePlan &plan, bool wideValues)
 {
-    PlacesBesideImage(plan);
+    PlacesBesideImage(plan, wideValues);
     // Room for an item at every address, left unset: the walk writes each one it finds.
     plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start) + 1]);
     const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, ItemLengths(),
@@ -693,10 +699,6 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     std::uint8_t *places = plan.places;
     plan.names = PlaceableNames(given, format);
     plan.covered.assign(plan.names.size(), 1);
-    // Zero-page pointers are looked for only where a name in zero page could cover one.
-    const bool zeroPageNames = !plan.names.empty() && plan.names.front().address < 0x100;
-    const std::array<bool, 256> pointers =
-        zeroPageNames ? ZeroPagePointers(plan.items.get(), plan.itemCount) : std::array<bool, 256>{};
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::int32_t address = plan.names[i].address;
@@ -710,13 +712,22 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
             plan.hasWriteNames |= !plan.names[i].writeName.empty();
             // The bytes after it that the name covers, up to the next name or the range; names
             // come in address order, so a later name takes its own bytes back.
-            const std::size_t covered = CoveredBytes(plan.names[i].address, plan.names[i].size, pointers);
+            if (address < 0x100)
+                plan.pointerCover[static_cast<std::size_t>(address)] = PointerCover::None; // its own name
+            // A name in zero page covers the byte after it for now, in case the program goes
+            // through it as a pointer; the references tell.
+            const std::size_t size = CoveredBytes(plan.names[i].address, plan.names[i].size);
+            const std::size_t covered = address < 0xFF && size < 2 ? 2 : size;
             std::size_t k = 1;
             for (; k < covered && !InRange(plan, address + static_cast<std::int32_t>(k)); ++k) {
                 plan.nameIndex[static_cast<std::size_t>(address) + k] = static_cast<std::uint16_t>(i);
                 places[static_cast<std::size_t>(address) + k] |= NamedItem;
             }
-            plan.covered[i] = static_cast<std::uint16_t>(k);
+            plan.covered[i] = static_cast<std::uint16_t>(std::min(k, size));
+            if (k > size)
+                plan.pointerCover[static_cast<std::size_t>(address) + 1] = PointerCover::Unsure;
+            else if (address < 0xFF)
+                plan.pointerCover[static_cast<std::size_t>(address) + 1] = PointerCover::None;
         } else if ((places[address] & OffsetMask) == 0) {
             // The name is the label of the item starting there, and of every byte in it; a
             // name inside an item labels nothing.
@@ -729,19 +740,34 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     // walk, waiting for the item before it, or in the writer, for the line before it.
     // A value below $100 used as a jump target or a data word, or as an absolute address
     // (but for a machine's own register there), is no place in zero page: it keeps its number.
+    // The operands of instructions that go through zero page as a pointer are gathered on the
+    // way, each stored and the count moved on only for them: no branch on the opcodes.
     const std::uint8_t *zeroPageUse = ZeroPageUses();
+    std::unique_ptr<std::uint8_t[]> through(new std::uint8_t[plan.itemCount + 1]);
+    std::size_t found = 0;
     for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
         places[item.operand] = place | Referenced;
+        const unsigned small = item.operand < 0x100;
         const std::uint8_t use = zeroPageUse[item.statementTemplate];
-        if ((item.operand < 0x100) & (use != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
+        through[found] = static_cast<std::uint8_t>(item.operand);
+        found += (use >> 2) & small;
+        if (small & ((use & UseMask) != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
             const bool keep = InRange(plan, item.operand) ||
-                              (use == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed);
+                              ((use & UseMask) == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed);
             if (!keep)
                 item.operandPlace = place & static_cast<std::uint8_t>(~NamedItem);
         }
     }
+    // A zero-page name covers the byte after it where the program goes through it as a
+    // pointer; elsewhere that byte is written as its number.
+    for (std::size_t i = 0; i < found; ++i)
+        if (through[i] < 0xFF && plan.pointerCover[through[i] + 1U] == PointerCover::Unsure)
+            plan.pointerCover[through[i] + 1U] = PointerCover::Pointer;
+    for (std::size_t i = 0; i < plan.names.size() && plan.names[i].address < 0xFF; ++i)
+        if (plan.pointerCover[plan.names[i].address + 1U] == PointerCover::Pointer)
+            plan.covered[i] = 2;
     if (plan.longNames)
         for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
             if ((item.operandPlace & NamedItem) && OperandNameSize(plan, item) > ShortNameLength)
@@ -779,9 +805,15 @@ char *PutDecimal(char *out, unsigned value)
 }
 
 // An operand that has a name: in the range, the label of its item plus `offset`; outside it, the
-// name that covers it, plus how far into the name it lies (`CINV+1`).
-char *PutNamed(const SourcePlan &plan, char *out, std::int32_t label, unsigned offset, bool writes)
+// name that covers it, plus how far into the name it lies (`CINV+1`). A byte after a zero-page
+// name that the program does not use as a pointer is its number, of `numberLength` characters.
+char *PutNamed(const SourcePlan &plan, char *out, std::int32_t label, unsigned offset, bool writes,
+               unsigned numberLength)
 {
+    if (label < 0x100 && plan.pointerCover[static_cast<std::size_t>(label)] == PointerCover::Unsure) {
+        *out++ = '$';
+        return (numberLength == 3 ? PutHex2(out, static_cast<unsigned>(label)) : PutHex4(out, static_cast<unsigned>(label)));
+    }
     const SourceName &name = NamedAt(plan, label);
     out = Put(out, writes && !name.writeName.empty() ? name.writeName : name.name);
     const unsigned past = offset + static_cast<unsigned>(label - name.address);
@@ -850,7 +882,7 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     out += t.headLengths[force];
 
     if (place & NamedItem) [[unlikely]] {
-        out = PutNamed(plan, out, label, offset, WritesOperand(item.statementTemplate));
+        out = PutNamed(plan, out, label, offset, WritesOperand(item.statementTemplate), t.numberLength);
     } else {
         // A label, "L" and its four digits, with the offset after it; or a number or a value,
         // "$" and four digits or the last two.
@@ -952,7 +984,7 @@ char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
     const unsigned offset = inRange ? word.operandPlace & OffsetMask : 0U;
     const std::int32_t label = word.operand - static_cast<std::int32_t>(offset);
     if (word.operandPlace & NamedItem)
-        return PutNamed(plan, out, label, offset, false);
+        return PutNamed(plan, out, label, offset, false, 5);
     *out++ = inRange ? 'L' : '$';
     out = PutHex4(out, static_cast<unsigned>(label));
     if (offset != 0) {
@@ -1131,7 +1163,7 @@ void PutHeader(const SourcePlan &plan, std::string &out)
 void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
                  const SourceOptions &options, std::string &text)
 {
-    Walk(plan);
+    Walk(plan, options.addressWords.has_value());
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
     PlaceNames(plan, given, remarks, options.format);
@@ -1219,8 +1251,13 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
                      const SourceOptions &options, std::string &text)
 {
     const AssemblerTable &table = TableOf(options.format);
-    SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, {}, 0, false, false, options.charset, {}, 0, {}, 0, 0, 0};
+    SourcePlan plan{.state = state,
+                    .table = table,
+                    .templates = TemplatesOf(options.format),
+                    .steps = StepsOf(options.format),
+                    .start = state.range.RangeStart,
+                    .end = state.range.RangeEnd,
+                    .charset = options.charset};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
     char labelLineEnd[8] = {};
