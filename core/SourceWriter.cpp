@@ -103,8 +103,10 @@ constexpr UndocumentedName Ca65Undocumented[] = {
     {"ATX", "lax"}, {"AXS", "axs"}, {"AXA", "sha"}, {"XAS", "tas"}, {"SYA", "shy"}, {"SXA", "shx"},
     {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
 };
+// Registers and address sizes (z:, a:, f:); found complete by the reserved-word sweep of the
+// source tests.
 constexpr std::string_view Ca65Reserved[] = {
-    "a", "x", "y", "z", "s", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
+    "a", "x", "y", "z", "s", "f", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
     "rla", "rra", "sax", "sha", "shx", "shy", "slo", "sre", "tas",
 };
 
@@ -121,13 +123,14 @@ constexpr std::string_view AcmeReserved[] = {
     "sre", "tas", "top",
 };
 
-// 64tass's reserved names: registers, its aliases of the undocumented instructions and its
-// branch pseudo instructions.
+// 64tass's reserved names: registers, its aliases of the undocumented instructions and of
+// documented ones (cpa, shl, shr), and its branch pseudo instructions; found complete by the
+// reserved-word sweep of the source tests.
 constexpr std::string_view Tass64Reserved[] = {
     "a",   "x",   "y",   "s",   "z",   "b",   "d",   "k",   "r",   "ahx", "alr", "anc", "ane", "arr",
     "asr", "axs", "dcm", "dcp", "ins", "isb", "isc", "jam", "lae", "las", "lax", "lds", "lxa", "rla",
     "rra", "sax", "sbx", "sha", "shs", "shx", "shy", "slo", "sre", "tas", "xaa", "bge", "blt", "gcc",
-    "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt",
+    "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt", "cpa", "shl", "shr",
 };
 
 // PETSCII for string literals, where the assembler takes its characters as they are: the small
@@ -1104,7 +1107,7 @@ char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out
     return out;
 }
 
-void PutHeader(const SourcePlan &plan, std::string &out)
+void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments, std::string &out)
 {
     char hex[4];
     const auto hex4 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex4(hex, value) - hex)); };
@@ -1122,6 +1125,11 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     out += '\t';
     out += plan.table.cpuLine;
     out += '\n';
+    for (const std::string &comment : comments) {
+        out += "; ";
+        out += comment;
+        out += '\n';
+    }
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const SourceName &name = plan.names[i];
         if (InRange(plan, name.address))
@@ -1170,7 +1178,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     plan.charset = options.charset;
 
     text.clear();
-    PutHeader(plan, text);
+    PutHeader(plan, options.headerComments, text);
     std::size_t used = text.size();
     text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
 
