@@ -20,6 +20,10 @@ enum class Statement : std::uint8_t {
     Word,
     Data,       // the item's bytes as data: a branch no assembler can reach from here, or an
                 // item cut off by the end of the range
+    // An immediate load of one half of an address that the code builds from two (see
+    // AddressPairs.h): its operand is that address, written `#<name` or `#>name`.
+    LowHalf,
+    HighHalf,
     // Runs of data items that the analysis of data made one statement: the first item of the run
     // holds the run's length in bytes, and the writer passes over the items after it.
     Bytes, // one or more byte marks

@@ -2,6 +2,7 @@
 
 #include "HexText.h"
 #include "OpcodeTable.h"
+#include "AddressPairs.h"
 #include "NameWidths.h"
 #include "SourceData.h"
 #include "SourceItems.h"
@@ -697,6 +698,28 @@ void WordsAsNumbers(SourcePlan &plan, const std::vector<std::uint16_t> &addressW
             item.operand += ValueBase;
 }
 
+// Makes items[index], an immediate load, and the load of the other half after it the halves of
+// an address, where the value they build is the start of an item of the range or a name the
+// program's own files give (a machine's register is a number the code often loads as a pair).
+void PairAt(SourcePlan &plan, std::size_t index)
+{
+    WalkedItem *const items = plan.items.get();
+    const std::size_t high = HighHalfOf(items, index, plan.itemCount);
+    if (high == 0)
+        return;
+    const std::int32_t value = PairValue(items[index], items[high]);
+    const std::uint8_t place = plan.places[value];
+    const bool itemStart = InRange(plan, value) && (place & OffsetMask) == 0;
+    const bool named = !InRange(plan, value) && (place & NamedItem) && NamedAt(plan, value).address == value &&
+                       !NamedAt(plan, value).onlyWhereUsed;
+    if (!itemStart && !named)
+        return;
+    items[index].statement = Statement::LowHalf;
+    items[index].operand = value;
+    items[high].statement = Statement::HighHalf;
+    items[high].operand = value;
+}
+
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
     std::uint8_t *places = plan.places;
@@ -748,7 +771,12 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     const std::uint8_t *zeroPageUse = ZeroPageUses();
     std::unique_ptr<std::uint8_t[]> through(new std::uint8_t[plan.itemCount + 1]);
     std::size_t found = 0;
-    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
+    WalkedItem *const items = plan.items.get();
+    for (std::size_t index = 0; index < plan.itemCount; ++index) {
+        WalkedItem &item = items[index];
+        // An address built of two immediate loads refers to its place, where it is one.
+        if (MayStartAddressPair(item)) [[unlikely]]
+            PairAt(plan, index);
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
         places[item.operand] = place | Referenced;
@@ -971,6 +999,23 @@ std::size_t NamesSize(const SourcePlan &plan, const WalkedItem &item)
     return size;
 }
 
+// An immediate load of one half of an address: `lda #<name`, `ldx #>L0812`.
+char *PutHalf(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const StatementTemplate &t = plan.templates[item.statementTemplate];
+    std::memcpy(out, t.heads[0], sizeof t.heads[0]);
+    out += t.headLengths[0];
+    *out++ = item.statement == Statement::LowHalf ? '<' : '>';
+    if (item.operandPlace & NamedItem) {
+        out = Put(out, NameAt(plan, item.operand));
+    } else {
+        *out++ = 'L';
+        out = PutHex4(out, static_cast<unsigned>(item.operand));
+    }
+    std::memcpy(out, t.tail, sizeof t.tail);
+    return out + t.tailLength - 1; // the line's end is the caller's
+}
+
 // The label line of a statement of the analysis of data: a reference to it is one to its first
 // item, for any later one starts a statement of its own.
 char *PutRunLabelLine(const StatementView &view, char *out, const WalkedItem &item)
@@ -1070,6 +1115,8 @@ char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out
     bool withInstruction = false;
     if (group) {
         out = PutGroup(plan, out, item);
+    } else if (item.statement == Statement::LowHalf || item.statement == Statement::HighHalf) {
+        out = PutHalf(plan, out, item);
     } else if (item.statement == Statement::Instruction) {
         out = PutStatement(view, plan, out, item) - 1; // the comment comes before the line's end
     } else {

@@ -85,4 +85,41 @@ TEST_F(OperandSource, DataWordsAreLabelsOnlyWhereKnownToBeAddresses)
     }
 }
 
+TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
+{
+    auto state = ProgramAt(0xC000, {
+                                       0xA9, 0x19, 0xA2, 0xC0, // lda #<LC019 / ldx #>LC019: the string
+                                       0xA9, 0x00, 0x85, 0xFB, // lda #<buffer / sta $FB
+                                       0xA9, 0x40, 0x85, 0xFC, // lda #>buffer / sta $FC
+                                       0xA9, 0x01, 0xA2, 0x00, // 1 is no address
+                                       0xA9, 0x20, 0xA0, 0xD0, // nor a machine's register
+                                       0xA9, 0x01, 0xA2, 0xC0, // nor the middle of an instruction
+                                       0x60,                   // rts
+                                       'H', 'e', 'l', 'l', 'o', 0,
+                                   });
+    for (std::int32_t a = 0xC019; a < 0xC01F; ++a)
+        SetMark(state->markMap, a, MarkKind::Byte);
+    SourceNames names;
+    std::string problem;
+    ASSERT_TRUE(AddSourceName(names, 0x4000, "buffer", problem));
+    ASSERT_TRUE(AddPlatformNames(names, "c64"));
+    EXPECT_EQ(Body(SourceText(*state, names, {}, {})), "\tlda #<LC019\n"
+                                                       "\tldx #>LC019\n"
+                                                       "\tlda #<buffer\n"
+                                                       "\tsta $FB\n"
+                                                       "\tlda #>buffer\n"
+                                                       "\tsta $FC\n"
+                                                       "\tlda #$01\n"
+                                                       "\tldx #$00\n"
+                                                       "\tlda #$20\n"
+                                                       "\tldy #$D0\n"
+                                                       "\tlda #$01\n"
+                                                       "\tldx #$C0\n"
+                                                       "\trts\n\n"
+                                                       "LC019:\n"
+                                                       "\t.byte \"Hello\",$00\n");
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*state, names, format, dir, "address pairs");
+}
+
 } // namespace
