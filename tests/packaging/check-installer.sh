@@ -183,6 +183,12 @@ check_removed() {
     fail "$mode: the folder $local_appdata\\Programs that the installer made is still there"
 }
 
+# ---- The installer itself: a 64-bit program, of the build's version -------------------------
+
+x86_64-w64-mingw32-objdump -f "$setup" | grep -q 'file format pei-x86-64' || fail "the installer is not a 64-bit program"
+strings -el "$setup" | grep -qx "$version" || fail "the installer's version resource does not say $version"
+strings -el "$setup" | grep -qx "Kelvane $version setup" || fail "the installer does not describe itself as Kelvane $version setup"
+
 # ---- Per user: over an older version, then once more, then away ----------------------------
 
 # A PATH longer than an NSIS string, with an empty entry, a trailing ";" and a folder whose name
