@@ -160,7 +160,10 @@ void FollowPath(Tracer &t, std::int32_t at)
             return;
         }
         const bool undocumented = f.operation == CpuOperation::Unknown;
-        if (t.speculative && (f.implausible || (f.flow == FlowBrk && (first || afterBrk || !t.brkHandler)) ||
+        // BRK is no routine's first instruction, nor twice in a row; without a BRK handler it
+        // ends the path, which only a few documented instructions before make plausible.
+        const bool brkAlone = !t.brkHandler && documented < DocumentedBeforeUndocumented;
+        if (t.speculative && (f.implausible || (f.flow == FlowBrk && (first || afterBrk || brkAlone)) ||
                               (undocumented && documented < DocumentedBeforeUndocumented) || (opcode == 0x40 && t.fromData))) {
             t.implausible = true;
             return;
