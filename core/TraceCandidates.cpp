@@ -107,6 +107,7 @@ bool TryCandidate(Tracer &t, std::int32_t target)
     t.speculative = true;
     t.implausible = false;
     t.journal.clear();
+    t.pendingRewalks.clear();
     t.work.push_back(target);
     t.candidateStart = true;
     FollowReturningCalls(t, before.calls);
@@ -119,6 +120,13 @@ bool TryCandidate(Tracer &t, std::int32_t target)
         return false;
     }
     t.journal.clear();
+    if (!t.pendingRewalks.empty()) {
+        const std::vector<std::int32_t> rewalks = std::move(t.pendingRewalks);
+        t.pendingRewalks.clear();
+        for (const std::int32_t at : rewalks)
+            Rewalk(t, at);
+        FollowReturningCalls(t, 0);
+    }
     return true;
 }
 

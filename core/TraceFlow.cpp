@@ -130,8 +130,12 @@ void FollowPath(Tracer &t, std::int32_t at)
         }
         const Claim here = t.claim[static_cast<std::size_t>(at)];
         if (here == InstructionStart) {
-            if ((t.pathNote[static_cast<std::size_t>(at)] & NoteFlagsCarried) != 0)
-                Rewalk(t, at);
+            if ((t.pathNote[static_cast<std::size_t>(at)] & NoteFlagsCarried) != 0) {
+                if (t.speculative)
+                    t.pendingRewalks.push_back(at);
+                else
+                    Rewalk(t, at);
+            }
             return;
         }
         if (here != Free) {
