@@ -9,6 +9,7 @@
 #include "SourceWriter.h"
 #include "SystemFiles.h"
 #include "Trace.h"
+#include "TraceVectors.h"
 
 #include <algorithm>
 #include <memory>
@@ -24,7 +25,7 @@ namespace {
 constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass|dasm|xa] [--bytes]\n"
                               "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
                               "                    [--mark KIND:ADDR]... [--save-marks FILE] [--labels FILE]...\n"
-                              "                    [--platform c64|atari] [-o FILE] FILE\n";
+                              "                    [--platform NAME] [-o FILE] FILE\n";
 
 constexpr const char *Help =
     "List a 6502 program as Kelvane's File > Save would write it, or write it as assembler\n"
@@ -43,9 +44,9 @@ constexpr const char *Help =
     "                     is a cancelled answer\n"
     "  --trace            find the code by following the program from its entry points; every\n"
     "                     byte no path reaches is marked as a data byte\n"
-    "  --entry ADDR       an entry point for --trace (repeatable); without any, a PRG whose\n"
-    "                     first BASIC line is SYS n starts at n, anything else at its first\n"
-    "                     address; the vectors at $FFFA-$FFFF are entries wherever loaded\n"
+    "  --entry ADDR       an entry point for --trace (repeatable), besides a PRG's first BASIC\n"
+    "                     line SYS n and the vectors at $FFFA-$FFFF wherever loaded; with\n"
+    "                     neither of these nor an entry, the first address\n"
     "  --marks FILE       read marks, remarks, labels and entries from FILE (repeatable)\n"
     "  --mark KIND:ADDR   mark ADDR as code, byte or word before listing (repeatable, applied\n"
     "                     in order; a word mark also marks the next address as byte)\n"
@@ -53,7 +54,10 @@ constexpr const char *Help =
     "                     to FILE as a marks file\n"
     "  --labels FILE      names for addresses, for source: VICE label lines (al C:0801 .name,\n"
     "                     as ld65 -Ln writes them) or NAME = VALUE lines (repeatable)\n"
-    "  --platform NAME    built-in names of the hardware and ROM of c64 or atari, for source\n"
+    "  --platform NAME    built-in names of a machine's hardware registers, ROM routines and\n"
+    "                     vectors, for source: c64, atari (8-bit), vic20, c128, pet, plus4 (and\n"
+    "                     C16), apple2, nes, bbc (Micro) or a2600; a store takes a register's\n"
+    "                     name for writing where the hardware has one\n"
     "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
     "                     in lst; source is written as named); without it the output goes to\n"
     "                     standard output\n"
@@ -177,9 +181,9 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             std::string name;
             SourceNames probe;
             if (!value(name))
-                return usageError("--platform needs c64 or atari");
+                return usageError("--platform needs " + PlatformNameList());
             if (!AddPlatformNames(probe, name))
-                return usageError("unknown platform '" + name + "': c64 or atari");
+                return usageError("unknown platform '" + name + "': " + PlatformNameList());
             options.platform = name;
         } else if (arg == "--bytes" && !inlineValue) {
             options.includeBytes = true;
@@ -298,8 +302,12 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
-    if (options.trace)
-        TraceProgram(*state, given.entries);
+    if (options.trace) {
+        TraceInput input;
+        input.entries = given.entries;
+        AddTraceVectors(input, options.platform, *state);
+        TraceProgram(*state, input);
+    }
     ApplyMarks(given, state->markMap);
     for (const auto &[kind, address] : options.marks)
         SetMark(state->markMap, address, kind);

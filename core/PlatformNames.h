@@ -1,10 +1,55 @@
 #pragma once
-// The names that programmers of a machine know for its hardware registers and ROM entry points.
+// What Kelvane knows of the machines the 6502 ran in: for each, one constant table of its
+// hardware registers, ROM entry points, vectors and pointers, by the names its programmers know
+// them by, each with its size, a name for writing where the hardware gives writing another
+// meaning, and whether the tracer takes the word it holds as an entry. One file per machine
+// (PlatformNamesC64.cpp, ...), a list of the references its names come from at the top.
 
 #include "SourceWriter.h"
 
+#include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
-// Adds the built-in names of "c64" or "atari" (each marked to appear only where the program
-// uses it); false for an unknown platform, with nothing added.
+enum class PlatformKind : std::uint8_t {
+    Register,   // hardware: a chip's register or a soft switch
+    RomRoutine, // an entry point of the ROM, called with JSR (or JMP)
+    Vector,     // a word (or a JMP instruction) holding the address of a handler
+    Pointer,    // a system variable: a pointer, a shadow register, a flag
+};
+
+struct PlatformEntry {
+    std::uint16_t address;
+    std::uint16_t size;      // in bytes
+    const char *readName;    // the name for reading, and for writing where writeName is null
+    const char *writeName;   // nullptr where writing does not make it another register
+    PlatformKind kind;
+    bool traceEntry;         // a vector whose handler the tracer follows
+};
+
+struct Platform {
+    const char *name;    // as --platform takes it
+    const char *machine; // the machine's own name, for the source header
+    std::span<const char *const> references;
+    std::span<const PlatformEntry> entries;
+};
+
+// Every machine, in the order --platform lists them.
+std::span<const Platform *const> Platforms();
+
+// The machine of that --platform name; nullptr for an unknown one.
+const Platform *FindPlatform(std::string_view name);
+
+// "c64, atari, ..." (with `last` before the last name: "c64 or atari"), for messages.
+std::string PlatformNameList(std::string_view last = "or");
+
+// Adds the built-in names of the platform (each marked to appear only where the program uses
+// it); false for an unknown platform, with nothing added.
 bool AddPlatformNames(SourceNames &names, std::string_view platform);
+
+// The addresses of the words that hold a handler's address, for the tracer: the machine's RAM
+// vectors (of a JMP instruction kept as a vector, the word after its opcode) and the 6502's
+// own at $FFFA, $FFFC and $FFFE. In address order; empty for an unknown platform.
+std::vector<std::uint16_t> PlatformVectors(std::string_view platform);

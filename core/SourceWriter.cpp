@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -99,8 +98,7 @@ struct AssemblerTable {
     // byte $FF, which it reads as the end of the file, silently dropping the rest.
     std::string_view commentRefuses;
     std::span<const UndocumentedName> undocumented;
-    std::span<const std::string_view> reservedWords; // beyond the documented mnemonics; lower case
-    const char *localLeaders;    // first characters that make a name local
+    NameRules names; // reserved words and local leaders
     std::span<const std::uint8_t> noTextOpcodes;
     // The assembler takes no undocumented instruction at all: each is written as data.
     bool undocumentedAsData;
@@ -166,25 +164,25 @@ constexpr std::string_view XaReserved[] = {
 constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     {"ca65", "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below", true,
      ".setcpu \"6502X\"", ".segment \"CODE\"", ".org $", ":", ".byte", ".word", "a", {"", "a:", ""}, {"", "z:", ""}, false,
-     "\n\r\xFF", Ca65Undocumented, Ca65Reserved, "@", NoTextOpcodes, false, nullptr, nullptr},
+     "\n\r\xFF", Ca65Undocumented, {Ca65Reserved, "@"}, NoTextOpcodes, false, nullptr, nullptr},
     {"acme", "; acme -f plain -o OUT FILE", false, "!cpu 6510", nullptr, "* = $", "", "!byte", "!word", "",
-     {"+2", "", ""}, {"+1", "", ""}, false, "\n\r", AcmeUndocumented, AcmeReserved, ".@", NoTextOpcodes, false, nullptr, nullptr},
+     {"+2", "", ""}, {"+1", "", ""}, false, "\n\r", AcmeUndocumented, {AcmeReserved, ".@"}, NoTextOpcodes, false, nullptr, nullptr},
     {"64tass", "; 64tass --nostart -o OUT FILE", false, ".cpu \"6502i\"", nullptr, "* = $", "", ".byte", ".word",
-     "a", {"", "@w ", ""}, {"", "@b ", ""}, true, "\n\r", AcmeUndocumented, Tass64Reserved, "_", NoTextOpcodes, false, nullptr, nullptr},
+     "a", {"", "@w ", ""}, {"", "@b ", ""}, true, "\n\r", AcmeUndocumented, {Tass64Reserved, "_"}, NoTextOpcodes, false, nullptr, nullptr},
     // dasm: the suffix .w forces an absolute operand. It gives an operand forced with .b that it
     // has not yet met three bytes on its first pass, and refuses it as no byte once that has
     // moved the label past zero page; taken as its low byte, `<[L00FE+1]`, the operand is a
     // byte on every pass, of the right value on the last.
     {"dasm", "; dasm FILE -f3 -oOUT, or for a PRG with its load address first dasm FILE -f1 -oOUT.prg", false,
      "processor 6502", nullptr, "org $", "", ".byte", ".word", "", {".w", "", ""}, {"", "<[", "]"}, false, "\n\r", DasmUndocumented,
-     {}, ".", DasmNoTextOpcodes, false, nullptr, nullptr},
+     {{}, "."}, DasmNoTextOpcodes, false, nullptr, nullptr},
     // xa sizes a label it has not yet met as absolute (warning that it cannot do better): a
     // backquote forces zero page, "!" absolute. In a comment it reads a colon as the start of
     // the next statement, a backslash at the end of the line as joining the next one to it, and
     // "/*" as opening a comment of its preprocessor that runs on to its "*/".
     {"xa", "; xa -o OUT FILE, or for a PRG with its load address first xa -DPRG -o OUT.prg FILE", false,
      nullptr, nullptr, "* = $", ":", ".byt", ".word", "", {"", "!", ""}, {"", "`", ""}, false, "\n\r:\\*", AcmeUndocumented,
-     XaReserved, "", {}, true, "#ifdef PRG\n\t.word $", "\n#endif\n"},
+     {XaReserved, ""}, {}, true, "#ifdef PRG\n\t.word $", "\n#endif\n"},
 }};
 
 const AssemblerTable &TableOf(SourceFormat format)
@@ -204,93 +202,6 @@ auto EveryFormat(Make make)
     return EveryFormat(make, std::make_index_sequence<SourceFormatCount>{});
 }
 
-char LowerCase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower)
-        c = LowerCase(c);
-    return lower;
-}
-
-bool IsLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsNameCharacter(char c)
-{
-    return IsLetter(c) || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// The writer's own labels are "L" and four hexadecimal digits; a given name of that form
-// could meet one of them, so it is never handed out as a given name.
-bool HasLabelForm(std::string_view name)
-{
-    return name.size() == 5 && (name[0] == 'L' || name[0] == 'l') && IsHexDigit(name[1]) && IsHexDigit(name[2]) &&
-           IsHexDigit(name[3]) && IsHexDigit(name[4]);
-}
-
-// Every reserved word of every assembler is three letters long at most, as the mnemonics are.
-constexpr std::size_t LongestReservedWord = 3;
-constexpr bool AllShort(std::span<const std::string_view> words)
-{
-    for (std::string_view word : words)
-        if (word.size() > LongestReservedWord)
-            return false;
-    return true;
-}
-static_assert(AllShort(Ca65Reserved) && AllShort(AcmeReserved) && AllShort(Tass64Reserved) && AllShort(XaReserved));
-
-bool IsReserved(std::string_view lowerName, const AssemblerTable &table)
-{
-    if (lowerName.size() > LongestReservedWord)
-        return false;
-    for (std::string_view word : table.reservedWords)
-        if (lowerName == word)
-            return true;
-    if (lowerName.size() != 3)
-        return false;
-    // The documented mnemonics in lower case, gathered once from the opcode table.
-    static const std::vector<std::string> mnemonics = [] {
-        std::vector<std::string> names;
-        for (const OpcodeEntry &entry : OpcodeTable)
-            if (entry.undocumented == Documented)
-                names.push_back(LowerCase(entry.mnemonic));
-        std::sort(names.begin(), names.end());
-        names.erase(std::unique(names.begin(), names.end()), names.end());
-        return names;
-    }();
-    return std::binary_search(mnemonics.begin(), mnemonics.end(), lowerName);
-}
-
-// The name with every character the assembler refuses replaced, a letter put before a
-// leading character that it would read as a number or as local, and a reserved word set apart.
-std::string MakeValidName(std::string_view given, const AssemblerTable &table)
-{
-    std::string name;
-    name.reserve(given.size() + 2);
-    for (char c : given)
-        name += IsNameCharacter(c) ? c : '_';
-    if (name.empty() || !IsLetter(name[0])) {
-        const bool allowedLeader = !name.empty() && name[0] == '_' && std::strchr(table.localLeaders, '_') == nullptr;
-        if (!allowedLeader)
-            name = "N" + name;
-    }
-    if ((name.size() <= LongestReservedWord && IsReserved(LowerCase(name), table)) || HasLabelForm(name))
-        name += '_';
-    return name;
-}
-
 } // namespace
 
 bool ParseSourceFormat(std::string_view text, SourceFormat &format)
@@ -308,112 +219,9 @@ std::string_view SourceFormatName(SourceFormat format)
     return TableOf(format).name;
 }
 
-bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view name, std::string &problem,
-                   bool onlyWhereUsed)
+const NameRules &NameRulesOf(SourceFormat format)
 {
-    if (address < 0 || address > 0xFFFF) {
-        problem = "address out of range";
-        return false;
-    }
-    if (name.empty()) {
-        problem = "empty name";
-        return false;
-    }
-    for (char c : name)
-        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F') {
-            problem = "blank or control character in name";
-            return false;
-        }
-    names.entries.push_back({static_cast<std::uint16_t>(address), std::string(name), onlyWhereUsed});
-    return true;
-}
-
-bool IsValidSourceName(std::string_view name, SourceFormat format)
-{
-    const AssemblerTable &table = TableOf(format);
-    if (name.empty() || std::strchr(table.localLeaders, name[0]) != nullptr)
-        return false;
-    if (!IsLetter(name[0]) && name[0] != '_')
-        return false;
-    if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
-        return false;
-    return !IsReserved(LowerCase(name), table);
-}
-
-namespace {
-
-// The names given out so far, compared without regard to case: each in lower case, and an
-// open table of their numbers (one more than the index, 0 where a slot is free) whose size is
-// a power of two, at least twice the names it will hold.
-struct TakenNames {
-    std::vector<std::string> lower;
-    std::vector<std::uint32_t> slots;
-};
-
-// Gives out `name`; false where it, case ignored, is given out already.
-bool TakeName(TakenNames &taken, std::string_view name)
-{
-    std::string lower = LowerCase(name);
-    const std::size_t mask = taken.slots.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>{}(lower) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t number = taken.slots[slot];
-        if (number == 0) {
-            taken.lower.push_back(std::move(lower));
-            taken.slots[slot] = static_cast<std::uint32_t>(taken.lower.size());
-            return true;
-        }
-        if (taken.lower[number - 1] == lower)
-            return false;
-    }
-}
-
-} // namespace
-
-std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format)
-{
-    const AssemblerTable &table = TableOf(format);
-    const std::size_t count = names.entries.size();
-    std::vector<bool> named(AddressSpaceSize, false);
-    TakenNames taken;
-    taken.lower.reserve(count);
-    taken.slots.assign(std::bit_ceil(2 * count + 1), 0);
-    // ld65 names the values it works out itself __NAME__ (segment starts and sizes, file
-    // offsets); such a name gives way to any other name of its address, which is the
-    // program's own.
-    auto linkerMade = [](const std::string &name) {
-        return name.size() > 4 && name.compare(0, 2, "__") == 0 && name.compare(name.size() - 2, 2, "__") == 0;
-    };
-    std::vector<const SourceName *> order;
-    order.reserve(count);
-    for (const SourceName &entry : names.entries)
-        if (!linkerMade(entry.name))
-            order.push_back(&entry);
-    for (const SourceName &entry : names.entries)
-        if (linkerMade(entry.name))
-            order.push_back(&entry);
-    std::vector<SourceName> given;
-    given.reserve(count);
-    for (const SourceName *entry : order) {
-        if (named[entry->address])
-            continue;
-        named[entry->address] = true;
-        std::string base = MakeValidName(entry->name, table);
-        // Two addresses never share a name: the later one gets a number.
-        std::string name = base;
-        for (int n = 2; !TakeName(taken, name); ++n)
-            name = base + "_" + std::to_string(n);
-        given.push_back({entry->address, std::move(name), entry->onlyWhereUsed});
-    }
-    // In address order: the addresses, each named once, sorted with the place of their names.
-    std::vector<std::uint32_t> byAddress(given.size());
-    for (std::size_t i = 0; i < given.size(); ++i)
-        byAddress[i] = static_cast<std::uint32_t>(given[i].address) << 16 | static_cast<std::uint32_t>(i);
-    std::sort(byAddress.begin(), byAddress.end());
-    std::vector<SourceName> valid;
-    valid.reserve(given.size());
-    for (const std::uint32_t key : byAddress)
-        valid.push_back(std::move(given[key & 0xFFFF]));
-    return valid;
+    return TableOf(format).names;
 }
 
 namespace {
@@ -478,6 +286,22 @@ constexpr std::uint16_t ByteTemplate = 256;
 constexpr std::uint16_t WordTemplate = 257;
 using TemplateTable = std::array<StatementTemplate, 258>;
 
+// Whether the statement of that template writes its operand's address: a store, or a
+// read-modify-write, whose lasting effect is the write (an INC of a register that means another
+// thing when read still changes the one written). Loads, compares, jumps and data words read.
+bool WritesOperand(std::uint16_t statementTemplate)
+{
+    static const std::array<bool, 258> writes = [] {
+        constexpr std::string_view Writers[] = {"STA", "STX", "STY", "AAX", "AXA", "XAS", "SYA", "SXA", "ASL", "LSR",
+                                                "ROL", "ROR", "INC", "DEC", "ASO", "RLA", "SRE", "RRA", "DCP", "ISB"};
+        std::array<bool, 258> all{};
+        for (std::size_t opcode = 0; opcode < 256; ++opcode)
+            all[opcode] = std::find(std::begin(Writers), std::end(Writers), std::string_view(OpcodeTable[opcode].mnemonic)) != std::end(Writers);
+        return all;
+    }();
+    return writes[statementTemplate];
+}
+
 std::uint8_t PutText(char *out, std::size_t capacity, std::initializer_list<std::string_view> pieces)
 {
     std::size_t length = 0;
@@ -514,7 +338,7 @@ std::string MnemonicOf(const AssemblerTable &table, int opcode)
         for (const UndocumentedName &pair : table.undocumented)
             if (std::strcmp(pair.ours, entry.mnemonic) == 0)
                 return pair.theirs;
-    return LowerCase(entry.mnemonic);
+    return LowerCaseName(entry.mnemonic);
 }
 
 // The mode of the other size of an operand that may be a byte or a word: zero page for
@@ -625,7 +449,16 @@ enum PlaceBit : std::uint8_t {
                    // this address has a name
     HasRemark = 8, // remarkIndex holds a remark for the item starting here
     Referenced = 16, // the program refers to this address
+    // Outside the range, at an address with a name for writing: an instruction reads it, or
+    // writes it.
+    ReadHere = 32,
+    WrittenHere = 64,
+    LongOperand = 128, // the item starting here refers to a long name: it is written in full
 };
+// A line taken the quick way has room for a name this long; an item that would write a longer
+// one goes the full way, which makes room by the names it writes. So the room made for a block
+// of lines does not grow with the longest name.
+constexpr std::size_t ShortNameLength = 64;
 // The offsets of the three bytes an item may have, and of one more, which the next item
 // writes over; as they lie in memory.
 constexpr std::uint32_t ItemOffsets = 0x00020100;
@@ -765,7 +598,9 @@ struct SourcePlan {
     std::unique_ptr<std::uint16_t[]> nameIndex;
     std::unique_ptr<std::uint32_t[]> remarkIndex;
     std::vector<SourceName> names;
-    std::size_t longestName = 0;
+    std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
+    bool longNames = false;
+    bool hasWriteNames = false; // outside the range
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
     char byteDirective[8];
@@ -913,6 +748,19 @@ void Walk(SourcePlan &plan)
     plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
 }
 
+const SourceName &NamedAt(const SourcePlan &plan, std::int32_t address)
+{
+    return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]];
+}
+
+// The longer of the names, for reading and for writing, of an item's operand that has one.
+std::size_t OperandNameSize(const SourcePlan &plan, const WalkedItem &item)
+{
+    const std::int32_t offset = InRange(plan, item.operand) ? item.operandPlace & OffsetMask : 0;
+    const SourceName &name = NamedAt(plan, item.operand - offset);
+    return std::max(name.name.size(), name.writeName.size());
+}
+
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
     std::uint8_t *places = plan.places;
@@ -921,9 +769,13 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::int32_t address = plan.names[i].address;
         plan.nameIndex[static_cast<std::size_t>(address)] = static_cast<std::uint16_t>(i);
-        plan.longestName = std::max(plan.longestName, plan.names[i].name.size());
+        const std::size_t length = std::max(plan.names[i].name.size(), plan.names[i].writeName.size());
+        const bool isLong = length > ShortNameLength;
+        plan.longNames |= isLong;
+        plan.longestShortName = std::max(plan.longestShortName, isLong ? 0 : length);
         if (!InRange(plan, address)) {
             places[address] |= NamedItem;
+            plan.hasWriteNames |= !plan.names[i].writeName.empty();
         } else if ((places[address] & OffsetMask) == 0) {
             // The name is the label of the item starting there, and of every byte in it; a
             // name inside an item labels nothing.
@@ -939,6 +791,15 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         item.operandPlace = place;
         places[item.operand] = place | Referenced;
     }
+    if (plan.longNames)
+        for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+            if ((item.operandPlace & NamedItem) && OperandNameSize(plan, item) > ShortNameLength)
+                places[item.address] |= LongOperand;
+    // Only where a name for writing is given: which of its addresses are read and which written.
+    if (plan.hasWriteNames)
+        for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+            if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand))
+                places[item.operand] |= WritesOperand(item.statementTemplate) ? WrittenHere : ReadHere;
     plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < remarks.size(); ++i)
         if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {
@@ -947,9 +808,10 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         }
 }
 
-std::string_view NameAt(const SourcePlan &plan, std::int32_t address)
+std::string_view NameAt(const SourcePlan &plan, std::int32_t address, bool writes = false)
 {
-    return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]].name;
+    const SourceName &name = NamedAt(plan, address);
+    return writes && !name.writeName.empty() ? name.writeName : name.name;
 }
 
 // What the statements read, copied out of the plan into the writer's own frame, for the
@@ -1012,7 +874,7 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     const unsigned tailLength = t.tailLengths[force];
 
     if (place & NamedItem) [[unlikely]] {
-        out = Put(out, NameAt(plan, label));
+        out = Put(out, NameAt(plan, label, WritesOperand(item.statementTemplate)));
         out[0] = '+';
         out[1] = static_cast<char>('0' + offset);
         out += offset != 0 ? 2 : 0;
@@ -1090,6 +952,17 @@ char *PutDataInstruction(const SourcePlan &plan, char *out, const WalkedItem &it
     return out;
 }
 
+// The length of the names an item's lines may hold: its own and its operand's.
+std::size_t NamesSize(const SourcePlan &plan, const WalkedItem &item)
+{
+    std::size_t size = 0;
+    if (plan.places[item.address] & NamedItem)
+        size += NamedAt(plan, item.address).name.size();
+    if (item.operandPlace & NamedItem)
+        size += OperandNameSize(plan, item);
+    return size;
+}
+
 // An item with whatever the quick way leaves out: a name for its label, a statement of data,
 // a comment of its bytes, its instruction or a remark.
 char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out, const WalkedItem &item,
@@ -1158,13 +1031,24 @@ void PutHeader(const SourcePlan &plan, std::string &out)
         out += '\n';
     }
     for (const SourceName &name : plan.names) {
-        if (InRange(plan, name.address) || (name.onlyWhereUsed && !(plan.places[name.address] & Referenced)))
+        if (InRange(plan, name.address))
             continue;
-        out += name.name;
-        out += " = $";
-        // Two digits for zero page: ACME reads leading zeros as a wish for 16 bits.
-        out += name.address < 0x100 ? hex2(name.address) : hex4(name.address);
-        out += '\n';
+        const std::uint8_t place = plan.places[name.address];
+        const auto define = [&](const std::string &text, bool used) {
+            if (name.onlyWhereUsed && !used)
+                return;
+            out += text;
+            out += " = $";
+            // Two digits for zero page: ACME reads leading zeros as a wish for 16 bits.
+            out += name.address < 0x100 ? hex2(name.address) : hex4(name.address);
+            out += '\n';
+        };
+        if (name.writeName.empty()) {
+            define(name.name, place & Referenced);
+        } else {
+            define(name.name, place & ReadHere);
+            define(name.writeName, place & WrittenHere);
+        }
     }
     if (plan.table.segmentLine != nullptr) {
         out += '\t';
@@ -1196,7 +1080,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     // Room for a label line and a statement line with a label operand, the comment beside.
     // The buffer's start and size are kept in locals: the compiler must assume that any
     // character written might change the string's own fields.
-    const std::size_t lineRoom = 2 * plan.longestName + 160;
+    const std::size_t lineRoom = 2 * plan.longestShortName + 160;
     char *base = text.data();
     std::size_t size = text.size();
     const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(),
@@ -1222,7 +1106,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         char *out = makeRoom(BlockItems * lineRoom);
         for (; item != blockEnd; ++item) {
             const std::uint8_t place = view.places[item->address];
-            if (!(place & (NamedItem | HasRemark)) && item->statement < quickBelow) [[likely]] {
+            if (!(place & (NamedItem | HasRemark | LongOperand)) && item->statement < quickBelow) [[likely]] {
                 out = PutLabelLine(view, out, *item);
                 out = item->statement != Statement::OpcodeData ? PutStatement(view, plan, out, *item)
                                                                : PutDataLine(view, out, *item);
@@ -1230,7 +1114,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                 const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item->address]].text : nullptr;
                 used = static_cast<std::size_t>(out - base);
                 const std::size_t remarkSize = remark != nullptr ? remark->size() : 0;
-                out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + remarkSize);
+                out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + remarkSize + NamesSize(plan, *item));
                 out = PutItemInFull(view, plan, out, *item, remark, options.includeBytes);
             }
         }
@@ -1246,7 +1130,7 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, {}, 0, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, false, false, {}, 0, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     char labelLineEnd[8] = {};
     const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});

@@ -2,6 +2,7 @@
 // Finds the code of a program by following it from its entry points, and marks the rest as data.
 
 #include "AddressSpace.h"
+#include "TraceFindings.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,9 +37,23 @@ BasicStart FindBasicStart(const ProgramState &state);
 // by TraceProgram where the range holds them.
 std::vector<std::int32_t> DefaultEntries(const ProgramState &state);
 
+struct TraceInput {
+    // Where paths start besides the automatic entries (the SYS address of a BASIC start, the
+    // 6502's vectors): --entry and the marks files' entry lines. RangeStart is an entry only
+    // where there is neither these nor a BASIC start.
+    std::vector<std::int32_t> entries;
+    // Vectors in RAM that hold a handler's address (the C64's IRQ vector at $0314, the Atari's
+    // VVBLKI): an address the code stores there is an entry. The 6502's own at $FFFA, $FFFC and
+    // $FFFE always count, wherever they lie.
+    std::vector<std::int32_t> vectors;
+    // Those vectors that BRK goes through (the C64's $0316); $FFFE always counts. Where the
+    // program has a BRK handler, BRK returns past the byte after it.
+    std::vector<std::int32_t> brkVectors;
+};
+
 // Marks the loaded range from what the program's paths reach: every byte of an instruction
 // reached is marked Code, every byte no path reaches Byte, and the words found on the way
-// (vectors, address tables, BASIC links and line numbers) Word. Paths start at `entries`
-// (addresses outside the range are skipped; empty means DefaultEntries) and at the targets of
-// the 6502's vectors at $FFFA to $FFFF. Marks outside the range are left alone.
-void TraceProgram(ProgramState &state, const std::vector<std::int32_t> &entries);
+// (vectors, address tables, BASIC links and line numbers) Word. Paths start at the entries
+// (addresses outside the range are skipped) and at the targets of the 6502's vectors at $FFFA
+// to $FFFF. Marks outside the range are left alone. Returns what it found of the data's shape.
+TraceFindings TraceProgram(ProgramState &state, const TraceInput &input = {});

@@ -113,6 +113,42 @@ TEST(SourceNames, AwkwardNamesAreMadeValidAndNeverShared)
     EXPECT_EQ(ValidSourceNames(names, SourceFormat::Tass64)[10].name, "N_local"); // 64tass reads _ as local
 }
 
+// Names alike, case ignored, are numbered in the order given, skipping the numbered forms
+// that are given names of their own, however many there are: a name given at many addresses
+// and many spellings of one name.
+TEST(SourceNames, NamesAlikeAreNumberedInTheOrderGivenSkippingTakenNumbers)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+        {{"x1", "X1", "x1_2", "x1"}, {"x1", "X1_2", "x1_2_2", "x1_3"}},
+        {{"a_3", "a", "A", "a", "a"}, {"a_3", "a_", "A__2", "a__3", "a__4"}}, // "a" is reserved
+        {{"loop_2", "loop", "LOOP", "Loop"}, {"loop_2", "loop", "LOOP_3", "Loop_4"}},
+    };
+    for (const auto &[given, expected] : cases) {
+        SourceNames names;
+        std::string problem;
+        for (std::size_t i = 0; i < given.size(); ++i)
+            ASSERT_TRUE(AddSourceName(names, static_cast<std::int32_t>(0x2000 + i), given[i], problem));
+        const std::vector<SourceName> valid = ValidSourceNames(names, SourceFormat::Ca65);
+        ASSERT_EQ(valid.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(valid[i].name, expected[i]) << given[i];
+    }
+    SourceNames many;
+    std::string problem;
+    for (std::int32_t address = 0; address < 0x10000; ++address) {
+        std::string name = "name";
+        for (int bit = 0; bit < 4; ++bit)
+            if (address >> bit & 1)
+                name[static_cast<std::size_t>(bit)] = static_cast<char>(name[static_cast<std::size_t>(bit)] - 'a' + 'A');
+        ASSERT_TRUE(AddSourceName(many, address, name, problem));
+    }
+    const std::vector<SourceName> valid = ValidSourceNames(many, SourceFormat::Tass64);
+    ASSERT_EQ(valid.size(), 0x10000u);
+    EXPECT_EQ(valid[0].name, "name");
+    EXPECT_EQ(valid[1].name, "Name_2");
+    EXPECT_EQ(valid[0xFFFF].name, "NAME_65536");
+}
+
 TEST(SourceNames, BadNamesAndAddressesAreRefused)
 {
     SourceNames names;
@@ -199,6 +235,50 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
 // it, that comment taken out, is the line without it. Random bytes under random marks, with
 // names inside and outside the range, so that labels, names, offsets, forced sizes, values,
 // data that no text gives and items cut off at the end all appear.
+// A register that is another one when written is named by the instruction: a load, a BIT or
+// a compare takes the read name, a store or a read-modify-write the write name, and only the
+// names the program uses are defined.
+TEST_F(SourceTextTest, ReadAndWriteNamesFollowTheInstruction)
+{
+    auto state = std::make_unique<ProgramState>();
+    const std::uint8_t program[] = {
+        0xAD, 0x00, 0xD0, // lda M0PF
+        0x8D, 0x00, 0xD0, // sta HPOSP0
+        0xEE, 0x0D, 0xD0, // inc GRAFP0
+        0x2C, 0x10, 0xD0, // bit TRIG0
+        0x8D, 0x1F, 0xD0, // sta CONSOL, one name for both
+        0xCD, 0x1F, 0xD0, // cmp CONSOL
+        0xAD, 0x0A, 0xD2, // lda RANDOM; SKREST is never written
+        0x4C, 0x56, 0xE4, // jmp CIOV
+    };
+    std::copy(std::begin(program), std::end(program), state->addressSpace.begin() + 0x2000);
+    state->range = {0x2000, 0x2000 + static_cast<std::int32_t>(sizeof program)};
+    SourceNames names;
+    ASSERT_TRUE(AddPlatformNames(names, "atari"));
+    SourceOptions options;
+    options.format = SourceFormat::Acme;
+    EXPECT_EQ(SourceText(*state, names, {}, options), "; acme -f plain -o OUT FILE\n"
+                                                      "\t!cpu 6510\n"
+                                                      "M0PF = $D000\n"
+                                                      "HPOSP0 = $D000\n"
+                                                      "GRAFP0 = $D00D\n"
+                                                      "TRIG0 = $D010\n"
+                                                      "CONSOL = $D01F\n"
+                                                      "RANDOM = $D20A\n"
+                                                      "CIOV = $E456\n"
+                                                      "\t* = $2000\n"
+                                                      "\tlda M0PF\n"
+                                                      "\tsta HPOSP0\n"
+                                                      "\tinc GRAFP0\n"
+                                                      "\tbit TRIG0\n"
+                                                      "\tsta CONSOL\n"
+                                                      "\tcmp CONSOL\n"
+                                                      "\tlda RANDOM\n"
+                                                      "\tjmp CIOV\n");
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*state, names, format, dir, "read and write names");
+}
+
 TEST_F(SourceTextTest, BytesCommentChangesNothingElse)
 {
     std::mt19937 random(2024);
@@ -246,6 +326,48 @@ TEST_F(SourceTextTest, BytesCommentChangesNothingElse)
     }
 }
 
+// A name far longer than a line's room is written whole wherever it stands: the source with
+// long names is, each put back to a short one, the source with the short names (but for the
+// blanks that line comments up, which a long name pushes along).
+TEST_F(SourceTextTest, LongNamesAreWrittenWholeAndChangeNothingElse)
+{
+    std::mt19937 random(6502);
+    auto state = std::make_unique<ProgramState>();
+    for (auto &byte : state->addressSpace)
+        byte = static_cast<std::uint8_t>(random());
+    state->range = {0x1000, 0x1800};
+    for (int i = 0; i < 300; ++i)
+        SetMark(state->markMap, 0x1000 + static_cast<std::int32_t>(random() % 0x800), static_cast<MarkKind>(random() % 3));
+    const std::string longTail(100000, 'q');
+    SourceNames shortNames, longNames;
+    std::string problem;
+    for (int i = 0; i < 200; ++i) {
+        const std::int32_t address = i % 2 ? 0x1000 + static_cast<std::int32_t>(random() % 0x800)
+                                           : static_cast<std::int32_t>(random() % 0x10000);
+        const std::string name = "n" + std::to_string(i) + "_";
+        ASSERT_TRUE(AddSourceName(shortNames, address, name, problem));
+        ASSERT_TRUE(AddSourceName(longNames, address, i % 3 ? name : name + longTail, problem));
+    }
+    const auto oneBlank = [](std::string text) {
+        text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }), text.end());
+        return text;
+    };
+    for (const bool includeBytes : {false, true}) {
+        SourceOptions options;
+        options.includeBytes = includeBytes;
+        std::string written = SourceText(*state, longNames, {{0x1000, "remark"}}, options);
+        EXPECT_GT(written.size(), 40 * longTail.size());
+        std::string shortened;
+        std::size_t from = 0;
+        for (std::size_t at = written.find(longTail); at != std::string::npos; at = written.find(longTail, from)) {
+            shortened.append(written, from, at - from);
+            from = at + longTail.size();
+        }
+        shortened.append(written, from);
+        EXPECT_EQ(oneBlank(shortened), oneBlank(SourceText(*state, shortNames, {{0x1000, "remark"}}, options)));
+    }
+}
+
 // The lister: formats and names from the command line, and its bad input.
 class SourceLister : public SourceFolderTest {
 protected:
@@ -286,8 +408,8 @@ TEST_F(SourceLister, BadInputWritesNothing)
     const Case cases[] = {
         {{"--format", "tasm", "-o", output, program}, 2,
          "kelvane-list: unknown format 'tasm': lst, ca65, acme, 64tass, dasm or xa\n"},
-        {{"--format", "ca65", "--platform", "vic20", "-o", output, program}, 2,
-         "kelvane-list: unknown platform 'vic20': c64 or atari\n"},
+        {{"--format", "ca65", "--platform", "c65", "-o", output, program}, 2,
+         "kelvane-list: unknown platform 'c65': c64, atari, vic20, c128, pet, plus4, apple2, nes, bbc or a2600\n"},
         {{"--format", "ca65", "--labels", dir + "/none.lbl", "-o", output, program}, 1, "Error read:" + dir + "/none.lbl\n"},
         {{"--format", "ca65", "--labels", dir + "/bad.lbl", "-o", output, program}, 1,
          dir + "/bad.lbl:2: bad address 'C:xyz'\n"},

@@ -315,29 +315,36 @@ TEST_F(RoundTrip, ZeroPageHeavyImagesWithNamesAtTheEdges)
     }
 }
 
-// Every built-in name of each platform, each used once by an absolute load, is taken by each
-// assembler as it is written.
+// Every built-in name of each platform, each used once by an absolute load and once by an
+// absolute store, is taken by each assembler as it is written, the names for writing too.
 TEST_F(RoundTrip, EveryPlatformNameIsTakenByEveryAssembler)
 {
-    for (const char *platform : {"c64", "atari"}) {
+    for (const Platform *platform : Platforms()) {
         SourceNames names;
-        ASSERT_TRUE(AddPlatformNames(names, platform));
+        ASSERT_TRUE(AddPlatformNames(names, platform->name));
         auto state = std::make_unique<ProgramState>();
-        std::int32_t address = 0x2000;
-        for (const SourceName &name : names.entries) {
-            state->addressSpace[static_cast<std::size_t>(address)] = 0xAD; // LDA abs
-            state->addressSpace[static_cast<std::size_t>(address + 1)] = static_cast<std::uint8_t>(name.address);
-            state->addressSpace[static_cast<std::size_t>(address + 2)] = static_cast<std::uint8_t>(name.address >> 8);
-            address += 3;
-        }
-        state->range = {0x2000, address};
+        std::int32_t address = 0x0400;
+        for (const SourceName &name : names.entries)
+            for (std::uint8_t opcode : {0xAD, 0x8D}) { // LDA abs, STA abs
+                state->addressSpace[static_cast<std::size_t>(address)] = opcode;
+                state->addressSpace[static_cast<std::size_t>(address + 1)] = static_cast<std::uint8_t>(name.address);
+                state->addressSpace[static_cast<std::size_t>(address + 2)] = static_cast<std::uint8_t>(name.address >> 8);
+                address += 3;
+            }
+        state->range = {0x0400, address};
         for (SourceFormat format : AllFormats) {
             SourceOptions options;
             options.format = format;
             const std::string source = SourceText(*state, names, {}, options);
-            for (const SourceName &name : ValidSourceNames(names, format))
+            for (const SourceName &name : ValidSourceNames(names, format)) {
+                if (name.address >= 0x0400 && name.address < address)
+                    continue; // a label of the program itself
                 EXPECT_NE(source.find("\n" + name.name + " = $"), std::string::npos) << name.name;
-            ExpectRoundTrip(*state, names, format, dir, platform);
+                if (!name.writeName.empty()) {
+                    EXPECT_NE(source.find("\n" + name.writeName + " = $"), std::string::npos) << name.writeName;
+                }
+            }
+            ExpectRoundTrip(*state, names, format, dir, platform->name);
         }
     }
 }

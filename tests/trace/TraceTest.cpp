@@ -38,7 +38,7 @@ std::string Text(const ProgramState &state)
 std::string Traced(std::int32_t start, const std::vector<std::uint8_t> &bytes, const std::vector<std::int32_t> &entries = {})
 {
     auto state = Program(start, bytes);
-    TraceProgram(*state, entries);
+    TraceProgram(*state, {entries, {}, {}});
     return Text(*state);
 }
 
@@ -240,7 +240,7 @@ TEST(Tracer, MarksOnlyTheRangeAndListsEveryByteOfIt)
     EXPECT_EQ(state->markMap[0xC002], MarkKind::Byte);
     // An empty range changes nothing.
     auto empty = Program(0xC000, {});
-    TraceProgram(*empty, {0xC000});
+    TraceProgram(*empty, {{0xC000}, {}, {}});
     EXPECT_EQ(Text(*empty), "");
 }
 
@@ -309,4 +309,29 @@ TEST(Tracer, ReadsTheSysNumberAsBasicDoes)
     EXPECT_FALSE(FindBasicStart(*Program(0x0801, {0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0'})).found);
     // Without a SYS start the range's first address is the entry.
     EXPECT_EQ(DefaultEntries(*Program(0xC000, {0x60})), std::vector<std::int32_t>{0xC000});
+}
+
+TEST(Tracer, EntriesGivenAddToTheSysLineAndTheVectors)
+{
+    // 10 SYS2061, then at $080D the SYS code, at $0810 a routine only an entry names, and at
+    // $0812 a handler only the IRQ vector names.
+    std::vector<std::uint8_t> bytes = SysLine(0x0801, "2061");
+    bytes.insert(bytes.end(), {0xA9, 0x00, 0x60, 0xE8, 0x60, 0x40});
+    auto state = Program(0x0801, bytes);
+    TraceProgram(*state, {{0x0810}, {}, {}});
+    const std::string text = Text(*state);
+    EXPECT_NE(text.find("080D LDA #$00\n080F RTS\n0810 INX\n0811 RTS\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("0812 DEFB $40"), std::string::npos) << text;
+    // A ROM whose range holds the vectors: an entry given adds to them.
+    const std::string rom = Traced(0xFFF4, {0xE8, 0x60, 0x40, 0xEA, 0x60, 0xEA, 0xF6, 0xFF, 0xF8, 0xFF, 0xF6, 0xFF}, {0xFFF4});
+    EXPECT_EQ(rom,
+              "FFF4 INX\n"
+              "FFF5 RTS\n"
+              "FFF6 RTI\n"
+              "FFF7 DEFB $EA\n"
+              "FFF8 RTS\n"
+              "FFF9 DEFB $EA\n"
+              "FFFA DEFW FFF6\n"
+              "FFFC DEFW FFF8\n"
+              "FFFE DEFW FFF6\n");
 }

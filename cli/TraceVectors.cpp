@@ -1,0 +1,35 @@
+#include "TraceVectors.h"
+
+#include "PlatformNames.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// The vectors of the machines' tables that BRK goes through, so that a handler installed there
+// makes BRK return past its signature byte.
+struct BrkVector {
+    const char *platform;
+    std::int32_t address;
+};
+
+constexpr BrkVector BrkVectors[] = {
+    {"c64", 0x0316},   // CBINV
+    {"vic20", 0x0316}, // CBINV
+    {"atari", 0x0206}, // VBREAK
+};
+
+} // namespace
+
+void AddTraceVectors(TraceInput &input, const std::string &platform, const ProgramState &state)
+{
+    const bool commodoreLoad = std::find(std::begin(BasicLoadAddresses), std::end(BasicLoadAddresses),
+                                         state.range.RangeStart) != std::end(BasicLoadAddresses);
+    const std::string machine = platform.empty() && commodoreLoad ? "c64" : platform;
+    for (const std::uint16_t vector : PlatformVectors(machine))
+        input.vectors.push_back(vector);
+    for (const BrkVector &vector : BrkVectors)
+        if (machine == vector.platform)
+            input.brkVectors.push_back(vector.address);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Names for addresses in source: what a caller gives (label files, marks files, a platform's
+// table), and the one valid, unshared name per address that the writer puts in the source.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class SourceFormat : std::uint8_t; // SourceWriter.h
+
+// A name the caller gives to an address: from a label file, a marks file or a platform's
+// built-in table. The text is taken as given; the writer makes it valid for each assembler.
+struct SourceName {
+    std::uint16_t address = 0;
+    std::string name;
+    // Built-in names of a platform become constants only where the program uses them, so
+    // that a short program does not open with a page of hardware registers.
+    bool onlyWhereUsed = false;
+    // The bytes the name covers: two for a vector or a pointer, more for a block of registers.
+    std::uint16_t size = 1;
+    // Where writing the address reaches another register than reading it (the Atari's GTIA,
+    // the 2600's TIA), the name that an instruction writing it takes; empty where it is the
+    // same. The name itself is then the one for reading.
+    std::string writeName;
+};
+
+// Every name given, in the order given. The first name of an address wins, except that a
+// name of ld65's own __NAME__ form (a segment's start or size) gives way to any other.
+struct SourceNames {
+    std::vector<SourceName> entries;
+};
+
+// Adds one name. Fails, saying why in `problem`, where the address lies outside 0..65,535 or
+// the name is empty or holds a blank or a control character; an address that already has a
+// name keeps it, and that is no failure.
+bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view name, std::string &problem,
+                   bool onlyWhereUsed = false);
+
+// What an assembler's table says about names: the words it reserves beyond the documented
+// mnemonics (registers, operators, its own mnemonics; lower case) and the first characters
+// that make a name local. Each assembler's lives in its table beside the writer.
+struct NameRules {
+    std::span<const std::string_view> reservedWords;
+    const char *localLeaders;
+};
+const NameRules &NameRulesOf(SourceFormat format);
+
+// One name per named address (and one more for writing, where given), valid for `format` (no reserved word, register or mnemonic, only
+// characters it takes, no leading character it reads as local) and no two alike, case ignored,
+// since 64tass matches names without regard to case. In address order. The time grows with
+// the number and the length of the names given, however many share a name.
+std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format);
+
+// The name with its letters in lower case, as the names are compared.
+std::string LowerCaseName(std::string_view name);
+
+// True where `name` may stand as a global label or constant of `format`.
+bool IsValidSourceName(std::string_view name, SourceFormat format);
