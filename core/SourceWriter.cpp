@@ -101,11 +101,11 @@ struct AssemblerTable {
     NameRules names; // reserved words and local leaders
     std::span<const std::uint8_t> noTextOpcodes;
     // The assembler takes no undocumented instruction at all: each is written as data.
-    bool undocumentedAsData;
+    bool undocumentedAsData = false;
     // Lines before the origin that put the load address first where the user asks for a PRG,
     // four hexadecimal digits between them; nullptr where the assembler's own option does it.
-    const char *loadAddressBefore;
-    const char *loadAddressAfter;
+    const char *loadAddressBefore = nullptr;
+    const char *loadAddressAfter = nullptr;
 };
 
 // ca65 with .setcpu "6502X".
@@ -144,7 +144,7 @@ constexpr std::string_view Tass64Reserved[] = {
 
 // dasm with processor 6502, which takes the stable undocumented instructions under these names
 // (and none for KIL). It reserves no name: a name in the first column is a label, whatever it
-// spells, and the mnemonics and registers are taken as names in operands too.
+// spells, and the mnemonics, registers and directives are taken as names in operands too.
 constexpr UndocumentedName DasmUndocumented[] = {
     {"ASO", "slo"}, {"RLA", "rla"}, {"SRE", "sre"}, {"RRA", "rra"}, {"AAX", "sax"}, {"LAX", "lax"},
     {"DCP", "dcp"}, {"ISB", "isb"}, {"AAC", "anc"}, {"ASR", "asr"}, {"ARR", "arr"}, {"XAA", "ane"},
@@ -162,27 +162,103 @@ constexpr std::string_view XaReserved[] = {
 };
 
 constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
-    {"ca65", "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below", true,
-     ".setcpu \"6502X\"", ".segment \"CODE\"", ".org $", ":", ".byte", ".word", "a", {"", "a:", ""}, {"", "z:", ""}, false,
-     "\n\r\xFF", Ca65Undocumented, {Ca65Reserved, "@"}, NoTextOpcodes, false, nullptr, nullptr},
-    {"acme", "; acme -f plain -o OUT FILE", false, "!cpu 6510", nullptr, "* = $", "", "!byte", "!word", "",
-     {"+2", "", ""}, {"+1", "", ""}, false, "\n\r", AcmeUndocumented, {AcmeReserved, ".@"}, NoTextOpcodes, false, nullptr, nullptr},
-    {"64tass", "; 64tass --nostart -o OUT FILE", false, ".cpu \"6502i\"", nullptr, "* = $", "", ".byte", ".word",
-     "a", {"", "@w ", ""}, {"", "@b ", ""}, true, "\n\r", AcmeUndocumented, {Tass64Reserved, "_"}, NoTextOpcodes, false, nullptr, nullptr},
-    // dasm: the suffix .w forces an absolute operand. It gives an operand forced with .b that it
-    // has not yet met three bytes on its first pass, and refuses it as no byte once that has
-    // moved the label past zero page; taken as its low byte, `<[L00FE+1]`, the operand is a
-    // byte on every pass, of the right value on the last.
-    {"dasm", "; dasm FILE -f3 -oOUT, or for a PRG with its load address first dasm FILE -f1 -oOUT.prg", false,
-     "processor 6502", nullptr, "org $", "", ".byte", ".word", "", {".w", "", ""}, {"", "<[", "]"}, false, "\n\r", DasmUndocumented,
-     {{}, "."}, DasmNoTextOpcodes, false, nullptr, nullptr},
+    {.name = "ca65",
+     .assembleComment = "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below",
+     .linkerConfig = true,
+     .cpuLine = ".setcpu \"6502X\"",
+     .segmentLine = ".segment \"CODE\"",
+     .originPrefix = ".org $",
+     .labelSuffix = ":",
+     .byteDirective = ".byte",
+     .wordDirective = ".word",
+     .accumulatorOperand = "a",
+     .forceAbsolute = {"", "a:", ""},
+     .forceZeroPage = {"", "z:", ""},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r\xFF",
+     .undocumented = Ca65Undocumented,
+     .names = {Ca65Reserved, "@"},
+     .noTextOpcodes = NoTextOpcodes},
+    {.name = "acme",
+     .assembleComment = "; acme -f plain -o OUT FILE",
+     .linkerConfig = false,
+     .cpuLine = "!cpu 6510",
+     .segmentLine = nullptr,
+     .originPrefix = "* = $",
+     .labelSuffix = "",
+     .byteDirective = "!byte",
+     .wordDirective = "!word",
+     .accumulatorOperand = "",
+     .forceAbsolute = {"+2", "", ""},
+     .forceZeroPage = {"+1", "", ""},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r",
+     .undocumented = AcmeUndocumented,
+     .names = {AcmeReserved, ".@"},
+     .noTextOpcodes = NoTextOpcodes},
+    {.name = "64tass",
+     .assembleComment = "; 64tass --nostart -o OUT FILE",
+     .linkerConfig = false,
+     .cpuLine = ".cpu \"6502i\"",
+     .segmentLine = nullptr,
+     .originPrefix = "* = $",
+     .labelSuffix = "",
+     .byteDirective = ".byte",
+     .wordDirective = ".word",
+     .accumulatorOperand = "a",
+     .forceAbsolute = {"", "@w ", ""},
+     .forceZeroPage = {"", "@b ", ""},
+     .sizesByLabel = true,
+     .commentRefuses = "\n\r",
+     .undocumented = AcmeUndocumented,
+     .names = {Tass64Reserved, "_"},
+     .noTextOpcodes = NoTextOpcodes},
+    // dasm gives an operand forced with .b that it has not yet met three bytes on its first
+    // pass, and refuses it as no byte once that has moved the label past zero page; taken as
+    // its low byte, `<[L00FE+1]`, the operand is a byte on every pass, of the right value on
+    // the last. A label is any name in the first column.
+    {.name = "dasm",
+     .assembleComment = "; dasm FILE -f3 -oOUT, or for a PRG with its load address first dasm FILE -f1 -oOUT.prg",
+     .linkerConfig = false,
+     .cpuLine = "processor 6502",
+     .segmentLine = nullptr,
+     .originPrefix = "org $",
+     .labelSuffix = "",
+     .byteDirective = ".byte",
+     .wordDirective = ".word",
+     .accumulatorOperand = "",
+     .forceAbsolute = {".w", "", ""},
+     .forceZeroPage = {"", "<[", "]"},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r",
+     .undocumented = DasmUndocumented,
+     .names = {{}, "."},
+     .noTextOpcodes = DasmNoTextOpcodes},
     // xa sizes a label it has not yet met as absolute (warning that it cannot do better): a
     // backquote forces zero page, "!" absolute. In a comment it reads a colon as the start of
     // the next statement, a backslash at the end of the line as joining the next one to it, and
-    // "/*" as opening a comment of its preprocessor that runs on to its "*/".
-    {"xa", "; xa -o OUT FILE, or for a PRG with its load address first xa -DPRG -o OUT.prg FILE", false,
-     nullptr, nullptr, "* = $", ":", ".byt", ".word", "", {"", "!", ""}, {"", "`", ""}, false, "\n\r:\\*", AcmeUndocumented,
-     {XaReserved, ""}, {}, true, "#ifdef PRG\n\t.word $", "\n#endif\n"},
+    // "/*" as opening a comment of its preprocessor that runs on to its "*/". It has no choice of
+    // processor (the 65C02's instructions are always there), and no option for a load address.
+    {.name = "xa",
+     .assembleComment = "; xa -o OUT FILE, or for a PRG with its load address first xa -DPRG -o OUT.prg FILE",
+     .linkerConfig = false,
+     .cpuLine = nullptr,
+     .segmentLine = nullptr,
+     .originPrefix = "* = $",
+     .labelSuffix = ":",
+     .byteDirective = ".byt",
+     .wordDirective = ".word",
+     .accumulatorOperand = "",
+     .forceAbsolute = {"", "!", ""},
+     .forceZeroPage = {"", "`", ""},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r:\\*",
+     .undocumented = AcmeUndocumented,
+     .names = {XaReserved, ""},
+     .noTextOpcodes = {},
+     .undocumentedAsData = true,
+     .loadAddressBefore = "#ifdef PRG\n\t.word $",
+     .loadAddressAfter = "\n#endif\n"},
 }};
 
 const AssemblerTable &TableOf(SourceFormat format)

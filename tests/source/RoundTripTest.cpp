@@ -169,11 +169,13 @@ TEST_F(RoundTrip, FullImageOfRandomBytesUnderRandomMarks)
     }
 }
 
-// Names that no assembler takes as they are: reserved words, registers, mnemonics, local
-// leaders, foreign characters, the writer's own label form and names given twice.
+// Names that some assembler does not take as they are: reserved words, registers, mnemonics
+// (xa's of the 65C02 and the 65816 too), directives, local leaders, foreign characters, the
+// writer's own label form and names given twice.
 const char *const AwkwardNames[] = {
     "a", "X", "y", "z", "s", "lda", "JMP", "nop", "lax", "lxa", "sbx", "axs", "geq", "not", "and", "_local",
     "@cheap", ".dot", "9lives", "naïve", "with-dash", "LC000", "l0010", "dup", "DUP", "dup", "__STARTUP__", "_",
+    "phx", "BRA", "xce", "stz", "org", "END", "processor", "byt", "shs", "isb",
 };
 
 std::string RandomName(std::mt19937 &random)
