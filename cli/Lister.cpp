@@ -12,6 +12,7 @@
 #include "TraceVectors.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,7 +34,8 @@ constexpr const char *Help =
     "\n"
     "FILE is read by the last three letters of its name: ...prg is a PRG file (load address,\n"
     "then the program), ...xex an XEX file (first segment only), anything else raw bytes.\n"
-    "Numbers are decimal, $hexadecimal or %binary.\n"
+    "Numbers are decimal, $hexadecimal or %binary; the ADDR of --entry and --mark is the whole\n"
+    "argument, 0 to 65535, as in a marks file.\n"
     "\n"
     "Options:\n"
     "  --format FORMAT    lst (the listing, the default), or source that assembles back to the\n"
@@ -87,8 +89,12 @@ constexpr const char *Help =
     "  kelvane-list --trace --save-marks game.marks game.prg\n"
     "  kelvane-list --marks game.marks -o game game.prg\n"
     "\n"
+    "No output may name an input or the other output, by any name or link; with -o and\n"
+    "--save-marks, both are written or neither replaces its old file.\n"
+    "\n"
     "Exit status: 0 done, 1 the file (or a marks or label file) could not be read, a marks file\n"
-    "has a bad line, or the output or the marks could not be written; 2 a bad command line.\n";
+    "has a bad line, or the output, the marks or standard output could not be written; 2 a bad\n"
+    "command line.\n";
 
 struct Options {
     bool source = false;
@@ -106,11 +112,13 @@ struct Options {
     std::optional<std::string> saveMarksName;
 };
 
-bool ParseMark(const std::string &text, std::pair<MarkKind, std::int32_t> &mark)
+constexpr const char *AddressRule = "0 to 65535: decimal, $hexadecimal or %binary";
+
+// KIND:ADDR, the address taken as a marks file takes it; the empty string when it is good,
+// otherwise what is wrong.
+std::string ParseMark(const std::string &text, std::pair<MarkKind, std::int32_t> &mark)
 {
     const std::size_t colon = text.find(':');
-    if (colon == std::string::npos || colon + 1 == text.size())
-        return false;
     const std::string kind = text.substr(0, colon);
     if (kind == "code")
         mark.first = MarkKind::Code;
@@ -119,9 +127,11 @@ bool ParseMark(const std::string &text, std::pair<MarkKind, std::int32_t> &mark)
     else if (kind == "word")
         mark.first = MarkKind::Word;
     else
-        return false;
-    mark.second = ParseNumber(text.substr(colon + 1));
-    return mark.second >= 0 && mark.second <= 0xFFFF;
+        return "bad mark " + QuotedField(text) + ": KIND:ADDR with KIND code, byte or word";
+    const std::string address = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    if (!ParseWholeAddress(address, mark.second))
+        return "bad mark " + QuotedField(text) + ": " + QuotedField(address) + " is no address (" + AddressRule + ")";
+    return {};
 }
 
 // Returns 0 to go on, or the exit code to stop with.
@@ -195,8 +205,9 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             std::pair<MarkKind, std::int32_t> mark;
             if (!value(text))
                 return usageError("--mark needs KIND:ADDR");
-            if (!ParseMark(text, mark))
-                return usageError("bad mark '" + text + "': KIND is code, byte or word, ADDR 0 to 65535");
+            const std::string wrong = ParseMark(text, mark);
+            if (!wrong.empty())
+                return usageError("--mark: " + wrong);
             options.marks.push_back(mark);
         } else if (arg == "--trace" && !inlineValue) {
             options.trace = true;
@@ -204,9 +215,9 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             std::string text;
             if (!value(text))
                 return usageError("--entry needs an address");
-            const std::int32_t entry = ParseNumber(text);
-            if (entry < 0 || entry > 0xFFFF)
-                return usageError("bad entry '" + text + "': ADDR 0 to 65535");
+            std::int32_t entry = 0;
+            if (!ParseWholeAddress(text, entry))
+                return usageError("--entry: " + QuotedField(text) + " is no address (" + AddressRule + ")");
             options.entries.push_back(entry);
         } else if (arg == "--marks" || arg == "--save-marks") {
             std::string name;
@@ -258,6 +269,79 @@ SourceRemarks SourceRemarksOf(const Listing &rows)
     return remarks;
 }
 
+// The character set of strings in source: the platform's (PETSCII for the Commodore machines,
+// ATASCII for the Atari 8-bit), or PETSCII for a PRG loaded where a Commodore machine keeps its
+// BASIC program.
+SourceCharset SourceCharsetFor(const std::string &platform, const std::string &path, const ProgramState &state)
+{
+    if (const Platform *machine = FindPlatform(platform)) {
+        if (std::string_view(machine->machine).starts_with("Commodore"))
+            return SourceCharset::Petscii;
+        return platform == "atari" ? SourceCharset::Atascii : SourceCharset::Ascii;
+    }
+    if (platform.empty() && FileKindOf(path) == FileKind::Prg)
+        for (const std::int32_t address : BasicLoadAddresses)
+            if (state.range.RangeStart == address)
+                return SourceCharset::Petscii;
+    return SourceCharset::Ascii;
+}
+
+// The name the output is written under: a listing's gets ".lst" as the window's save gives it.
+std::string OutputName(const Options &options)
+{
+    return options.source ? *options.outputName : ListingFileName(*options.outputName);
+}
+
+// No output may replace an input or another output, whatever names they are given: a user
+// would lose the file they came to read. A usage error, found before anything is read.
+bool OutputsClash(const Options &options, std::string &why)
+{
+    std::vector<std::pair<std::string, std::string>> outputs; // the option, the name written
+    if (options.outputName)
+        outputs.push_back({"-o", OutputName(options)});
+    if (options.saveMarksName)
+        outputs.push_back({"--save-marks", *options.saveMarksName});
+    std::vector<std::string> inputs = {options.inputPath};
+    inputs.insert(inputs.end(), options.marksFiles.begin(), options.marksFiles.end());
+    inputs.insert(inputs.end(), options.labelFiles.begin(), options.labelFiles.end());
+    for (const auto &[option, name] : outputs)
+        for (const std::string &input : inputs)
+            if (PathsReachOneFile(name, input)) {
+                why = option + " '" + name + "' would replace the input '" + input + "'";
+                return true;
+            }
+    if (outputs.size() == 2 && PathsReachOneFile(outputs[0].second, outputs[1].second)) {
+        why = outputs[0].first + " '" + outputs[0].second + "' and " + outputs[1].first + " '" + outputs[1].second +
+              "' name one file";
+        return true;
+    }
+    return false;
+}
+
+struct OutputFile {
+    std::string name;
+    std::string text;
+};
+
+// Writes every file or none: each is written in full before any replaces its old file.
+bool WriteTogether(const std::vector<OutputFile> &files, const std::function<void(const std::string &)> &report)
+{
+    std::vector<PreparedFile> prepared(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!PrepareFile(files[i].name, files[i].text, prepared[i])) {
+            for (std::size_t j = 0; j < i; ++j)
+                DiscardPreparedFile(prepared[j]);
+            report("Error write:" + files[i].name);
+            return false;
+        }
+    std::size_t failed = 0;
+    if (!PlacePreparedFiles(prepared, failed)) {
+        report("Error write:" + files[failed].name);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err)
@@ -266,6 +350,11 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     const int parsed = ParseOptions(args, options, out, err);
     if (parsed != 0)
         return parsed < 0 ? 0 : parsed;
+    std::string clash;
+    if (OutputsClash(options, clash)) {
+        err += "kelvane-list: " + clash + "\n" + Usage;
+        return 2;
+    }
 
     auto report = [&err](const std::string &message) { err += message + "\n"; };
     MarksFile given;
@@ -315,30 +404,27 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     Listing rows;
     BuildListingRows(*state, rows);
     ApplyRemarks(given, rows, err);
-    if (options.saveMarksName && !SaveMarksFile(*options.saveMarksName, MarksText(state->markMap, state->range, given), report))
-        return 1;
 
+    std::vector<OutputFile> files;
+    if (options.saveMarksName)
+        files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given)});
+    std::string text;
     if (options.source) {
         SourceOptions sourceOptions;
         sourceOptions.format = options.format;
         sourceOptions.includeBytes = options.includeBytes;
-        const std::string text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
-        if (!options.outputName) {
-            out += text;
-            return 0;
-        }
-        if (!ReplaceFileWith(*options.outputName, text)) {
-            report("Error write:" + *options.outputName);
-            return 1;
-        }
-        return 0;
-    }
-
-    if (!options.outputName) {
-        out += ListingText(rows, options.includeBytes);
-        return 0;
-    }
-    if (rows.empty())
+        sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
+        text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
+    } else if (!options.outputName || !rows.empty()) {
+        text = ListingText(rows, options.includeBytes);
+    } else {
         err += "kelvane-list: the listing is empty; no file written\n";
-    return SaveListingFile(*options.outputName, rows, options.includeBytes, report) ? 0 : 1;
+    }
+    if (options.outputName && (options.source || !rows.empty()))
+        files.push_back({OutputName(options), std::move(text)});
+    if (!WriteTogether(files, report))
+        return 1;
+    if (!options.outputName)
+        out += text;
+    return 0;
 }

@@ -10,9 +10,9 @@ int main(int argc, char **argv)
     std::string out;
     std::string err;
     int code = RunLister(args, out, err);
-    if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
-        code = 1;
-    if (std::fflush(stdout) != 0 && code == 0) {
+    // A failed write says so whatever went before: the whole output, then the flush.
+    const bool written = out.empty() || std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+    if (std::fflush(stdout) != 0 || !written) {
         err += "Error write:standard output\n";
         code = 1;
     }

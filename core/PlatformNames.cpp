@@ -44,8 +44,13 @@ std::string PlatformNameList(std::string_view last)
     std::string list;
     const std::size_t count = std::size(AllPlatforms);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            list += i + 1 == count ? " " + std::string(last) + " " : ", ";
+        if (i + 1 == count && i > 0) {
+            list += ' ';
+            list += last;
+            list += ' ';
+        } else if (i > 0) {
+            list += ", ";
+        }
         list += AllPlatforms[i]->name;
     }
     return list;

@@ -136,7 +136,8 @@ std::string GiveName(TakenNames &names, std::string &&base)
     std::uint32_t n = std::max<std::uint32_t>(2, names.nextNumber[number - 1]);
     const std::string lowerBase = names.lower[number - 1];
     for (;; ++n) {
-        std::string suffix = "_" + std::to_string(n);
+        std::string suffix(1, '_');
+        suffix += std::to_string(n);
         TakeName(names, lowerBase + suffix, taken);
         if (!taken) {
             names.nextNumber[number - 1] = n + 1;

@@ -2,6 +2,8 @@
 
 #include "HexText.h"
 #include "OpcodeTable.h"
+#include "SourceData.h"
+#include "SourceItems.h"
 
 #include <algorithm>
 #include <array>
@@ -86,6 +88,13 @@ struct AssemblerTable {
     const char *labelSuffix;
     const char *byteDirective;
     const char *wordDirective;
+    const char *fillDirective; // followed by the count and the value
+    // The directive of a string in each character set, and the lines at the top that make the
+    // assembler translate a literal's characters into that set (nullptr where it needs none).
+    std::array<const char *, SourceCharsetCount> textDirectives;
+    std::array<const char *, SourceCharsetCount> charsetSetup;
+    std::array<SourceCharset, SourceCharsetCount> literalCharsets; // see SameCharsets
+    std::string_view textRefuses; // characters a string cannot hold, written as numbers
     const char *accumulatorOperand; // "a" or empty for ASL A and its kin
     SizeForcing forceAbsolute;
     SizeForcing forceZeroPage;
@@ -161,6 +170,24 @@ constexpr std::string_view XaReserved[] = {
     "xce",
 };
 
+// PETSCII for string literals, where the assembler takes its characters as they are: the small
+// letters at $41, the capitals at $C1, the rest as in ASCII (ACME's !pet does this itself).
+constexpr const char *Ca65Petscii = "\t.repeat 26, I\t\t\t; PETSCII: a-z at $41, A-Z at $C1\n"
+                                    "\t.charmap $61+I, $41+I\n"
+                                    "\t.charmap $41+I, $C1+I\n"
+                                    "\t.endrep\n";
+constexpr const char *Tass64Petscii = "\t.enc \"petscii\"\t\t\t; a-z at $41, A-Z at $C1\n"
+                                      "\t.cdef \" @\", $20, \"az\", $41, \"AZ\", $c1, \"[[\", $5b, \"]]\", $5d\n";
+
+// The character set whose characters each assembler's string literal gives as its bytes, for
+// each character set of the source: the same where the assembler translates (with the setup
+// lines of its table), and ASCII for PETSCII where it has no translation, so that a byte is
+// written as the character of its own code, or as a number.
+constexpr std::array<SourceCharset, SourceCharsetCount> SameCharsets = {SourceCharset::Ascii, SourceCharset::Petscii,
+                                                                       SourceCharset::Atascii};
+constexpr std::array<SourceCharset, SourceCharsetCount> AsciiForPetscii = {SourceCharset::Ascii, SourceCharset::Ascii,
+                                                                           SourceCharset::Atascii};
+
 constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     {.name = "ca65",
      .assembleComment = "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below",
@@ -171,6 +198,11 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .labelSuffix = ":",
      .byteDirective = ".byte",
      .wordDirective = ".word",
+     .fillDirective = ".res",
+     .textDirectives = {".byte", ".byte", ".byte"},
+     .charsetSetup = {nullptr, Ca65Petscii, nullptr},
+     .literalCharsets = SameCharsets,
+     .textRefuses = "",
      .accumulatorOperand = "a",
      .forceAbsolute = {"", "a:", ""},
      .forceZeroPage = {"", "z:", ""},
@@ -188,6 +220,11 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .labelSuffix = "",
      .byteDirective = "!byte",
      .wordDirective = "!word",
+     .fillDirective = "!fill",
+     .textDirectives = {"!text", "!pet", "!text"},
+     .charsetSetup = {nullptr, nullptr, nullptr},
+     .literalCharsets = SameCharsets,
+     .textRefuses = "",
      .accumulatorOperand = "",
      .forceAbsolute = {"+2", "", ""},
      .forceZeroPage = {"+1", "", ""},
@@ -205,6 +242,11 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .labelSuffix = "",
      .byteDirective = ".byte",
      .wordDirective = ".word",
+     .fillDirective = ".fill",
+     .textDirectives = {".text", ".text", ".text"},
+     .charsetSetup = {nullptr, Tass64Petscii, nullptr},
+     .literalCharsets = SameCharsets,
+     .textRefuses = "",
      .accumulatorOperand = "a",
      .forceAbsolute = {"", "@w ", ""},
      .forceZeroPage = {"", "@b ", ""},
@@ -226,6 +268,11 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .labelSuffix = "",
      .byteDirective = ".byte",
      .wordDirective = ".word",
+     .fillDirective = "ds.b",
+     .textDirectives = {".byte", ".byte", ".byte"},
+     .charsetSetup = {nullptr, nullptr, nullptr},
+     .literalCharsets = AsciiForPetscii,
+     .textRefuses = "",
      .accumulatorOperand = "",
      .forceAbsolute = {".w", "", ""},
      .forceZeroPage = {"", "<[", "]"},
@@ -248,6 +295,11 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .labelSuffix = ":",
      .byteDirective = ".byt",
      .wordDirective = ".word",
+     .fillDirective = ".dsb",
+     .textDirectives = {".aasc", ".aasc", ".aasc"},
+     .charsetSetup = {nullptr, nullptr, nullptr},
+     .literalCharsets = AsciiForPetscii,
+     .textRefuses = "^",
      .accumulatorOperand = "",
      .forceAbsolute = {"", "!", ""},
      .forceZeroPage = {"", "`", ""},
@@ -302,17 +354,6 @@ const NameRules &NameRulesOf(SourceFormat format)
 
 namespace {
 
-// How an item is written.
-enum class Statement : std::uint8_t {
-    Instruction,
-    Byte,
-    Word,
-    OpcodeData, // an instruction whose opcode no text gives: its bytes as data, the
-                // instruction in the comment
-    Data,       // the item's bytes as data: a branch no assembler can reach from here, or an
-                // item cut off by the end of the range
-};
-
 bool IsZeroPageMode(AddressingMode mode)
 {
     return mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == IndexedIndirectX ||
@@ -354,10 +395,18 @@ struct alignas(32) StatementTemplate {
     std::uint8_t headLengths[2];
     std::uint8_t tailLengths[2]; // the line's end counted
     std::uint8_t numberLength; // of the operand written as a number: "$12", "$1234" or nothing
-    std::uint8_t numberShift;  // bits that four digits lose to become the two of a byte
     OperandKind operand;
     bool twoSizes; // the assembler could also pick the other size for this text
+    std::uint8_t blankAfter; // 1 where a routine ends (RTS, RTI, JMP): a blank line follows
 };
+// Bits that the four digits of an operand lose to become the two of a byte: 16 where it is
+// written as "$12", none for "$1234" (numberLength 3 or 5).
+static_assert(sizeof(StatementTemplate) == 32, "a template is copied as one block of 32 bytes");
+
+constexpr unsigned NumberShift(const StatementTemplate &t)
+{
+    return (t.numberLength & 2U) << 3;
+}
 constexpr std::uint16_t ByteTemplate = 256;
 constexpr std::uint16_t WordTemplate = 257;
 using TemplateTable = std::array<StatementTemplate, 258>;
@@ -394,7 +443,6 @@ void SetOperand(StatementTemplate &t, OperandKind operand, const char *tail, con
     t.operand = operand;
     const bool twoDigits = operand == OperandKind::Value || operand == OperandKind::ZeroPageAddress;
     t.numberLength = operand == OperandKind::None ? 0 : twoDigits ? 3 : 5;
-    t.numberShift = t.numberLength == 3 ? 16 : 0;
     t.tailLengths[0] = PutText(t.tails[0], sizeof t.tails[0], {tail, "\n"});
     t.tailLengths[1] = PutText(t.tails[1], sizeof t.tails[1], {forcedClosing, tail, "\n"});
 }
@@ -442,6 +490,7 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
         const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
         StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
         const std::string &name = names[static_cast<std::size_t>(opcode)];
+        t.blankAfter = opcode == 0x60 || opcode == 0x40 || opcode == 0x4C || opcode == 0x6C;
 
         const AddressingMode mode = entry.mode;
         const OperandShape &shape = OperandShapes[mode];
@@ -509,35 +558,10 @@ char *PutWord(char *out, std::uint64_t text, unsigned length)
     return out + length;
 }
 
-// A value is kept where an address would be, above every address, so that an operand of
-// either kind is found and written the same way: no range reaches it and no name is given it.
-constexpr std::int32_t ValueBase = AddressSpaceSize;
-constexpr std::int32_t NoOperand = ValueBase; // the value of nothing, never written
-// Room for every address and value, and for the offsets of an item that runs past the top.
-constexpr std::size_t PlaceCount = AddressSpaceSize + 0x100 + 4;
-
-// Per address, where it lies in its item and what the writer must know of that item. The
-// offset says how far into its item an address lies, so the item holding an address is found
-// without a search.
-enum PlaceBit : std::uint8_t {
-    OffsetMask = 3,
-    NamedItem = 4, // in the range, the item holding this address starts at a name; outside it,
-                   // this address has a name
-    HasRemark = 8, // remarkIndex holds a remark for the item starting here
-    Referenced = 16, // the program refers to this address
-    // Outside the range, at an address with a name for writing: an instruction reads it, or
-    // writes it.
-    ReadHere = 32,
-    WrittenHere = 64,
-    LongOperand = 128, // the item starting here refers to a long name: it is written in full
-};
 // A line taken the quick way has room for a name this long; an item that would write a longer
 // one goes the full way, which makes room by the names it writes. So the room made for a block
 // of lines does not grow with the longest name.
 constexpr std::size_t ShortNameLength = 64;
-// The offsets of the three bytes an item may have, and of one more, which the next item
-// writes over; as they lie in memory.
-constexpr std::uint32_t ItemOffsets = 0x00020100;
 
 // Each of the three marks with each opcode byte: how the item is written and where its
 // operand comes from (its length is in ItemLengths), so that a step of the walk is a table look-up and its operand
@@ -633,7 +657,7 @@ DataLineTable MakeDataLines(const AssemblerTable &table, const TemplateTable &te
             text += '$';
         line.digitsAt = static_cast<std::uint8_t>(text.size());
         line.digitCount = t.operand == OperandKind::None ? 0 : t.numberLength - 1U;
-        line.digitShift = t.numberShift;
+        line.digitShift = NumberShift(t);
         std::memcpy(line.text, text.data(), std::min(text.size(), sizeof line.text));
     }
     return lines;
@@ -645,16 +669,6 @@ const DataLineTable &DataLinesOf(SourceFormat format)
         EveryFormat([](SourceFormat each) { return MakeDataLines(TableOf(each), TemplatesOf(each)); });
     return all[static_cast<std::size_t>(format)];
 }
-
-// An item as the walk found it, kept compactly for the writer.
-struct WalkedItem {
-    std::int32_t operand; // the address it refers to, or ValueBase plus the value it shows
-    std::uint16_t address;
-    std::uint16_t statementTemplate;
-    std::uint8_t length; // the bytes written, at most what the range holds
-    Statement statement;
-    std::uint8_t operandPlace; // the places of the operand, once the walk has found them all
-};
 
 // Everything one run of the writer works out before it writes: where items start, where labels
 // go and which names are used. The index arrays are read only where the places say they were
@@ -677,10 +691,13 @@ struct SourcePlan {
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
     bool longNames = false;
     bool hasWriteNames = false; // outside the range
+    SourceCharset charset = SourceCharset::Ascii;
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
     char byteDirective[8];
     std::uint8_t byteDirectiveLength;
+    char wordDirective[8];
+    std::uint8_t wordDirectiveLength;
     // The end of a label line, the suffix and LF, as it lies in memory from the fifth
     // character of "Lhhhh" on; and the line's length.
     std::uint64_t labelLineEnd;
@@ -805,7 +822,7 @@ void Walk(SourcePlan &plan)
 {
     PlacesBesideImage(plan);
     // Room for an item at every address, left unset: the walk writes each one it finds.
-    plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start)]);
+    plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start) + 1]);
     const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, ItemLengths(),
                         plan.end};
     std::uint8_t *const places = plan.places;
@@ -822,6 +839,7 @@ void Walk(SourcePlan &plan)
         address += PutItemAt<true>(view, address, *walked);
     }
     plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
+    walked->statement = Statement::Instruction; // no data after the last item
 }
 
 const SourceName &NamedAt(const SourcePlan &plan, std::int32_t address)
@@ -957,7 +975,7 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     } else {
         // A label, "L" and its four digits, with the offset after it; or a number or a value,
         // "$" and four digits or the last two.
-        const std::uint64_t digits = Hex4Text(static_cast<unsigned>(label)) >> (t.numberShift & ~inRangeMask);
+        const std::uint64_t digits = Hex4Text(static_cast<unsigned>(label)) >> (NumberShift(t) & ~inRangeMask);
         const std::uint64_t lead = '$' + (('L' - '$') & inRangeMask);
         const std::uint64_t text = lead | digits << 8 | (std::uint64_t{'+'} | std::uint64_t{'0' + offset} << 8) << 40;
         const unsigned labelLength = 5 + 2 * (offset != 0);
@@ -1039,21 +1057,124 @@ std::size_t NamesSize(const SourcePlan &plan, const WalkedItem &item)
     return size;
 }
 
+// The label line of a statement of the analysis of data: a reference to it is one to its first
+// item, for any later one starts a statement of its own.
+char *PutRunLabelLine(const StatementView &view, char *out, const WalkedItem &item)
+{
+    WalkedItem first = item;
+    first.length = item.statement == Statement::Words ? 2 : 1;
+    return PutLabelLine(view, out, first);
+}
+
+char *PutDecimal(char *out, unsigned value)
+{
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+// The operand of one word of a word list, as PutStatement writes the operand of a word mark.
+char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
+{
+    const bool inRange = InRange(plan, word.operand);
+    const unsigned offset = inRange ? word.operandPlace & OffsetMask : 0U;
+    const std::int32_t label = word.operand - static_cast<std::int32_t>(offset);
+    if (word.operandPlace & NamedItem) {
+        out = Put(out, NameAt(plan, label));
+    } else {
+        *out++ = inRange ? 'L' : '$';
+        out = PutHex4(out, static_cast<unsigned>(label));
+    }
+    if (offset != 0) {
+        *out++ = '+';
+        *out++ = static_cast<char>('0' + offset);
+    }
+    return out;
+}
+
+// A string: runs of the characters a literal holds in quotes, every other byte a number, in
+// one statement.
+char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const SourceCharset spelled = plan.table.literalCharsets[static_cast<std::size_t>(plan.charset)];
+    *out++ = '\t';
+    out = Put(out, plan.table.textDirectives[static_cast<std::size_t>(plan.charset)]);
+    bool quoted = false;
+    for (int i = 0; i < item.length; ++i) {
+        const std::uint8_t byte = static_cast<std::uint8_t>(Read(plan, item.address + i));
+        char c = LiteralCharacter(spelled, byte);
+        if (c != '\0' && plan.table.textRefuses.find(c) != std::string_view::npos)
+            c = '\0';
+        if (c != '\0') {
+            if (!quoted) {
+                out = Put(out, i == 0 ? " \"" : ",\"");
+                quoted = true;
+            }
+            *out++ = c;
+        } else {
+            out = Put(out, quoted ? "\",$" : i == 0 ? " $" : ",$");
+            quoted = false;
+            out = PutHex2(out, byte);
+        }
+    }
+    if (quoted)
+        *out++ = '"';
+    return out;
+}
+
+// A statement of the analysis of data: several bytes, a fill, a word list or a string. `words`
+// are the items of a word list.
+char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    switch (item.statement) {
+    case Statement::Fill:
+        *out++ = '\t';
+        out = Put(out, plan.table.fillDirective);
+        *out++ = ' ';
+        out = PutDecimal(out, item.length);
+        out = Put(out, ", $");
+        return PutHex2(out, Read(plan, item.address));
+    case Statement::Words: {
+        *out++ = '\t';
+        out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
+        const WalkedItem *word = &item;
+        for (std::size_t i = 0; i < ItemsCovered(item); ++i, ++word) {
+            *out++ = i == 0 ? ' ' : ',';
+            out = PutWordOperand(plan, out, *word);
+        }
+        return out;
+    }
+    case Statement::Text:
+        return PutTextStatement(plan, out, item);
+    default:
+        return PutBytes(plan, out, item);
+    }
+}
+
 // An item with whatever the quick way leaves out: a name for its label, a statement of data,
 // a comment of its bytes, its instruction or a remark.
 char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out, const WalkedItem &item,
                     const std::string *remark, bool includeBytes)
 {
+    const bool group = item.statement >= Statement::Bytes;
     if (view.places[item.address] & NamedItem) {
         out = Put(out, NameAt(plan, item.address));
         out = Put(out, plan.table.labelSuffix);
         *out++ = '\n';
     } else {
-        out = PutLabelLine(view, out, item);
+        out = group ? PutRunLabelLine(view, out, item) : PutLabelLine(view, out, item);
     }
     const char *lineStart = out;
     bool withInstruction = false;
-    if (item.statement < Statement::OpcodeData) {
+    if (group) {
+        out = PutGroup(plan, out, item);
+    } else if (item.statement == Statement::Instruction) {
         out = PutStatement(view, plan, out, item) - 1; // the comment comes before the line's end
     } else {
         out = PutBytes(plan, out, item);
@@ -1067,7 +1188,9 @@ char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out
         if (includeBytes) {
             *out++ = ' ';
             out = PutHex4(out, item.address);
-            for (int i = 0; i < item.length; ++i) {
+            // A fill shows its value once.
+            const int shown = item.statement == Statement::Fill ? 1 : item.length;
+            for (int i = 0; i < shown; ++i) {
                 *out++ = ' ';
                 out = PutHex2(out, Read(plan, item.address + i));
             }
@@ -1083,6 +1206,8 @@ char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out
         }
     }
     *out++ = '\n';
+    if (item.statement == Statement::Instruction && plan.templates[item.statementTemplate].blankAfter)
+        *out++ = '\n';
     return out;
 }
 
@@ -1126,6 +1251,9 @@ void PutHeader(const SourcePlan &plan, std::string &out)
             define(name.writeName, place & WrittenHere);
         }
     }
+    const char *charsetSetup = plan.table.charsetSetup[static_cast<std::size_t>(plan.charset)];
+    if (charsetSetup != nullptr)
+        out += charsetSetup;
     if (plan.table.segmentLine != nullptr) {
         out += '\t';
         out += plan.table.segmentLine;
@@ -1147,6 +1275,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
 {
     Walk(plan);
     PlaceNames(plan, given, remarks, options.format);
+    plan.charset = options.charset;
 
     text.clear();
     PutHeader(plan, text);
@@ -1156,7 +1285,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     // Room for a label line and a statement line with a label operand, the comment beside.
     // The buffer's start and size are kept in locals: the compiler must assume that any
     // character written might change the string's own fields.
-    const std::size_t lineRoom = 2 * plan.longestShortName + 160;
+    // A statement of the analysis of data takes more: a word list of names, a string of numbers.
+    const std::size_t lineRoom = (WordsPerStatement + 2) * (plan.longestShortName + 4) + 6 * TextPerStatement + 200;
     char *base = text.data();
     std::size_t size = text.size();
     const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(),
@@ -1175,23 +1305,47 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const Statement quickBelow = options.includeBytes ? Statement::Instruction : Statement::Data;
     // Room is made for a block of items at a time, so that the quick way asks for none.
     constexpr std::size_t BlockItems = 64;
-    const WalkedItem *item = plan.items.get();
+    WalkedItem *const items = plan.items.get();
+    WalkedItem *item = items;
     const WalkedItem *const last = item + plan.itemCount;
-    while (item != last) {
+    while (item < last) {
         const WalkedItem *const blockEnd = item + std::min<std::size_t>(BlockItems, static_cast<std::size_t>(last - item));
         char *out = makeRoom(BlockItems * lineRoom);
-        for (; item != blockEnd; ++item) {
+        while (item < blockEnd) {
             const std::uint8_t place = view.places[item->address];
-            if (!(place & (NamedItem | HasRemark | LongOperand)) && item->statement < quickBelow) [[likely]] {
+            // A byte or a word mark alone, with no mark of its kind after it, is a statement of
+            // its own that needs no analysis; the item after the last is no data.
+            const Statement statement = item->statement;
+            const bool alone = statement < Statement::Byte || item[1].statement != statement;
+            if (!(place & (NamedItem | HasRemark | LongOperand)) && statement < quickBelow && alone) [[likely]] {
                 out = PutLabelLine(view, out, *item);
-                out = item->statement != Statement::OpcodeData ? PutStatement(view, plan, out, *item)
-                                                               : PutDataLine(view, out, *item);
+                if (item->statement != Statement::OpcodeData) {
+                    out = PutStatement(view, plan, out, *item);
+                    *out = '\n';
+                    out += view.templates[item->statementTemplate].blankAfter;
+                } else {
+                    out = PutDataLine(view, out, *item);
+                }
+                ++item;
             } else {
+                // Data is made statements as the writer comes to it.
+                if (item->statement == Statement::Byte || item->statement == Statement::Word)
+                    GroupDataAt(items, static_cast<std::size_t>(item - items), plan.itemCount,
+                                plan.state.addressSpace.data(), plan.places, plan.charset);
+                if (!(place & (NamedItem | HasRemark | LongOperand)) && !options.includeBytes &&
+                    item->statement >= Statement::Bytes) {
+                    out = PutRunLabelLine(view, out, *item);
+                    out = PutGroup(plan, out, *item);
+                    *out++ = '\n';
+                    item += ItemsCovered(*item);
+                    continue;
+                }
                 const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item->address]].text : nullptr;
                 used = static_cast<std::size_t>(out - base);
                 const std::size_t remarkSize = remark != nullptr ? remark->size() : 0;
                 out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + remarkSize + NamesSize(plan, *item));
                 out = PutItemInFull(view, plan, out, *item, remark, options.includeBytes);
+                item += ItemsCovered(*item);
             }
         }
         used = static_cast<std::size_t>(out - base);
@@ -1206,8 +1360,9 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
 {
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, false, false, {}, 0, 0, 0};
+                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, false, false, options.charset, {}, 0, {}, 0, 0, 0};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
+    plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
     char labelLineEnd[8] = {};
     const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});
     std::memcpy(&plan.labelLineEnd, labelLineEnd, sizeof labelLineEnd);

@@ -6,6 +6,7 @@
 
 #include "AddressSpace.h"
 #include "SourceNames.h"
+#include "TextRuns.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,8 @@ using SourceRemarks = std::vector<SourceRemark>;
 struct SourceOptions {
     SourceFormat format = SourceFormat::Ca65;
     bool includeBytes = false; // "; C000 A9 00" after each statement
+    // The machine's character set, in which data that reads as text is written as strings.
+    SourceCharset charset = SourceCharset::Ascii;
 };
 
 // Replaces `text` with the source of the loaded range, lines ended by LF; the string's room is

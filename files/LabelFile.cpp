@@ -1,5 +1,6 @@
 #include "LabelFile.h"
 
+#include "ProgramLoader.h"
 #include "SystemFiles.h"
 
 #include <vector>
@@ -90,7 +91,7 @@ bool ParseLine(std::string_view line, SourceNames &names, std::string &why)
         if (digits.size() > 2 && digits[1] == ':')
             digits = digits.substr(2);
         if (!ReadDigits(digits, 16, address)) {
-            why = "bad address '" + std::string(words[1]) + "'";
+            why = "bad address " + QuotedField(words[1]);
             return false;
         }
         name = words[2];
@@ -98,7 +99,7 @@ bool ParseLine(std::string_view line, SourceNames &names, std::string &why)
             name = name.substr(1);
     } else if (words.size() == 3 && (words[1] == "=" || words[1] == ":=")) {
         if (!ReadValue(words[2], address)) {
-            why = "bad value '" + std::string(words[2]) + "' (0 to $FFFF)";
+            why = "bad value " + QuotedField(words[2]) + " (0 to $FFFF)";
             return false;
         }
         name = words[0];
@@ -115,7 +116,8 @@ bool ParseLabelText(std::string_view text, std::string_view fileName, SourceName
 {
     SourceNames read = names;
     std::size_t lineNumber = 0;
-    std::size_t at = 0;
+    // A byte-order mark, as some editors put before UTF-8 text, is no part of the first line.
+    std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos)

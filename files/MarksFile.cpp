@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 
 namespace {
@@ -43,23 +44,6 @@ bool OnlyCommentLeft(std::string_view rest)
     return i == rest.size() || rest[i] == '#';
 }
 
-// An address as the window reads numbers ($hexadecimal, %binary, decimal), but the whole
-// field must be the number and it must lie in the address space.
-bool ParseAddress(std::string_view field, std::int32_t &address)
-{
-    const char prefix = field.empty() ? ' ' : field[0];
-    const std::string_view digits = field.substr(prefix == '$' || prefix == '%' ? 1 : 0);
-    const std::string_view allowed = prefix == '$' ? "0123456789ABCDEFabcdef" : prefix == '%' ? "01" : "0123456789";
-    const std::size_t widest = prefix == '$' ? 4 : prefix == '%' ? 16 : 5; // as many digits as 65535 has
-    if (digits.empty() || digits.find_first_not_of(allowed) != std::string_view::npos)
-        return false;
-    const std::size_t leadingZeros = std::min(digits.find_first_not_of('0'), digits.size());
-    if (digits.size() - leadingZeros > widest)
-        return false;
-    address = ParseNumber(field);
-    return address <= 0xFFFF;
-}
-
 // A name an assembler takes as a label: a letter or underscore, then letters, digits and
 // underscores.
 bool IsLabelName(std::string_view name)
@@ -79,8 +63,27 @@ std::string Lower(std::string_view text)
     return lower;
 }
 
+// The label in force at each address, and the address each of those names, so that a name
+// taken is found at once however many labels there are.
+struct LabelsInForce {
+    std::unordered_map<std::int32_t, std::string> nameOf;
+    std::unordered_map<std::string, std::int32_t> addressOf;
+};
+
+void PutInForce(LabelsInForce &labels, std::int32_t address, const std::string &name)
+{
+    const auto old = labels.nameOf.find(address);
+    if (old != labels.nameOf.end()) {
+        labels.addressOf.erase(old->second);
+        old->second = name;
+    } else {
+        labels.nameOf.emplace(address, name);
+    }
+    labels.addressOf[name] = address;
+}
+
 // Reads one directive; returns the empty string when it is good, otherwise what is wrong.
-std::string ParseLine(std::string_view line, const MarksSource &source, MarksFile &into)
+std::string ParseLine(std::string_view line, const MarksSource &source, MarksFile &into, LabelsInForce &labels)
 {
     std::string_view rest = line;
     const std::string_view keywordField = NextField(rest);
@@ -89,7 +92,7 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
     const std::string keyword = Lower(keywordField);
     const bool mark = keyword == "code" || keyword == "byte" || keyword == "word";
     if (!mark && keyword != "remark" && keyword != "label" && keyword != "entry")
-        return "unknown directive '" + std::string(keywordField) + "' (code, byte, word, remark, label or entry)";
+        return "unknown directive " + QuotedField(keywordField) + " (code, byte, word, remark, label or entry)";
 
     const std::string_view addressField = NextField(rest);
     if (addressField.empty() || addressField[0] == '#')
@@ -102,12 +105,9 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         return keyword + " takes a single address, not a range";
     const std::string_view firstField = addressField.substr(0, dash);
     const std::string_view lastField = range ? addressField.substr(dash + 1) : firstField;
-    if (!ParseAddress(firstField, first) || !ParseAddress(lastField, last)) {
-        std::string why = "'";
-        why += ParseAddress(firstField, first) ? lastField : firstField;
-        why += "' is no address (0 to 65535: decimal, $hexadecimal or %binary)";
-        return why;
-    }
+    if (!ParseWholeAddress(firstField, first) || !ParseWholeAddress(lastField, last))
+        return QuotedField(ParseWholeAddress(firstField, first) ? lastField : firstField) +
+               " is no address (0 to 65535: decimal, $hexadecimal or %binary)";
     if (last < first)
         return "the range " + std::string(addressField) + " ends before it starts";
 
@@ -123,19 +123,20 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         if (name.empty() || name[0] == '#')
             return "label needs a name after the address";
         if (!IsLabelName(name))
-            return "'" + std::string(name) + "' is no label name (a letter or _, then letters, digits or _)";
+            return QuotedField(name) + " is no label name (a letter or _, then letters, digits or _)";
         // Another address may not have the name, unless a later label of its own replaced it.
-        for (auto label = into.labels.begin(); label != into.labels.end(); ++label)
-            if (label->name == name && label->address != first &&
-                std::none_of(label + 1, into.labels.end(), [&](const MarksLabel &later) { return later.address == label->address; }))
-                return "the label " + std::string(name) + " already names $" + Hex4(label->address);
+        const std::string taken(name);
+        const auto owner = labels.addressOf.find(taken);
+        if (owner != labels.addressOf.end() && owner->second != first)
+            return "the label " + taken + " already names $" + Hex4(owner->second);
         if (!OnlyCommentLeft(rest))
-            return "unexpected '" + std::string(NextField(rest)) + "' after the label name";
-        into.labels.push_back({first, std::string(name)});
+            return "unexpected " + QuotedField(NextField(rest)) + " after the label name";
+        into.labels.push_back({first, taken});
+        PutInForce(labels, first, taken);
         return {};
     }
     if (!OnlyCommentLeft(rest))
-        return "unexpected '" + std::string(NextField(rest)) + "' after the address";
+        return "unexpected " + QuotedField(NextField(rest)) + " after the address";
     if (keyword == "entry") {
         into.entries.push_back(first);
         return {};
@@ -149,6 +150,12 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
 
 bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &into, std::string &error)
 {
+    // A byte-order mark, as some editors put before UTF-8 text, is no part of the first line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    LabelsInForce labels;
+    for (const MarksLabel &label : into.labels)
+        PutInForce(labels, label.address, label.name);
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -157,7 +164,7 @@ bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &i
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         while (!line.empty() && line.back() == '\r') // CR LF line ends, and no remark ends in CR
             line.remove_suffix(1);
-        const std::string wrong = ParseLine(line, {fileName, lineNumber}, into);
+        const std::string wrong = ParseLine(line, {fileName, lineNumber}, into, labels);
         if (!wrong.empty()) {
             error = fileName + ":" + std::to_string(lineNumber) + ": " + wrong;
             return false;
@@ -269,12 +276,12 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
     for (const MarksRange &run : runs.marks)
         AppendDirective(text, run.kind, run.first, run.kind == MarkKind::Word && run.last == run.first + 1 ? run.first : run.last);
 
-    std::vector<std::int32_t> entries;
+    std::vector<bool> written(AddressSpaceSize, false);
     for (const std::int32_t entry : given.entries)
-        if (std::find(entries.begin(), entries.end(), entry) == entries.end())
-            entries.push_back(entry);
-    for (const std::int32_t entry : entries)
-        text += "entry $" + Hex4(entry) + "\n";
+        if (!written[static_cast<std::size_t>(entry)]) {
+            written[static_cast<std::size_t>(entry)] = true;
+            text += "entry $" + Hex4(entry) + "\n";
+        }
     for (const MarksLabel &label : LastLabels(given))
         text += "label $" + Hex4(label.address) + " " + label.name + "\n";
     for (const MarksRemark &remark : LastRemarks(given))

@@ -68,6 +68,42 @@ std::int32_t ParseNumber(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
+bool ParseWholeAddress(std::string_view field, std::int32_t &address)
+{
+    const char prefix = field.empty() ? ' ' : field[0];
+    const std::string_view digits = field.substr(prefix == '$' || prefix == '%' ? 1 : 0);
+    const std::string_view allowed = prefix == '$' ? "0123456789ABCDEFabcdef" : prefix == '%' ? "01" : "0123456789";
+    const std::size_t widest = prefix == '$' ? 4 : prefix == '%' ? 16 : 5; // as many digits as 65535 has
+    if (digits.empty() || digits.find_first_not_of(allowed) != std::string_view::npos)
+        return false;
+    const std::size_t leadingZeros = std::min(digits.find_first_not_of('0'), digits.size());
+    if (digits.size() - leadingZeros > widest)
+        return false;
+    const std::int32_t value = ParseNumber(field);
+    if (value > 0xFFFF)
+        return false;
+    address = value;
+    return true;
+}
+
+std::string QuotedField(std::string_view field)
+{
+    for (const char c : field) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E) {
+            constexpr char Digits[] = "0123456789ABCDEF";
+            std::string named = "byte $";
+            named += Digits[byte >> 4];
+            named += Digits[byte & 15];
+            return named;
+        }
+    }
+    std::string quoted = "'";
+    quoted += field;
+    quoted += '\'';
+    return quoted;
+}
+
 namespace {
 
 // Reads up to `count` bytes, fewer only at the end of the file; -1 on a read error.

@@ -22,6 +22,16 @@ FileKind FileKindOf(std::string_view path);
 // and values wrap modulo 2^32 into a signed 32-bit result. Never fails.
 std::int32_t ParseNumber(std::string_view text);
 
+// An address as a marks file and the lister's options take it: as ParseNumber reads numbers
+// ($hexadecimal, %binary, decimal), but the whole field must be the number, with no sign or
+// blank, and it must lie in 0..65535. False for anything else.
+bool ParseWholeAddress(std::string_view field, std::int32_t &address);
+
+// How the messages that quote a field show it: in single quotes where every byte is a
+// printable character; otherwise the first byte that is not, by its value ("byte $EF"), which
+// a terminal would show as nothing or as some other character.
+std::string QuotedField(std::string_view field);
+
 inline constexpr const char *MessageCaption = "Kelvane";
 inline constexpr const char *StartAddressTitle = "Starting Address";
 inline constexpr const char *StartAddressPrompt = "input address($ for hex)";

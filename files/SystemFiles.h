@@ -53,6 +53,47 @@ bool ReadWholeInput(const std::string &path, long long limit, std::string &text)
 // replaced. False on any failure.
 bool ReplaceFileWith(const std::string &name, const std::string &text);
 
+// The file a path reaches, by its identity on the system (device and inode; volume and file
+// index), links followed; for a file that does not exist yet, the folder it would be made in
+// and its name there (in lower case on Windows, which matches names so). False where the path
+// reaches neither.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    std::string name; // empty where the file exists
+};
+bool IdentifyPath(const std::string &path, FileIdentity &identity);
+
+// Whether two paths reach one file: the same file through another name or a link, by
+// IdentifyPath; paths that cannot be identified are compared as text.
+bool PathsReachOneFile(const std::string &a, const std::string &b);
+
+// A file written in full under a temporary name beside the one it will take, not yet in place,
+// so that several files are replaced together or none is.
+struct PreparedFile {
+    std::string target; // the name it takes: through a link, the file the link points to
+    std::string temp;
+};
+
+// Writes `text` for `name` by the rules of ReplaceFileWith, up to the last step; false, with
+// nothing left behind, where that fails.
+bool PrepareFile(const std::string &name, const std::string &text, PreparedFile &file);
+
+// Puts every prepared file in place. Where one cannot be put in place, those already placed get
+// their old files back (a file that was new is removed again), the rest are dropped, and
+// `failed` says which one it was. A file replaced is kept under a second name meanwhile (where
+// the file system has hard links), and that name is removed at the end.
+bool PlacePreparedFiles(const std::vector<PreparedFile> &files, std::size_t &failed);
+
+// Removes a prepared file's temporary file.
+void DiscardPreparedFile(const PreparedFile &file);
+
+// The steps that files are put in place with: a second name for an existing file (false
+// where the file system has none), a file moved over another name, and a name removed.
+bool MakeHardLink(const std::string &existing, const std::string &link);
+bool MoveFileOver(const std::string &from, const std::string &to);
+void RemoveFile(const std::string &path);
+
 // Standard output and error carry bytes exactly: on Windows no LF becomes CR LF, so a
 // listing's CR LF line ends arrive as they are.
 void UseBinaryStandardStreams();

@@ -91,7 +91,7 @@ bool WriteAll(int fd, const std::string &text)
 
 } // namespace
 
-bool ReplaceFileWith(const std::string &name, const std::string &text)
+bool PrepareFile(const std::string &name, const std::string &text, PreparedFile &file)
 {
     // Saving through a link replaces the file it points to, not the link.
     std::string target = name;
@@ -128,10 +128,43 @@ bool ReplaceFileWith(const std::string &name, const std::string &text)
     }
     const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.data(), target.c_str()) != 0) {
+    if (!written || !closed) {
         ::unlink(temp.data());
         return false;
     }
+    file.target = target;
+    file.temp = temp.data();
+    return true;
+}
+
+bool MakeHardLink(const std::string &existing, const std::string &link)
+{
+    return ::link(existing.c_str(), link.c_str()) == 0;
+}
+
+bool MoveFileOver(const std::string &from, const std::string &to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void RemoveFile(const std::string &path)
+{
+    ::unlink(path.c_str());
+}
+
+bool IdentifyPath(const std::string &path, FileIdentity &identity)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), {}};
+        return true;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), name};
     return true;
 }
 

@@ -202,7 +202,7 @@ HANDLE CreateTemporaryBeside(const std::wstring &target, std::wstring &temp)
 
 } // namespace
 
-bool ReplaceFileWith(const std::string &name, const std::string &text)
+bool PrepareFile(const std::string &name, const std::string &text, PreparedFile &file)
 {
     std::wstring target;
     if (!WidePath(name, target))
@@ -231,11 +231,78 @@ bool ReplaceFileWith(const std::string &name, const std::string &text)
     // The data reaches the disk before the name moves, so the name always has a whole file.
     const bool written = WriteAll(handle, text) && ::FlushFileBuffers(handle);
     const bool closed = ::CloseHandle(handle);
-    if (!written || !closed ||
-        !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!written || !closed) {
         ::DeleteFileW(temp.c_str());
         return false;
     }
+    file.target = Utf8Text(target.c_str());
+    file.temp = Utf8Text(temp.c_str());
+    return true;
+}
+
+bool MakeHardLink(const std::string &existing, const std::string &link)
+{
+    std::wstring from, to;
+    return WidePath(existing, from) && WidePath(link, to) && ::CreateHardLinkW(to.c_str(), from.c_str(), nullptr);
+}
+
+bool MoveFileOver(const std::string &from, const std::string &to)
+{
+    std::wstring source, target;
+    return WidePath(from, source) && WidePath(to, target) &&
+           ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+void RemoveFile(const std::string &path)
+{
+    std::wstring wide;
+    if (WidePath(path, wide))
+        ::DeleteFileW(wide.c_str());
+}
+
+namespace {
+
+bool IdentifyHandle(const std::wstring &wide, FileIdentity &identity)
+{
+    const HANDLE handle = OpenForQuery(wide);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION file {};
+    const bool known = ::GetFileInformationByHandle(handle, &file) != 0;
+    ::CloseHandle(handle);
+    if (!known)
+        return false;
+    identity.volume = file.dwVolumeSerialNumber;
+    identity.file = static_cast<std::uint64_t>(file.nFileIndexHigh) << 32 | file.nFileIndexLow;
+    identity.name.clear();
+    return true;
+}
+
+} // namespace
+
+bool IdentifyPath(const std::string &path, FileIdentity &identity)
+{
+    std::wstring wide;
+    if (!WidePath(path, wide))
+        return false;
+    if (IdentifyHandle(wide, identity))
+        return true;
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return false;
+    std::wstring full(length, L'\0');
+    const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length)
+        return false;
+    full.resize(written);
+    const std::size_t slash = full.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || slash + 1 == full.size())
+        return false;
+    std::wstring name = full.substr(slash + 1);
+    ::CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
+    if (!IdentifyHandle(full.substr(0, slash + 1), identity))
+        return false;
+    identity.name = Utf8Text(name.c_str());
     return true;
 }
 

@@ -1,5 +1,4 @@
-#include "Lister.h"
-#include "TempFolder.h"
+#include "ListerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -8,106 +7,14 @@
 #include <iterator>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/wait.h>
-#endif
-
 namespace {
 
 const std::string Fixtures = FIXTURES;
-
-struct ListerRun {
-    int code;
-    std::string out, err;
-};
 
 ListerRun List(std::vector<std::string> args)
 {
     ListerRun run;
     run.code = RunLister(args, run.out, run.err);
-    return run;
-}
-
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(FsPath(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-#ifdef _WIN32
-
-// The lister beside this test program, wherever the build tree is seen from.
-std::string ListerPath()
-{
-    wchar_t self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self, length);
-    path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"kelvane-list.exe";
-    std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
-    utf8.pop_back();
-    return utf8;
-}
-
-std::string Quote(const std::string &word)
-{
-    std::string quoted = "\"";
-    quoted += word;
-    quoted += '"';
-    return quoted;
-}
-
-// Through cmd.exe as UTF-16, so names outside the ANSI code page arrive whole; cmd strips the
-// outermost pair of quotes, hence the extra pair.
-int RunShell(const std::string &command)
-{
-    const std::string line = Quote(command);
-    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, nullptr, 0)), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    return ::_wsystem(wide.c_str());
-}
-
-#else
-
-std::string ListerPath()
-{
-    return LISTER_PATH;
-}
-
-std::string Quote(const std::string &word)
-{
-    return "'" + word + "'";
-}
-
-int RunShell(const std::string &command)
-{
-    return WEXITSTATUS(std::system(command.c_str()));
-}
-
-#endif
-
-// Runs the real executable, each of `args` one argument; stdout and stderr are captured
-// apart, byte for byte.
-ListerRun Execute(const std::vector<std::string> &args)
-{
-    const std::string dir = MakeTempFolder("kelvane-cli-");
-    std::string command = Quote(ListerPath());
-    for (const std::string &arg : args) {
-        command += ' ';
-        command += Quote(arg);
-    }
-    command += " >";
-    command += Quote(dir + "/out");
-    command += " 2>";
-    command += Quote(dir + "/err");
-    ListerRun run;
-    run.code = RunShell(command);
-    run.out = ReadAll(dir + "/out");
-    run.err = ReadAll(dir + "/err");
-    std::error_code error;
-    std::filesystem::remove_all(FsPath(dir), error);
     return run;
 }
 

@@ -19,6 +19,7 @@
 
 inline constexpr SourceFormat AllFormats[] = {SourceFormat::Ca65, SourceFormat::Acme, SourceFormat::Tass64,
                                              SourceFormat::Dasm, SourceFormat::Xa};
+inline constexpr SourceCharset AllCharsets[] = {SourceCharset::Ascii, SourceCharset::Petscii, SourceCharset::Atascii};
 
 // The longest range whose source each assembler holds. xa keeps its whole input, read once,
 // in a room of fixed size (some 200 KB): source of a full 64 KiB image of random code, some
@@ -96,11 +97,12 @@ inline std::string RangeBytes(const ProgramState &state)
 // Writes the source of the loaded range in `format`, assembles it and checks the bytes.
 inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names, SourceFormat format,
                             const std::string &dir, const std::string &what, bool includeBytes = false,
-                            const SourceRemarks &remarks = {})
+                            const SourceRemarks &remarks = {}, SourceCharset charset = SourceCharset::Ascii)
 {
     SourceOptions options;
     options.format = format;
     options.includeBytes = includeBytes;
+    options.charset = charset;
     const std::string source = SourceText(state, names, remarks, options);
     const Assembled assembled = Assemble(format, source, dir);
     const std::string expected = RangeBytes(state);

@@ -64,6 +64,9 @@ TEST(LabelFile, BadLineSaysFileLineAndWhatAndAddsNothing)
         {"lda #$00\n", "x.lbl:1: expected \"al ADDRESS .NAME\" or \"NAME = VALUE\""},
         {"ok = 1\nNAME equ 5\n", "x.lbl:2: expected \"al ADDRESS .NAME\" or \"NAME = VALUE\""},
         {"al C:0801 .\x01\n", "x.lbl:1: blank or control character in name"},
+        {"al C:08\xEF" "1 .x\n", "x.lbl:1: bad address byte $EF"},
+        {"NAME = $10\xBB\n", "x.lbl:1: bad value byte $BB (0 to $FFFF)"},
+        {"ok = 1\n\xEF\xBB\xBF" "al C:0801 .x\n", "x.lbl:2: expected \"al ADDRESS .NAME\" or \"NAME = VALUE\""},
     };
     for (const auto &[text, expected] : cases) {
         SourceNames names;
@@ -73,6 +76,20 @@ TEST(LabelFile, BadLineSaysFileLineAndWhatAndAddsNothing)
         EXPECT_FALSE(ParseLabelText(text, "x.lbl", names, message)) << text;
         EXPECT_EQ(message, expected) << text;
         EXPECT_EQ(names.entries.size(), before) << text;
+    }
+}
+
+// A byte-order mark, as some editors write before UTF-8 text, is skipped at the start: it
+// would otherwise become part of the first name.
+TEST(LabelFile, AByteOrderMarkAtTheStartIsSkipped)
+{
+    for (const std::string line : {"FOO = $1000\n", "al C:1000 .FOO\n"}) {
+        SourceNames names;
+        std::string message;
+        ASSERT_TRUE(ParseLabelText("\xEF\xBB\xBF" + line, "x.lbl", names, message)) << message;
+        ASSERT_EQ(names.entries.size(), 1u);
+        EXPECT_EQ(names.entries[0].name, "FOO");
+        EXPECT_EQ(names.entries[0].address, 0x1000);
     }
 }
 
@@ -274,7 +291,7 @@ TEST_F(SourceTextTest, ReadAndWriteNamesFollowTheInstruction)
                                                       "\tsta CONSOL\n"
                                                       "\tcmp CONSOL\n"
                                                       "\tlda RANDOM\n"
-                                                      "\tjmp CIOV\n");
+                                                      "\tjmp CIOV\n\n");
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "read and write names");
 }

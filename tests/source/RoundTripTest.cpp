@@ -127,6 +127,10 @@ TEST_F(RoundTrip, FixedCasesThatRandomImagesFound)
          {}},
         {"word at $00FF referred to by its second byte", 0x00FA,
          {0xEA, 0xBE, 0x00, 0x01, 0xEA, 0x00, 0x01, 0xEA}, {{MarkKind::Word, 0x00FF}}},
+        // A branch below $0000 is written as its bytes, an item of two: a reference to its
+        // second byte is its label plus one, beside data made statements by the analysis.
+        {"branch across the bottom of memory referred to by its second byte", 0x0000,
+         {0xB0, 0xD6, 0x01, 0x02, 0xAD, 0x01, 0x00, 0x60}, {{MarkKind::Byte, 0x0002}, {MarkKind::Byte, 0x0003}}},
     };
     for (const Case &c : cases) {
         auto state = std::make_unique<ProgramState>();
@@ -220,8 +224,10 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
         }
         if (round % 3 == 0)
             AddPlatformNames(names, round % 2 ? "atari" : "c64");
+        // Each assembler meets each character set once in the rounds.
         ExpectRoundTrip(*state, names, AllFormats[round % std::size(AllFormats)], dir,
-                        "range $" + Hex4(start) + " length " + std::to_string(length), round % 2 == 0);
+                        "range $" + Hex4(start) + " length " + std::to_string(length), round % 2 == 0, {},
+                        AllCharsets[round / std::size(AllFormats) % std::size(AllCharsets)]);
         if (HasFailure())
             return;
     }
@@ -432,9 +438,12 @@ TEST_F(RoundTrip, Cc65ProgramsWithTheirLabelFiles)
             auto state = std::make_unique<ProgramState>();
             ASSERT_TRUE(Load(*state, built.program));
             ASSERT_GT(state->range.RangeEnd - state->range.RangeStart, 1000);
-            for (SourceFormat format : AllFormats) {
+            // Untraced, all code; traced, with the data found as data, its strings as text.
+            for (int run = 0; run < 2 * 3; ++run) {
+                const SourceFormat format = AllFormats[run % 3];
+                const std::string trace = run >= 3 ? " --trace" : "";
                 const std::string sourceFile = dir + "/listed.src";
-                const std::string command = ListerPath + " --format " + std::string(SourceFormatName(format)) +
+                const std::string command = ListerPath + trace + " --format " + std::string(SourceFormatName(format)) +
                                             " --labels '" + built.labels + "' --platform " + target + " -o '" +
                                             sourceFile + "' '" + built.program + "'";
                 ASSERT_EQ(std::system(command.c_str()), 0) << command;

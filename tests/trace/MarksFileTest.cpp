@@ -133,6 +133,13 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         {"label $C000 a-b", "'a-b' is no label name (a letter or _, then letters, digits or _)"},
         {"label $C000 start extra", "unexpected 'extra' after the label name"},
         {"label $C001 start", "the label start already names $C000"},
+        // Bytes a terminal would not show are named by their value; a byte-order mark is one
+        // anywhere but at the start of the file.
+        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, remark, label or entry)"},
+        {"code $C0\xE9" "0", "byte $E9 is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"label $C000 st\xC3\xA4rt", "byte $C3 is no label name (a letter or _, then letters, digits or _)"},
+        {"byte $C000 \x01", "unexpected byte $01 after the address"},
+        {"label $C000 start \x7F", "unexpected byte $7F after the label name"},
     };
     for (const Case &c : cases) {
         MarksFile file;
@@ -140,6 +147,32 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         EXPECT_FALSE(ParseMarks(std::string("label $C000 start\n# two\n") + c.line + "\ncode $C000\n", "work/game.marks", file, error)) << c.line;
         EXPECT_EQ(error, std::string("work/game.marks:3: ") + c.message) << c.line;
     }
+}
+
+// A byte-order mark, as some editors write before UTF-8 text, is skipped at the start.
+TEST(MarksFile, AByteOrderMarkAtTheStartIsSkipped)
+{
+    MarksFile file;
+    std::string error;
+    ASSERT_TRUE(ParseMarks("\xEF\xBB\xBF" "label $C000 start\ncode $C000\n", "bom.marks", file, error)) << error;
+    ASSERT_EQ(file.labels.size(), 1u);
+    EXPECT_EQ(file.labels[0].name, "start");
+    ASSERT_TRUE(ParseMarks("\xEF\xBB\xBF" "code $C001\n", "bom.marks", file, error)) << error;
+    EXPECT_EQ(file.marks.size(), 2u);
+}
+
+// Many labels, each name taken once: every one is checked against those in force, at once.
+TEST(MarksFile, ManyLabelsAreReadAndATakenNameIsFoundAmongThem)
+{
+    std::string text;
+    for (int address = 0; address < 0x10000; ++address)
+        text += "label " + std::to_string(address) + " n" + std::to_string(address) + "\n";
+    text += "label 0 renamed\nlabel 1 n0\nlabel 2 n0\n"; // n0 is free once 0 is renamed, then taken by 1
+    MarksFile file;
+    std::string error;
+    EXPECT_FALSE(ParseMarks(text, "many.marks", file, error));
+    EXPECT_EQ(error, "many.marks:65539: the label n0 already names $0001");
+    EXPECT_EQ(file.labels.size(), 0x10000u + 2);
 }
 
 namespace {

@@ -1,0 +1,104 @@
+#include "SourceData.h"
+
+#include <algorithm>
+
+namespace {
+
+// Makes the item at `first` the head of a statement of `kind` over `length` bytes.
+void Head(WalkedItem *first, Statement kind, std::size_t length)
+{
+    first->statement = kind;
+    first->length = static_cast<std::uint16_t>(length);
+}
+
+bool Breaks(const std::uint8_t *places, std::size_t address)
+{
+    return (places[address] & StatementBreaks) != 0;
+}
+
+// A piece of a run of bytes, [from, to), as `kind`, cut where statements must break and at the
+// statement's most.
+void PutPieces(WalkedItem *run, std::size_t runStart, std::size_t from, std::size_t to, Statement kind,
+               const std::uint8_t *image, const std::uint8_t *places)
+{
+    const std::size_t most = kind == Statement::Text ? TextPerStatement : kind == Statement::Fill ? 0xFFFF : BytesPerStatement;
+    while (from < to) {
+        std::size_t end = from + 1;
+        while (end < to && end - from < most && !Breaks(places, end)) {
+            // Text breaks after a line's end where more text follows.
+            if (kind == Statement::Text && (image[end - 1] == 0x0D || image[end - 1] == 0x9B) && end + 1 < to)
+                break;
+            ++end;
+        }
+        Head(run + (from - runStart), end - from < FillAtLeast && kind == Statement::Fill ? Statement::Bytes : kind,
+             end - from);
+        from = end;
+    }
+}
+
+// A run of byte marks, [start, end) with one item per address: text where it reads as text,
+// fills, the rest several bytes to a statement.
+void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const std::uint8_t *image,
+                const std::uint8_t *places, SourceCharset charset)
+{
+    // Most runs of data are short and hold neither.
+    if (end - start < FillAtLeast && !MayHoldText(image, start, end, charset)) {
+        PutPieces(run, start, start, end, Statement::Bytes, image, places);
+        return;
+    }
+    std::size_t plain = start; // the start of bytes that are neither text nor fill
+    bool besideText = false;
+    const auto flushPlain = [&](std::size_t to) {
+        PutPieces(run, start, plain, to, Statement::Bytes, image, places);
+    };
+    for (std::size_t at = start; at < end;) {
+        const TextFinding text = FindText(image, at, end, charset, (places[at] & Referenced) != 0, besideText);
+        if (text.length != 0) {
+            flushPlain(at);
+            PutPieces(run, start, at, at + text.length, Statement::Text, image, places);
+            at += text.length;
+            plain = at;
+            besideText = true;
+            continue;
+        }
+        besideText = false;
+        std::size_t same = at + 1;
+        while (same < end && image[same] == image[at])
+            ++same;
+        if (same - at >= FillAtLeast) {
+            flushPlain(at);
+            PutPieces(run, start, at, same, Statement::Fill, image, places);
+            plain = same;
+        }
+        at = same;
+    }
+    flushPlain(end);
+}
+
+} // namespace
+
+void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const std::uint8_t *image,
+                 const std::uint8_t *places, SourceCharset charset)
+{
+    std::size_t end = first + 1;
+    if (items[first].statement == Statement::Byte) {
+        while (end < count && items[end].statement == Statement::Byte)
+            ++end;
+        // A byte alone is no text and no fill.
+        if (end == first + 1) {
+            Head(items + first, Statement::Bytes, 1);
+            return;
+        }
+        GroupBytes(items + first, items[first].address, items[first].address + (end - first), image, places, charset);
+        return;
+    }
+    // A word of a long name starts a list of its own, which the writer makes room for apart.
+    const auto wordBreaks = [places](const WalkedItem &word) {
+        return Breaks(places, word.address) || Breaks(places, word.address + 1U) || (places[word.address] & LongOperand);
+    };
+    while (end < count && items[end].statement == Statement::Word && end - first < WordsPerStatement &&
+           !wordBreaks(items[end]))
+        ++end;
+    items[first].statement = Statement::Words;
+    items[first].length = static_cast<std::uint16_t>(2 * (end - first));
+}

@@ -1,0 +1,220 @@
+// The analysis of data as a reader sees it: several bytes to a statement, fills, word lists,
+// strings in the machine's character set, a new statement at every label, a blank line where a
+// routine ends; each case written for ca65 and compared line by line, and every case, and
+// random strings in random images, assembled back by all three assemblers.
+
+#include "Assemble.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A program at $C000: code first (it refers where the case needs a label), then data under
+// byte marks, or word marks where `words` says so.
+struct DataCase {
+    const char *what;
+    std::vector<std::uint8_t> code;
+    std::vector<std::uint8_t> data;
+    SourceCharset charset;
+    const char *expected; // the ca65 source after ".org $C000"
+    bool words = false;
+};
+
+std::unique_ptr<ProgramState> StateOf(const DataCase &c)
+{
+    auto state = std::make_unique<ProgramState>();
+    std::vector<std::uint8_t> bytes = c.code;
+    bytes.insert(bytes.end(), c.data.begin(), c.data.end());
+    std::copy(bytes.begin(), bytes.end(), state->addressSpace.begin() + 0xC000);
+    state->range = {0xC000, 0xC000 + static_cast<std::int32_t>(bytes.size())};
+    for (std::size_t i = 0; i < c.data.size(); i += c.words ? 2 : 1)
+        SetMark(state->markMap, 0xC000 + static_cast<std::int32_t>(c.code.size() + i), c.words ? MarkKind::Word : MarkKind::Byte);
+    return state;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> pieces)
+{
+    std::vector<std::uint8_t> all;
+    for (const auto &piece : pieces)
+        all.insert(all.end(), piece.begin(), piece.end());
+    return all;
+}
+
+std::vector<std::uint8_t> Counting(int from, int count)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(from + i));
+    return bytes;
+}
+
+const std::vector<DataCase> &DataCases()
+{
+    static const std::vector<DataCase> cases = {
+        {"sixteen bytes to a statement, a new one at a label, a blank line after the routine",
+         {0xAD, 0x0A, 0xC0, 0x60}, Counting(1, 26), SourceCharset::Ascii,
+         "\tlda LC00A\n\trts\n\n"
+         "\t.byte $01,$02,$03,$04,$05,$06\n"
+         "LC00A:\n"
+         "\t.byte $07,$08,$09,$0A,$0B,$0C,$0D,$0E,$0F,$10,$11,$12,$13,$14,$15,$16\n"
+         "\t.byte $17,$18,$19,$1A\n"},
+        {"a run of eight or more of one value is a fill, seven are bytes",
+         {}, Join({{1, 2}, std::vector<std::uint8_t>(20, 0xFF), {3}, std::vector<std::uint8_t>(7, 0)}),
+         SourceCharset::Ascii,
+         "\t.byte $01,$02\n"
+         "\t.res 20, $FF\n"
+         "\t.byte $03,$00,$00,$00,$00,$00,$00,$00\n"},
+        {"words eight to a statement, a new one where the program refers into a word",
+         {0xAD, 0x09, 0xC0, 0x4C, 0x00, 0xC0}, Counting(0x10, 24), SourceCharset::Ascii,
+         "LC000:\n\tlda LC008+1\n\tjmp LC000\n\n"
+         "\t.word $1110\n"
+         "LC008:\n"
+         "\t.word $1312,$1514,$1716,$1918,$1B1A,$1D1C,$1F1E,$2120\n"
+         "\t.word $2322,$2524,$2726\n",
+         true},
+        {"ASCII text ended by a zero, a quote and a backslash as numbers",
+         {}, Join({Bytes("Say \"hi\\\" now"), {0}}), SourceCharset::Ascii,
+         "\t.byte \"Say \",$22,\"hi\",$5C,$22,\" now\",$00\n"},
+        {"a length byte before the text, a last character with its high bit set",
+         {}, Join({{5}, Bytes("Hello"), Bytes("LIS"), {'T' | 0x80}, Bytes("RUN"), {'S' | 0x80}}), SourceCharset::Ascii,
+         "\t.byte $05,\"Hello\"\n"
+         "\t.byte \"LIS\",$D4\n"
+         "\t.byte \"RUN\",$D3\n"},
+        {"a line of text per statement, a short string beside text, small numbers and lone letters no text",
+         {}, Join({Bytes("First line\rSecond line\r"), {0}, Bytes("ab"), {0}, {1, 2, 3, 'a', 'b', 0}}),
+         SourceCharset::Ascii,
+         "\t.byte \"First line\",$0D\n"
+         "\t.byte \"Second line\",$0D,$00\n"
+         "\t.byte \"ab\",$00\n"
+         "\t.byte $01,$02,$03,$61,$62,$00\n"},
+        {"PETSCII: small letters at $41, capitals at $C1, colour and line end codes inside",
+         {}, {0x93, 0x05, 0xC8, 0x45, 0x4C, 0x4C, 0x4F, 0x20, 0xD7, 0x4F, 0x52, 0x4C, 0x44, 0x21, 0x0D, 0x00},
+         SourceCharset::Petscii,
+         "\t.byte $93,$05,\"Hello World!\",$0D,$00\n"},
+        {"ATASCII: ended by its line end",
+         {}, Join({Bytes("READY"), {0x9B}, Bytes("Press START"), {0x9B}}), SourceCharset::Atascii,
+         "\t.byte \"READY\",$9B\n"
+         "\t.byte \"Press START\",$9B\n"},
+        {"text breaks at a label inside it",
+         {0xAD, 0x08, 0xC0}, Join({Bytes("Hello world"), {0}}), SourceCharset::Ascii,
+         "\tlda LC008\n"
+         "\t.byte \"Hello\"\n"
+         "LC008:\n"
+         "\t.byte \" world\",$00\n"},
+    };
+    return cases;
+}
+
+using DataSource = SourceFolderTest;
+
+TEST_F(DataSource, EachRuleOnASmallFixture)
+{
+    for (const DataCase &c : DataCases()) {
+        SCOPED_TRACE(c.what);
+        const auto state = StateOf(c);
+        SourceOptions options;
+        options.charset = c.charset;
+        const std::string text = SourceText(*state, {}, {}, options);
+        const std::size_t body = text.find("\t.org $C000\n");
+        ASSERT_NE(body, std::string::npos) << text;
+        EXPECT_EQ(text.substr(body + 12), c.expected);
+        for (SourceFormat format : AllFormats) {
+            ExpectRoundTrip(*state, {}, format, dir, c.what, false, {}, c.charset);
+            ExpectRoundTrip(*state, {}, format, dir, std::string(c.what) + " with bytes", true, {}, c.charset);
+        }
+    }
+}
+
+// Each assembler's own spelling of strings and fills, and PETSCII set up at the top where the
+// assembler does not translate by itself.
+TEST_F(DataSource, EachAssemblerSpellsItsOwnDirectives)
+{
+    const DataCase petscii = DataCases()[6];
+    const auto state = StateOf(petscii);
+    SourceOptions options;
+    options.charset = SourceCharset::Petscii;
+    options.format = SourceFormat::Acme;
+    EXPECT_NE(SourceText(*state, {}, {}, options).find("\t!pet $93,$05,\"Hello World!\",$0D,$00\n"), std::string::npos);
+    options.format = SourceFormat::Tass64;
+    const std::string tass = SourceText(*state, {}, {}, options);
+    EXPECT_NE(tass.find("\t.enc \"petscii\""), std::string::npos);
+    EXPECT_NE(tass.find("\t.text $93,$05,\"Hello World!\",$0D,$00\n"), std::string::npos);
+    options.format = SourceFormat::Ca65;
+    EXPECT_NE(SourceText(*state, {}, {}, options).find("\t.charmap $41+I, $C1+I\n"), std::string::npos);
+    const auto fill = StateOf(DataCases()[1]);
+    options.charset = SourceCharset::Ascii;
+    EXPECT_EQ(SourceText(*fill, {}, {}, options).find(".charmap"), std::string::npos) << "ASCII needs no set up";
+    options.format = SourceFormat::Acme;
+    EXPECT_NE(SourceText(*fill, {}, {}, options).find("\t!fill 20, $FF\n"), std::string::npos);
+    options.format = SourceFormat::Tass64;
+    EXPECT_NE(SourceText(*fill, {}, {}, options).find("\t.fill 20, $FF\n"), std::string::npos);
+    options.format = SourceFormat::Dasm;
+    EXPECT_NE(SourceText(*fill, {}, {}, options).find("\tds.b 20, $FF\n"), std::string::npos);
+    options.format = SourceFormat::Xa;
+    EXPECT_NE(SourceText(*fill, {}, {}, options).find("\t.dsb 20, $FF\n"), std::string::npos);
+    // dasm and xa translate no character set: a PETSCII string is written in the characters of
+    // the bytes' own codes, each byte that has none a number; xa reads ^ in a string as the
+    // start of a control character, so it is a number there too.
+    options.charset = SourceCharset::Petscii;
+    options.format = SourceFormat::Dasm;
+    EXPECT_NE(SourceText(*state, {}, {}, options).find("\t.byte $93,$05,$C8,\"ELLO \",$D7,\"ORLD!\",$0D,$00\n"),
+              std::string::npos);
+    const auto caret = StateOf({"caret", {}, Bytes("2^10 bytes"), SourceCharset::Ascii, ""});
+    options.charset = SourceCharset::Ascii;
+    options.format = SourceFormat::Xa;
+    EXPECT_NE(SourceText(*caret, {}, {}, options).find("\t.aasc \"2\",$5E,\"10 bytes\"\n"), std::string::npos);
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*caret, {}, format, dir, "a caret in a string");
+}
+
+// Strings of every character a literal holds, with the controls text holds and the ends of
+// every form, at random places of random images under byte marks, the program referring to
+// some of them: each assembler gives the bytes back, in each character set.
+TEST_F(DataSource, RandomStringsInRandomImages)
+{
+    const unsigned seed = TestSeed("random strings");
+    std::mt19937 random(seed);
+    for (int round = 0; round < 9; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        const SourceCharset charset = AllCharsets[round % 3];
+        auto state = std::make_unique<ProgramState>();
+        for (auto &byte : state->addressSpace)
+            byte = static_cast<std::uint8_t>(random());
+        const std::int32_t start = 0x1000 + static_cast<std::int32_t>(random() % 0x8000);
+        const std::int32_t length = 600 + static_cast<std::int32_t>(random() % 1500);
+        state->range = {start, start + length};
+        for (std::int32_t a = start; a < start + length; ++a)
+            SetMark(state->markMap, a, random() % 8 == 0 ? MarkKind::Code : MarkKind::Byte);
+        std::vector<std::uint8_t> literal;
+        for (unsigned b = 0; b < 256; ++b)
+            if (LiteralCharacter(charset, static_cast<std::uint8_t>(b)) != '\0' || b == '"' || b == '\\')
+                literal.push_back(static_cast<std::uint8_t>(b));
+        for (int s = 0; s < 40; ++s) {
+            std::int32_t at = start + static_cast<std::int32_t>(random() % static_cast<unsigned>(length - 80));
+            const int size = 1 + static_cast<int>(random() % 70);
+            const int form = static_cast<int>(random() % 4);
+            if (form == 1)
+                state->addressSpace[static_cast<std::size_t>(at++)] = static_cast<std::uint8_t>(size);
+            for (int i = 0; i < size; ++i) {
+                const std::uint8_t b = literal[random() % literal.size()];
+                state->addressSpace[static_cast<std::size_t>(at++)] = random() % 12 == 0 ? std::uint8_t{13} : b;
+            }
+            if (form == 0)
+                state->addressSpace[static_cast<std::size_t>(at)] = 0;
+            if (form == 2)
+                state->addressSpace[static_cast<std::size_t>(at - 1)] |= 0x80;
+        }
+        for (SourceFormat format : AllFormats)
+            ExpectRoundTrip(*state, {}, format, dir, "random strings", round % 2 == 1, {}, charset);
+        if (HasFailure())
+            return;
+    }
+}
+
+} // namespace
