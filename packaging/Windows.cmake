@@ -19,3 +19,39 @@ set(CPACK_SYSTEM_NAME win64)
 set(CPACK_PACKAGE_FILE_NAME kelvane-${PROJECT_VERSION}-win64)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The installer (packaging/windows/installer.nsi), built with NSIS's makensis beside the zip:
+# build-windows/kelvane-VERSION-win64-setup.exe. What it installs is staged, stripped as in the
+# zip, in packaging/installer/, with the helper that edits the PATH for it.
+add_executable(kelvane_pathentry windows/PathEntryTool.cpp windows/PathEntry.cpp windows/PathEntry.h)
+set_target_properties(kelvane_pathentry PROPERTIES OUTPUT_NAME pathentry)
+target_link_options(kelvane_pathentry PRIVATE -municode)
+
+find_program(KELVANE_MAKENSIS makensis NO_CMAKE_FIND_ROOT_PATH)
+if(NOT TARGET kelvane)
+  return()
+endif()
+if(NOT KELVANE_MAKENSIS)
+  message(WARNING "makensis (Debian's nsis) not found: no Windows installer is built")
+  return()
+endif()
+set(stage ${CMAKE_CURRENT_BINARY_DIR}/installer)
+set(KELVANE_SETUP ${PROJECT_BINARY_DIR}/kelvane-${PROJECT_VERSION}-win64-setup.exe CACHE INTERNAL "The Windows installer")
+set(KELVANE_INSTALLER_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.nsi CACHE INTERNAL "The installer's NSIS script")
+set(KELVANE_INSTALLER_STAGE ${stage} CACHE INTERNAL "What the installer installs")
+set(icon ${PROJECT_SOURCE_DIR}/resources/icons/kelvane.ico)
+add_custom_command(
+  OUTPUT ${KELVANE_SETUP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+  COMMAND ${CMAKE_STRIP} -o ${stage}/kelvane.exe $<TARGET_FILE:kelvane>
+  COMMAND ${CMAKE_STRIP} -o ${stage}/kelvane-list.exe $<TARGET_FILE:kelvane-list>
+  COMMAND ${CMAKE_STRIP} -o ${stage}/pathentry.exe $<TARGET_FILE:kelvane_pathentry>
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${stage}/README.md
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${stage}/LICENSE.txt
+  COMMAND ${KELVANE_MAKENSIS} -V2 -WX -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage} -DICON=${icon}
+          -DOUTFILE=${KELVANE_SETUP} ${KELVANE_INSTALLER_SCRIPT}
+  DEPENDS kelvane kelvane-list kelvane_pathentry ${KELVANE_INSTALLER_SCRIPT} ${icon}
+          ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+  COMMENT "Building the Windows installer"
+  VERBATIM)
+add_custom_target(kelvane_installer ALL DEPENDS ${KELVANE_SETUP})
