@@ -5,6 +5,7 @@
 #include "ListingWriter.h"
 #include "MarksFile.h"
 #include "PlatformNames.h"
+#include "ProgramFile.h"
 #include "ProgramLoader.h"
 #include "SourceWriter.h"
 #include "SystemFiles.h"
@@ -26,7 +27,8 @@ namespace {
 constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass|dasm|xa] [--bytes]\n"
                               "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
                               "                    [--mark KIND:ADDR]... [--save-marks FILE] [--labels FILE]...\n"
-                              "                    [--platform NAME] [-o FILE] FILE\n";
+                              "                    [--platform NAME] [--offset N] [--length N] [--bank N]\n"
+                              "                    [-o FILE] FILE\n";
 
 constexpr const char *Help =
     "List a 6502 program as Kelvane's File > Save would write it, or write it as assembler\n"
@@ -59,7 +61,15 @@ constexpr const char *Help =
     "  --platform NAME    built-in names of a machine's hardware registers, ROM routines and\n"
     "                     vectors, for source: c64, atari (8-bit), vic20, c128, pet, plus4 (and\n"
     "                     C16), apple2, nes, bbc (Micro) or a2600; a store takes a register's\n"
-    "                     name for writing where the hardware has one\n"
+    "                     name for writing where the hardware has one; nes reads FILE as an\n"
+    "                     iNES file, apple2 a DOS 3.3 binary file's header where it has one,\n"
+    "                     a2600 a 2 KiB or 4 KiB cartridge; a PRG loaded at $0801, $1C01 or\n"
+    "                     $1201 takes c64, c128 or vic20 without it\n"
+    "  --offset N         skip N bytes of FILE and read the rest as raw bytes (or by the\n"
+    "                     platform's file kind)\n"
+    "  --length N         take N bytes of FILE (after --offset)\n"
+    "  --bank N           for an iNES file of a banked mapper, the 16 KiB bank at $8000 (the\n"
+    "                     last bank is always at $C000)\n"
     "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
     "                     in lst; source is written as named); without it the output goes to\n"
     "                     standard output\n"
@@ -101,6 +111,7 @@ struct Options {
     SourceFormat format = SourceFormat::Ca65;
     std::vector<std::string> labelFiles;
     std::string platform;
+    ProgramFileOptions file; // --offset, --length, --bank
     bool includeBytes = false;
     std::string startAnswer = StartAddressDefault;
     std::vector<std::pair<MarkKind, std::int32_t>> marks;
@@ -195,6 +206,19 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (!AddPlatformNames(probe, name))
                 return usageError("unknown platform '" + name + "': " + PlatformNameList());
             options.platform = name;
+        } else if (arg == "--offset" || arg == "--length" || arg == "--bank") {
+            std::string text;
+            long long count = 0;
+            if (!value(text))
+                return usageError(arg + " needs a number");
+            if (!ParseByteCount(text, count) || (arg == "--length" && count == 0))
+                return usageError("bad " + arg.substr(2) + " '" + text + "': " +
+                                  (arg == "--length" ? "1 or more" : "0 or more") + ", decimal, $hex or %binary");
+            if (arg == "--bank")
+                options.file.bank = static_cast<int>(count);
+            else
+                (arg == "--offset" ? options.file.offset : options.file.length) = count;
+            options.file.sliced |= arg != "--bank";
         } else if (arg == "--bytes" && !inlineValue) {
             options.includeBytes = true;
         } else if (arg == "--start") {
@@ -235,6 +259,10 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
         } else {
             return usageError("unknown option '" + args[i] + "'");
         }
+    }
+    if (options.file.bank >= 0 && options.platform != "nes") {
+        err += std::string("kelvane-list: --bank is for --platform nes\n") + Usage;
+        return 2;
     }
     if (!haveInput) {
         err += std::string("kelvane-list: no FILE given\n") + Usage;
@@ -379,15 +407,22 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
             return 1;
         }
     }
-    if (!options.platform.empty())
-        AddPlatformNames(names, options.platform);
 
     auto state = std::make_unique<ProgramState>();
     LoaderDialogs dialogs;
     dialogs.askText = [&options](std::string_view, std::string_view, std::string_view) { return options.startAnswer; };
     dialogs.showMessage = report;
-    if (!LoadProgramFile(*state, options.inputPath, dialogs))
+    options.file.platform = options.platform;
+    const ProgramFileRead read = ReadProgramFile(*state, options.inputPath, options.file, dialogs);
+    if (read.exitCode == 2) {
+        err += "kelvane-list: " + read.problem + "\n" + Usage;
+        return 2;
+    }
+    if (read.exitCode != 0)
         return 1;
+    options.platform = read.platform; // the one given, or the one the load address says
+    if (!options.platform.empty())
+        AddPlatformNames(names, options.platform);
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
@@ -413,6 +448,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         SourceOptions sourceOptions;
         sourceOptions.format = options.format;
         sourceOptions.includeBytes = options.includeBytes;
+        sourceOptions.headerComments = read.headerComments;
         sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {

@@ -21,6 +21,14 @@ const Platform *const AllPlatforms[] = {
     &Plus4Platform, &Apple2Platform, &NesPlatform, &BbcPlatform, &A2600Platform,
 };
 
+constexpr LoadAddressMachine LoadAddressMachines[] = {
+    {0x0801, "c64", "the C64's BASIC start"},
+    {0x1C01, "c128", "the C128's BASIC start"},
+    {0x1201, "vic20", "the BASIC start of a VIC-20 with 8 KiB or more added"},
+    {0x1001, nullptr, "the BASIC start of the Plus/4 and the C16, and of an unexpanded VIC-20"},
+    {0x0401, nullptr, "the BASIC start of the PET, and of a VIC-20 with 3 KiB added"},
+};
+
 // The 6502's own vectors, which every machine has, whatever its table says.
 constexpr std::uint16_t ProcessorVectors[] = {0xFFFA, 0xFFFC, 0xFFFE};
 
@@ -86,4 +94,12 @@ std::vector<std::uint16_t> PlatformVectors(std::string_view platform)
     std::sort(vectors.begin(), vectors.end());
     vectors.erase(std::unique(vectors.begin(), vectors.end()), vectors.end());
     return vectors;
+}
+
+const LoadAddressMachine *MachineOfLoadAddress(std::int32_t address)
+{
+    for (const LoadAddressMachine &machine : LoadAddressMachines)
+        if (machine.address == address)
+            return &machine;
+    return nullptr;
 }

@@ -53,3 +53,14 @@ bool AddPlatformNames(SourceNames &names, std::string_view platform);
 // vectors (of a JMP instruction kept as a vector, the word after its opcode) and the 6502's
 // own at $FFFA, $FFFC and $FFFE. In address order; empty for an unknown platform.
 std::vector<std::uint16_t> PlatformVectors(std::string_view platform);
+
+// What a PRG's load address says of its machine: where each Commodore machine keeps BASIC's
+// program, which a program started by SYS is saved from.
+struct LoadAddressMachine {
+    std::uint16_t address;
+    const char *platform; // nullptr where machines share the address
+    const char *machines; // whose address it is, for the source header
+};
+
+// The machine of a PRG loaded at `address`; nullptr for an address that says nothing.
+const LoadAddressMachine *MachineOfLoadAddress(std::int32_t address);

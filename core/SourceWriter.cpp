@@ -124,8 +124,10 @@ constexpr UndocumentedName Ca65Undocumented[] = {
     {"ATX", "lax"}, {"AXS", "axs"}, {"AXA", "sha"}, {"XAS", "tas"}, {"SYA", "shy"}, {"SXA", "shx"},
     {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
 };
+// Registers and address sizes (z:, a:, f:); found complete by the reserved-word sweep of the
+// source tests.
 constexpr std::string_view Ca65Reserved[] = {
-    "a", "x", "y", "z", "s", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
+    "a", "x", "y", "z", "s", "f", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
     "rla", "rra", "sax", "sha", "shx", "shy", "slo", "sre", "tas",
 };
 
@@ -142,13 +144,14 @@ constexpr std::string_view AcmeReserved[] = {
     "sre", "tas", "top",
 };
 
-// 64tass's reserved names: registers, its aliases of the undocumented instructions and its
-// branch pseudo instructions.
+// 64tass's reserved names: registers, its aliases of the undocumented instructions and of
+// documented ones (cpa, shl, shr), and its branch pseudo instructions; found complete by the
+// reserved-word sweep of the source tests.
 constexpr std::string_view Tass64Reserved[] = {
     "a",   "x",   "y",   "s",   "z",   "b",   "d",   "k",   "r",   "ahx", "alr", "anc", "ane", "arr",
     "asr", "axs", "dcm", "dcp", "ins", "isb", "isc", "jam", "lae", "las", "lax", "lds", "lxa", "rla",
     "rra", "sax", "sbx", "sha", "shs", "shx", "shy", "slo", "sre", "tas", "xaa", "bge", "blt", "gcc",
-    "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt",
+    "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt", "cpa", "shl", "shr",
 };
 
 // dasm with processor 6502, which takes the stable undocumented instructions under these names
@@ -1211,7 +1214,7 @@ char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out
     return out;
 }
 
-void PutHeader(const SourcePlan &plan, std::string &out)
+void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments, std::string &out)
 {
     char hex[4];
     const auto hex4 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex4(hex, value) - hex)); };
@@ -1229,6 +1232,12 @@ void PutHeader(const SourcePlan &plan, std::string &out)
     if (plan.table.cpuLine != nullptr) {
         out += '\t';
         out += plan.table.cpuLine;
+        out += '\n';
+    }
+    for (const std::string &comment : comments) {
+        out += "; ";
+        for (char c : comment)
+            out += plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
         out += '\n';
     }
     for (const SourceName &name : plan.names) {
@@ -1278,7 +1287,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     plan.charset = options.charset;
 
     text.clear();
-    PutHeader(plan, text);
+    PutHeader(plan, options.headerComments, text);
     std::size_t used = text.size();
     text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
 

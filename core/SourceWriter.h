@@ -30,6 +30,9 @@ using SourceRemarks = std::vector<SourceRemark>;
 struct SourceOptions {
     SourceFormat format = SourceFormat::Ca65;
     bool includeBytes = false; // "; C000 A9 00" after each statement
+    // Comment lines after the CPU line, each as "; " and the text: how the file was read, whose
+    // names the source uses.
+    std::vector<std::string> headerComments;
     // The machine's character set, in which data that reads as text is written as strings.
     SourceCharset charset = SourceCharset::Ascii;
 };

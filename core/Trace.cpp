@@ -2,6 +2,7 @@
 
 #include "TraceWork.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace trace;
@@ -34,6 +35,17 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     t.image = &state.addressSpace;
     t.start = start;
     t.end = end;
+    t.findings = &findings;
+    for (const std::int32_t vector : input.vectors)
+        if (vector >= 0 && vector < AddressSpaceSize - 1)
+            SetBit(t.vectors, vector, true);
+    for (const std::int32_t vector : {0xFFFA, 0xFFFC, 0xFFFE})
+        SetBit(t.vectors, vector, true);
+    for (const std::int32_t vector : input.brkVectors)
+        if (vector >= 0 && vector < AddressSpaceSize - 1)
+            SetBit(t.brkVectors, vector, true);
+    // A BRK handler of the program's own in the range's IRQ and BRK vector.
+    t.brkHandler = InRange(t, 0xFFFE) && InRange(t, 0xFFFF) && InRange(t, WordAt(state.addressSpace, 0xFFFE));
 
     // What is data for certain comes first, so that no path runs into it.
     const BasicStart basic = FindBasicStart(state);
@@ -78,8 +90,19 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
         progress = FollowAddressPairs(t, referenced) || progress;
         progress = FollowStoredAddresses(t, referenced) || progress;
         progress = FollowRoutineTables(t) || progress;
+        progress = FollowDispatches(t) || progress;
+        if (RecheckDecisions(t)) {
+            FollowReturningCalls(t, 0);
+            progress = true;
+        }
     }
     MarkAddressTables(t);
+    NoteInlineData(t);
     WriteMarks(t, state.markMap);
+    auto byLow = [](const auto &a, const auto &b) { return a.low < b.low; };
+    std::sort(findings.splitTables.begin(), findings.splitTables.end(), byLow);
+    std::sort(findings.codePointers.begin(), findings.codePointers.end(), byLow);
+    std::sort(findings.wordTables.begin(), findings.wordTables.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+    std::sort(findings.inlineData.begin(), findings.inlineData.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
     return findings;
 }

@@ -25,7 +25,8 @@ bool LooksLikeString(const Tracer &t, std::int32_t at)
 
 ListSizes SizesOf(const Tracer &t)
 {
-    return {t.calls.size(), t.lists.indirectJumps.size(), t.lists.immediateLoads.size(), t.lists.dataAccesses.size()};
+    return {t.calls.size(),      t.lists.indirectJumps.size(), t.lists.immediateLoads.size(), t.lists.dataAccesses.size(),
+            t.dispatches.size(), t.brks.size(),                t.inlineData.size(),     t.decisions.size()};
 }
 
 // Takes back everything claimed since the speculation began.
@@ -35,6 +36,7 @@ void Rollback(Tracer &t, const ListSizes &before)
         t.claim[static_cast<std::size_t>(address)] = Free;
         SetBit(t.claimed, address, false);
         SetBit(t.knownCode, address, false);
+        t.pathNote[static_cast<std::size_t>(address)] = 0;
     }
     t.journal.clear();
     t.work.clear();
@@ -42,6 +44,10 @@ void Rollback(Tracer &t, const ListSizes &before)
     t.lists.indirectJumps.resize(before.indirectJumps);
     t.lists.immediateLoads.resize(before.immediateLoads);
     t.lists.dataAccesses.resize(before.dataAccesses);
+    t.dispatches.resize(before.dispatches);
+    t.brks.resize(before.brks);
+    t.inlineData.resize(before.inlineData);
+    t.decisions.resize(before.decisions);
 }
 
 // True when the straight path from `target` (the one FollowPath takes first) already fails as
@@ -49,6 +55,8 @@ void Rollback(Tracer &t, const ListSizes &before)
 // and taking back of a speculation.
 bool FailsStraightAway(const Tracer &t, std::int32_t at)
 {
+    const std::int32_t first = at;
+    int documented = 0;
     const auto &facts = Facts();
     for (;;) {
         if (!InRange(t, at))
@@ -57,11 +65,23 @@ bool FailsStraightAway(const Tracer &t, std::int32_t at)
         if (here == InstructionStart)
             return false;
         const OpcodeFacts &f = facts[ByteAt(t, at)];
-        if (here != Free || at + f.length > t.end || f.unlikely)
+        if (here != Free || at + f.length > t.end || f.implausible)
             return true;
+        const bool undocumented = f.operation == CpuOperation::Unknown;
+        if (undocumented && documented < DocumentedBeforeUndocumented)
+            return true;
+        documented = undocumented ? 0 : documented + 1;
         for (int i = 1; i < f.length; ++i)
             if (t.claim[static_cast<std::size_t>(at + i)] != Free)
                 return true;
+        if (f.flow == FlowBrk) {
+            // BRK is a call of the program's BRK handler, never a routine's first instruction.
+            if (!t.brkHandler || at == first || !InRange(t, at + 1) || t.claim[static_cast<std::size_t>(at + 1)] != Free ||
+                (InRange(t, at + 2) && ByteAt(t, at + 2) == 0x00))
+                return true;
+            at += 2;
+            continue;
+        }
         if (f.flow == FlowBranch && !InRange(t, BranchTarget(t, at)))
             return true;
         if (f.flow != FlowNext && f.flow != FlowBranch)
@@ -84,7 +104,9 @@ bool TryCandidate(Tracer &t, std::int32_t target)
     t.implausible = false;
     t.journal.clear();
     t.work.push_back(target);
+    t.candidateStart = true;
     FollowReturningCalls(t, before.calls);
+    t.candidateStart = false;
     const bool taken = !t.implausible;
     t.speculative = false;
     t.implausible = false;

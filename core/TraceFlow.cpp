@@ -41,26 +41,104 @@ void Doubt(Tracer &t)
         t.implausible = true;
 }
 
-// Follows one path from `at` until it ends, claiming its instructions and queueing the paths
-
 void ClaimWord(Tracer &t, std::int32_t at)
 {
     ClaimData(t, at, DataWord);
     ClaimData(t, at + 1, DataByte);
 }
 
+namespace {
+
+// An instruction that a jump or a branch enters in its operand (the byte skipped by BIT, the
+// second half of an instruction that two ways share), or whose own operand holds code found
+// before: outside a speculation its bytes are code, and the path goes on after it.
+bool FollowOverlap(Tracer &t, std::int32_t &at)
+{
+    const OpcodeFacts &f = Facts()[ByteAt(t, at)];
+    if (t.speculative || f.flow != FlowNext || f.implausible || at + f.length > t.end)
+        return false;
+    for (int i = 0; i < f.length; ++i) {
+        const Claim claim = t.claim[static_cast<std::size_t>(at + i)];
+        if (claim == DataByte || claim == DataWord)
+            return false;
+    }
+    for (int i = 0; i < f.length; ++i)
+        if (t.claim[static_cast<std::size_t>(at + i)] == Free)
+            SetClaim(t, at + i, Operand);
+    at += f.length;
+    return true;
+}
+
+bool NotesDispatch(const OpcodeFacts &f)
+{
+    using enum CpuOperation;
+    return f.operation == STA || f.operation == STX || f.operation == STY;
+}
+
+} // namespace
+
+// Goes again along the run from `at`, which a new way enters, knowing nothing from before it:
+// a branch that what was known had taken one way only now opens its other way where the run
+// alone does not decide it.
+void Rewalk(Tracer &t, std::int32_t at)
+{
+    const auto &facts = Facts();
+    PathState state;
+    while (InRange(t, at) && t.claim[static_cast<std::size_t>(at)] == InstructionStart &&
+           (t.pathNote[static_cast<std::size_t>(at)] & NoteFlagsCarried) != 0) {
+        std::uint8_t &note = t.pathNote[static_cast<std::size_t>(at)];
+        const OpcodeFacts &f = facts[ByteAt(t, at)];
+        if (!Knows(state))
+            note = static_cast<std::uint8_t>(note & ~NoteFlagsCarried);
+        if (f.flow == FlowBranch && (note & NoteDecided) != 0) {
+            const int known = BranchKnown(t, state, at);
+            const bool taken = (note & NoteTaken) != 0;
+            if (known < 0) {
+                note = static_cast<std::uint8_t>(note & ~(NoteDecided | NoteTaken));
+                if (taken) {
+                    t.work.push_back(at + 2);
+                    return; // the rest is followed afresh
+                }
+                const std::int32_t target = BranchTarget(t, at);
+                if (InRange(t, target))
+                    t.work.push_back(target);
+            } else if (known == 1) {
+                return;
+            }
+        }
+        if (f.flow != FlowNext && f.flow != FlowBranch)
+            return;
+        KnowAfter(t, state, at);
+        at += f.length;
+    }
+}
+
+// Follows one path from `at` until it ends, claiming its instructions and queueing the paths
+// it opens.
 void FollowPath(Tracer &t, std::int32_t at)
 {
     const auto &facts = Facts();
+    PathState state;
+    bool afterBrk = false;
+    int documented = 0; // documented instructions since the last undocumented one
     for (;;) {
+        const bool first = t.candidateStart;
+        t.candidateStart = false;
         if (!InRange(t, at)) {
             Doubt(t);
             return;
         }
         const Claim here = t.claim[static_cast<std::size_t>(at)];
-        if (here == InstructionStart)
+        if (here == InstructionStart) {
+            if ((t.pathNote[static_cast<std::size_t>(at)] & NoteFlagsCarried) != 0)
+                Rewalk(t, at);
             return;
+        }
         if (here != Free) {
+            if (here == Operand && FollowOverlap(t, at)) {
+                ForgetAll(state);
+                continue;
+            }
             Doubt(t);
             return;
         }
@@ -70,37 +148,62 @@ void FollowPath(Tracer &t, std::int32_t at)
             Doubt(t);
             return;
         }
+        bool clash = false;
         for (int i = 1; i < f.length; ++i)
-            if (t.claim[static_cast<std::size_t>(at + i)] != Free) {
-                Doubt(t);
-                return;
+            clash = clash || t.claim[static_cast<std::size_t>(at + i)] != Free;
+        if (clash) {
+            if (FollowOverlap(t, at)) {
+                ForgetAll(state);
+                continue;
             }
-        if (f.unlikely && t.speculative) {
+            Doubt(t);
+            return;
+        }
+        const bool undocumented = f.operation == CpuOperation::Unknown;
+        if (t.speculative && (f.implausible || (f.flow == FlowBrk && (first || afterBrk || !t.brkHandler)) ||
+                              (undocumented && documented < DocumentedBeforeUndocumented) || (opcode == 0x40 && t.fromData))) {
             t.implausible = true;
             return;
         }
+        documented = undocumented ? 0 : documented + 1;
         SetClaim(t, at, InstructionStart);
         for (int i = 1; i < f.length; ++i)
             SetClaim(t, at + i, Operand);
+        if (Knows(state))
+            t.pathNote[static_cast<std::size_t>(at)] |= NoteFlagsCarried;
+        afterBrk = f.flow == FlowBrk;
 
         switch (f.flow) {
         case FlowNext:
             break;
         case FlowBranch: {
             const std::int32_t target = BranchTarget(t, at);
-            if (InRange(t, target))
-                t.work.push_back(target);
-            else
-                Doubt(t);
+            const int known = BranchKnown(t, state, at);
+            if (known >= 0) {
+                t.pathNote[static_cast<std::size_t>(at)] |= known == 1 ? NoteDecided | NoteTaken : NoteDecided;
+                const std::int32_t evidence = state.flagEvidence[opcode >> 6];
+                if (evidence >= 0)
+                    t.decisions.push_back({at, evidence});
+            }
+            if (known != 0) {
+                if (InRange(t, target))
+                    t.work.push_back(target);
+                else
+                    Doubt(t);
+            }
+            if (known == 1)
+                return;
             break;
         }
         case FlowJump: {
+            NoteDispatch(t, state, at);
             const std::int32_t target = OperandWord(t, at);
             if (InRange(t, target))
                 t.work.push_back(target);
             return;
         }
         case FlowCall: {
+            NoteDispatch(t, state, at);
             const std::int32_t target = OperandWord(t, at);
             if (!InRange(t, target))
                 break; // a routine of the machine's own: taken to return
@@ -108,11 +211,30 @@ void FollowPath(Tracer &t, std::int32_t at)
             t.calls.push_back(at);
             return;
         }
+        case FlowBrk:
+            // The byte after BRK is its signature; the handler returns past it.
+            if (!t.brkHandler) {
+                t.brks.push_back(at);
+                return;
+            }
+            if (!InRange(t, at + 1) || t.claim[static_cast<std::size_t>(at + 1)] != Free) {
+                Doubt(t);
+                return;
+            }
+            SetClaim(t, at + 1, DataByte);
+            ForgetAll(state);
+            at += 2;
+            continue;
         case FlowReturn:
         case FlowIndirect:
+            NoteDispatch(t, state, at);
+            return;
         case FlowStop:
             return;
         }
+        KnowAfter(t, state, at);
+        if (NotesDispatch(f))
+            NoteDispatch(t, state, at);
         at += f.length;
     }
 }
@@ -141,8 +263,12 @@ bool ReachesReturn(Tracer &t, std::int32_t entry)
         stack.pop_back();
         if (found)
             continue;
-        while (InRange(t, at) && t.claim[static_cast<std::size_t>(at)] == InstructionStart &&
-               t.seen[static_cast<std::size_t>(at)] != t.generation) {
+        // An instruction entered inside another's operand (the BIT skip) runs on to the next.
+        auto runs = [&](std::int32_t where) {
+            const Claim claim = t.claim[static_cast<std::size_t>(where)];
+            return claim == InstructionStart || (claim == Operand && facts[ByteAt(t, where)].flow == FlowNext);
+        };
+        while (InRange(t, at) && runs(at) && t.seen[static_cast<std::size_t>(at)] != t.generation) {
             t.seen[static_cast<std::size_t>(at)] = t.generation;
             const OpcodeFacts &f = facts[ByteAt(t, at)];
             std::int32_t next = at + f.length;
@@ -187,7 +313,9 @@ void FollowReturningCalls(Tracer &t, std::size_t firstCall)
             t.calls[i] = t.calls.back();
             t.calls.pop_back();
             --i;
-            t.work.push_back(call + 3);
+            const std::int32_t back = ReturnPoint(t, call, target);
+            if (back >= 0)
+                t.work.push_back(back);
             FollowAll(t);
             progress = true;
         }

@@ -155,10 +155,12 @@ void NoteDataWords(Tracer &t)
 bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced)
 {
     bool found = false;
+    t.fromData = true;
     for (const std::int32_t at : t.storedBoundaryWords)
         if (TestBit(t.mayBeBoundary.data(), WordAt(*t.image, at)) && t.claim[static_cast<std::size_t>(at)] == Free &&
             t.claim[static_cast<std::size_t>(at + 1)] == Free && Credible(t, referenced, WordAt(*t.image, at)))
             found = true;
+    t.fromData = false;
     return found;
 }
 
@@ -210,8 +212,10 @@ bool FollowRoutineTables(Tracer &t)
             if (knownCount >= 2 && knownCount * 2 >= words)
                 for (std::int32_t entry = at; entry < run; entry += 2) {
                     const std::int32_t target = WordAt(*t.image, entry);
+                    t.fromData = true;
                     if (t.claim[static_cast<std::size_t>(target)] == Free && TryCandidate(t, target))
                         found = true;
+                    t.fromData = false;
                 }
             at = run + 2;
         }

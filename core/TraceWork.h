@@ -3,6 +3,8 @@
 // facts of each opcode it acts on, and the passes each part offers the others.
 
 #include "AddressSpace.h"
+#include "Cpu6502.h"
+#include "TraceFindings.h"
 
 #include <array>
 #include <cstdint>
@@ -32,12 +34,16 @@ enum Flow : std::uint8_t {
     FlowReturn,   // RTS, RTI
     FlowIndirect, // JMP (vector)
     FlowStop,     // KIL
+    FlowBrk,      // BRK: on past its signature byte where the program has a BRK handler
 };
 
 struct OpcodeFacts {
     std::uint8_t length;
     Flow flow;
-    bool unlikely;    // BRK or undocumented: real code seldom has them, data often
+    bool implausible; // KIL, or an undocumented opcode whose effect is unstable: no code has them
+    CpuOperation operation; // Unknown for the undocumented ones
+    std::uint8_t flagsChanged; // the flags it may change, as bits of P
+    std::uint8_t registersChanged; // 1 A, 2 X, 4 Y: the registers it may change
     bool immediateLoad; // LDA, LDX, LDY #
     std::uint8_t loadRegister; // 0 A, 1 X, 2 Y for immediate loads
     bool dataAccess;  // an absolute operand that names data
@@ -64,9 +70,100 @@ struct InstructionLists {
     std::vector<std::int32_t> dataAccesses;   // an absolute operand that names data
 };
 
+// What a path knows of a value in a register or on the stack: a constant (with where it was
+// loaded from), or the byte of a table at an index register, and a bound on it where a compare
+// of the index checked one.
+struct KnownValue {
+    std::int16_t constant = -1; // 0 to 255, -1 unknown
+    std::int32_t from = -1;     // a constant's immediate operand
+    std::int32_t table = -1;    // the value is the byte at table + the index register
+    std::uint8_t index = 0;     // 1 X, 2 Y
+    std::int16_t limit = -1;    // the value (a table's: its index) is below this; -1 none
+    std::int32_t evidence = -1; // the immediate operand a constant follows from, which the code may rewrite
+};
+
+struct KnownStore {
+    std::int32_t address;
+    KnownValue value;
+};
+
+// What a path knows as it goes along one straight run of instructions: registers, flags,
+// what it pushed and stored. A branch's other way starts knowing nothing.
+struct PathState {
+    KnownValue reg[3];                      // A, X, Y
+    std::int8_t flag[4] = {-1, -1, -1, -1}; // N, V, C, Z (in the order of the branch opcodes): -1 unknown
+    std::int32_t flagEvidence[4] = {-1, -1, -1, -1}; // the immediate operand a known flag follows from
+    KnownValue stack[4];
+    int depth = 0;
+    KnownStore stores[8];
+    int storeCount = 0;
+    std::int8_t compared = -1; // the register a compare of an immediate last looked at
+    std::int16_t comparedWith = 0;
+};
+
+// Forgets everything, without clearing what the counts say is unused.
+inline void ForgetAll(PathState &state)
+{
+    for (KnownValue &value : state.reg)
+        value = KnownValue{};
+    for (int i = 0; i < 4; ++i) {
+        state.flag[i] = -1;
+        state.flagEvidence[i] = -1;
+    }
+    state.depth = 0;
+    state.storeCount = 0;
+    state.compared = -1;
+}
+
+// Where a path ends in a jump to an address it put together: what it pushed before RTS, or
+// stored into the operand of a JMP or JSR, into the vector of a JMP (vector), into a vector
+// of the machine.
+enum DispatchKind : std::uint8_t {
+    DispatchReturn,   // RTS: the address less one
+    DispatchOperand,  // JMP or JSR whose operand was stored
+    DispatchIndirect, // JMP (vector) whose vector was stored
+    DispatchPicked,   // JMP (vector) whose own operand was stored: `vector` names the one picked
+    DispatchVector,   // a handler stored into the machine's vector `vector`
+};
+
+struct Dispatch {
+    DispatchKind kind;
+    std::int32_t at;
+    KnownValue low, high;
+    std::int32_t vector = -1;
+};
+
+// A branch taken one way only because of a constant loaded from `evidence`: if the code turns
+// out to write there, the branch goes both ways after all.
+struct Decision {
+    std::int32_t at, evidence;
+};
+
+// Inline data found after a call.
+struct InlineFound {
+    std::int32_t call, end;
+};
+
+// An undocumented opcode in a candidate is plainly not code unless at least this many
+// documented instructions come before it on its path: programs that use them use one here and
+// there, data has them everywhere.
+constexpr int DocumentedBeforeUndocumented = 4;
+
+// Bits of Tracer::pathNote, by instruction start.
+constexpr std::uint8_t NoteFlagsCarried = 1; // run while knowing flags from instructions before it
+constexpr std::uint8_t NoteDecided = 2;      // a branch taken one way only
+constexpr std::uint8_t NoteTaken = 4;        // ... and that way was the branch's target
+
 // How long the lists were before a speculation, to cut them back to.
 struct ListSizes {
-    std::size_t calls, indirectJumps, immediateLoads, dataAccesses;
+    std::size_t calls, indirectJumps, immediateLoads, dataAccesses, dispatches, brks, inlineData, decisions;
+};
+
+// The memory a routine runs on to find where it returns: a copy of the image, put back after
+// each run from the bytes its writes replaced.
+struct RunScratch {
+    std::vector<std::uint8_t> memory; // empty until the first run
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> undo;
 };
 
 // The work state of one trace. Speculative work (a candidate that may turn out to be data) is
@@ -99,6 +196,24 @@ struct Tracer {
     AddressBits afterPathEnd{};
     std::vector<std::int32_t> storedBoundaryWords;
     AddressBits wordInRange{};
+    // What the paths learnt of known flags (NoteFlagsCarried ...), by instruction start.
+    std::array<std::uint8_t, AddressSpaceSize> pathNote{};
+    // The machine's vectors (bits at their low bytes), those BRK goes through, and whether
+    // the program has a BRK handler; the BRKs that ended a path before one was known.
+    AddressBits vectors{};
+    AddressBits brkVectors{};
+    bool brkHandler = false;
+    std::vector<std::int32_t> brks;
+    std::vector<Dispatch> dispatches;
+    std::size_t dispatchesDone = 0;
+    std::vector<InlineFound> inlineData;
+    std::vector<Decision> decisions;
+    RunScratch scratch;
+    // Set while a candidate from a word in the data is followed: such a routine is no
+    // interrupt handler, so RTI sinks it.
+    bool fromData = false;
+    bool candidateStart = false; // the next instruction is the candidate's first
+    TraceFindings *findings = nullptr;
 };
 
 inline bool InRange(const Tracer &t, std::int32_t address)
@@ -161,5 +276,28 @@ void NoteDataWords(Tracer &t);
 bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced);
 bool FollowRoutineTables(Tracer &t);
 void MarkAddressTables(Tracer &t);
+
+// TraceKnown.cpp: what a path knows of registers and flags.
+// Updates `state` for the instruction at `at` (a branch: for the way not taken).
+void KnowAfter(const Tracer &t, PathState &state, std::int32_t at);
+// For a branch at `at`: 1 where it is always taken, 0 never, -1 either way.
+int BranchKnown(const Tracer &t, const PathState &state, std::int32_t at);
+// Records what an RTS, JMP or JSR at `at`, or a store into one of the machine's vectors,
+// jumps to where the path put the address together.
+void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at);
+bool Knows(const PathState &state);
+// Opens the other way of each branch decided by a constant that the code rewrites.
+bool RecheckDecisions(Tracer &t);
+
+// TraceDispatch.cpp: the addresses of those jumps, and the tables they come from.
+bool FollowDispatches(Tracer &t);
+void FollowBrksPast(Tracer &t);
+
+// TraceInline.cpp: routines that read the bytes after their call.
+// Where a call of `routine` at `call` comes back to: call + 3, past its inline data, or -1
+// where it does not come back.
+std::int32_t ReturnPoint(Tracer &t, std::int32_t call, std::int32_t routine);
+// The inline data found, into the findings.
+void NoteInlineData(Tracer &t);
 
 } // namespace trace

@@ -1,6 +1,7 @@
 // The tracer held against programs built with cc65: what the linker map says is code and
 // read-only data, and what the program really executes on a small machine.
 
+#include "Judge.h"
 #include "Listing.h"
 #include "Machine.h"
 #include "ProgramLoader.h"
@@ -55,43 +56,10 @@ std::vector<Segment> ReadSegments(const std::string &mapPath)
     return segments;
 }
 
-// By address: true where the traced listing shows a byte inside an instruction row.
-std::vector<bool> InstructionBytes(const ProgramState &state)
-{
-    Listing rows;
-    BuildListingRows(state, rows);
-    std::vector<bool> instruction(AddressSpaceSize + 2, false);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ListingRow &row = rows[i];
-        const std::string_view code = CellText(row, ColumnCode);
-        if (code.rfind("DEFB", 0) == 0 || code.rfind("DEFW", 0) == 0)
-            continue;
-        const std::int32_t address = RowAddress(row);
-        const int length = static_cast<int>((std::string_view(row.byte, ByteTextLength).find_last_not_of(' ') + 2) / 3);
-        for (int k = 0; k < length; ++k)
-            instruction[static_cast<std::size_t>(address + k)] = true;
-    }
-    return instruction;
-}
-
-// Addresses as compact ranges: $0890-$0892 $0E89.
-std::string Ranges(const std::vector<std::int32_t> &addresses)
-{
-    std::string text;
-    for (std::size_t i = 0; i < addresses.size();) {
-        std::size_t j = i;
-        while (j + 1 < addresses.size() && addresses[j + 1] == addresses[j] + 1)
-            ++j;
-        text += " $" + Hex4(addresses[i]) + (j > i ? "-$" + Hex4(addresses[j]) : "");
-        i = j + 1;
-    }
-    return text;
-}
-
 struct Figures {
     std::string program;
     long long executed = 0, executedListed = 0;
-    long long rodata = 0, rodataListed = 0;
+    long long rodata = 0, rodataListed = 0; // RODATA and DATA
     long long basic = 0, basicListed = 0;
     long long code = 0, codeListed = 0; // STARTUP, CODE and ONCE
     long long instructions = 0;
@@ -153,7 +121,11 @@ Figures Measure(const Program &program)
     EXPECT_TRUE(missed.empty()) << program.name << ": executed, not listed as instructions:" << Ranges(missed);
     for (const Segment &segment : ReadSegments(map)) {
         const bool code = segment.name == "STARTUP" || segment.name == "CODE" || segment.name == "ONCE";
-        const bool rodata = segment.name == "RODATA";
+        // The C library keeps a few routines that change their own operands in DATA: there,
+        // the bytes that the program reads as data and never executes are data (a byte it only
+        // writes may be an operand that it changes).
+        const bool rodata = segment.name == "RODATA" || segment.name == "DATA";
+        const bool mayHoldCode = segment.name == "DATA";
         const bool header = segment.name == "EXEHDR";
         for (std::int32_t at = segment.start; at <= segment.end && at < state->range.RangeEnd; ++at) {
             const bool isListed = listed[static_cast<std::size_t>(at)];
@@ -161,6 +133,8 @@ Figures Measure(const Program &program)
                 ++figures.code;
                 figures.codeListed += isListed;
             } else if (rodata) {
+                if (mayHoldCode && (run.executed[static_cast<std::size_t>(at)] || !run.read[static_cast<std::size_t>(at)]))
+                    continue;
                 ++figures.rodata;
                 figures.rodataListed += isListed;
                 if (isListed)
@@ -171,17 +145,10 @@ Figures Measure(const Program &program)
             }
         }
     }
-    EXPECT_TRUE(misread.empty()) << program.name << ": RODATA listed as instructions:" << Ranges(misread);
+    EXPECT_TRUE(misread.empty()) << program.name << ": RODATA or DATA listed as instructions:" << Ranges(misread);
     EXPECT_GT(figures.basic, 0) << program.name;
     EXPECT_EQ(figures.basicListed, 0) << program.name << ": the BASIC line is listed as code";
     return figures;
-}
-
-std::string Percent(long long part, long long whole)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f%%", whole == 0 ? 100.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
-    return text;
 }
 
 } // namespace
@@ -198,7 +165,7 @@ TEST(TraceOnCc65Programs, ListsEverythingExecutedAndNoReadOnlyDataAsInstructions
         {"pointers", own + "/pointers.c"},    {"switches", own + "/switches.c"},
         {"formats", own + "/formats.c"},      {"loops", own + "/loops.c"},
     };
-    std::string table = "| Program | Executed bytes | listed as instructions | RODATA bytes | listed as instructions | "
+    std::string table = "| Program | Executed bytes | listed as instructions | RODATA+DATA bytes | listed as instructions | "
                         "BASIC bytes as data | STARTUP+CODE+ONCE listed as instructions | instructions run |\n"
                         "|---|---|---|---|---|---|---|---|\n";
     for (const Program &program : programs) {

@@ -2,7 +2,12 @@
 // the data take shortcuts for speed (blocks of addresses, lists of the instructions and words
 // worth a look); these digests were recorded by the plain walks over every word, so a shortcut
 // that changes a single mark fails here. A change of the rules themselves changes digests on
-// purpose: the failure prints the new ones.
+// purpose: the failure prints the new ones. They last changed when BRK went on past its
+// signature byte where there is a BRK handler (and ended a path where there is none), only KIL,
+// the unstable undocumented opcodes and undocumented ones close together sank a candidate,
+// branches whose flags are known went
+// one way, and addresses pushed before RTS or stored into a JMP, a JSR or a vector were
+// followed; the passes over the data were left as they were.
 
 #include "Trace.h"
 
@@ -183,33 +188,33 @@ std::uint64_t TraceImage(Kind kind, unsigned seed, std::int32_t start, std::int3
 TEST(TracerMarks, StayTheSameOnRandomZeroBranchyAndProgramLikeImages)
 {
     const Case cases[] = {
-        {Kind::Random, 1, 0x0000, 0x10000, 1, 0x1B7C857FD8378D40},
-        {Kind::Random, 2, 0x0000, 0x10000, 1, 0x54B3A219EFA0706B},
-        {Kind::Random, 3, 0x0000, 0x10000, 1, 0xF6C595B7CB83AFDC},
-        {Kind::Random, 4, 0x0801, 0x8000, 1, 0x3F57F657BB178470},
-        {Kind::Random, 5, 0xC000, 0x4000, 1, 0xB5A66845CF0BC7A9},
-        {Kind::Random, 6, 0x1234, 0x0F00, 1, 0x19B10A29E476A547},
-        {Kind::Zero, 1, 0x0000, 0x10000, 1, 0xE028887AB5A381A0},
-        {Kind::Zero, 3, 0x2000, 0x1000, 1, 0x7504B73438655063},
-        {Kind::Branchy, 1, 0x0000, 0x10000, 1, 0x2E1D2B0F37C6DDE3},
-        {Kind::Branchy, 2, 0x0000, 0x10000, 1, 0xA1C60F80D21CE55B},
-        {Kind::Branchy, 3, 0x4000, 0x2000, 1, 0x0371D80B28314FE6},
-        {Kind::Branchy, 4, 0xF000, 0x1000, 1, 0xEF743086D48DC57D},
-        {Kind::Branchy, 5, 0x0801, 0x0800, 1, 0xDB6EE437EB3E8806},
-        {Kind::ProgramLike, 1, 0x0000, 0x10000, 1, 0x492C7EC6775FFD6E},
-        {Kind::ProgramLike, 2, 0x0000, 0x10000, 1, 0x895C671753CFFC5B},
-        {Kind::ProgramLike, 3, 0x0801, 0x9000, 1, 0xA7345B1D369D9DD4},
-        {Kind::ProgramLike, 4, 0x8000, 0x8000, 1, 0x3077E23C10C292F1},
-        {Kind::ProgramLike, 5, 0x1000, 0x1000, 1, 0x09E538139363B7E3},
-        {Kind::ProgramLike, 6, 0xC000, 0x0800, 1, 0xB6D56D03F8C041D6},
-        {Kind::ProgramLike, 7, 0x0400, 0x0400, 1, 0xF092302CEC5ACBCE},
-        {Kind::ProgramLike, 8, 0x2001, 0x0FFF, 1, 0x8060F489C67C313A},
-        {Kind::ProgramLike, 9, 0xFE00, 0x0200, 1, 0xDFEA6C9A1648EDDA},
-        {Kind::ProgramLike, 10, 0x3000, 0x0300, 1, 0x20403125EEA43051},
-        {Kind::Random, 100, 0, 0, 50, 0x53DFB370557D46CE},
-        {Kind::Branchy, 100, 0, 0, 50, 0x60C662790FE88D73},
-        {Kind::ProgramLike, 100, 0, 0, 200, 0x43786F1339147F85},
-        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0x54B70915BA1CCA27},
+        {Kind::Random, 1, 0x0000, 0x10000, 1, 0x4AE5D6D954F33AF9},
+        {Kind::Random, 2, 0x0000, 0x10000, 1, 0xE6F22FDDDD082FCA},
+        {Kind::Random, 3, 0x0000, 0x10000, 1, 0x648211DA7D9F2E91},
+        {Kind::Random, 4, 0x0801, 0x8000, 1, 0x2E0557DB35D18364},
+        {Kind::Random, 5, 0xC000, 0x4000, 1, 0x149DED976B9DC0FE},
+        {Kind::Random, 6, 0x1234, 0x0F00, 1, 0x23655B216AC4D34A},
+        {Kind::Zero, 1, 0x0000, 0x10000, 1, 0xFC08BC455993573F},
+        {Kind::Zero, 3, 0x2000, 0x1000, 1, 0x06C39549E48DC64A},
+        {Kind::Branchy, 1, 0x0000, 0x10000, 1, 0xBAB1C703F0B7B758},
+        {Kind::Branchy, 2, 0x0000, 0x10000, 1, 0x669800B167A16CE7},
+        {Kind::Branchy, 3, 0x4000, 0x2000, 1, 0x7F792FC79E14CD04},
+        {Kind::Branchy, 4, 0xF000, 0x1000, 1, 0x4D6E8EFA914E0C91},
+        {Kind::Branchy, 5, 0x0801, 0x0800, 1, 0x54DBD1E65AA97A81},
+        {Kind::ProgramLike, 1, 0x0000, 0x10000, 1, 0x6DCB427D01E7D936},
+        {Kind::ProgramLike, 2, 0x0000, 0x10000, 1, 0x14F6A3B940744858},
+        {Kind::ProgramLike, 3, 0x0801, 0x9000, 1, 0xDB1B058416B5A9DE},
+        {Kind::ProgramLike, 4, 0x8000, 0x8000, 1, 0xD271291684A45DEA},
+        {Kind::ProgramLike, 5, 0x1000, 0x1000, 1, 0xAF1E4621735B257B},
+        {Kind::ProgramLike, 6, 0xC000, 0x0800, 1, 0x3D05E94CA1BB08AA},
+        {Kind::ProgramLike, 7, 0x0400, 0x0400, 1, 0x12C66F939F9213B4},
+        {Kind::ProgramLike, 8, 0x2001, 0x0FFF, 1, 0xFEF67EC965FF670E},
+        {Kind::ProgramLike, 9, 0xFE00, 0x0200, 1, 0x96B6ADD8EB97ACA3},
+        {Kind::ProgramLike, 10, 0x3000, 0x0300, 1, 0x34E3F987DEBCFC93},
+        {Kind::Random, 100, 0, 0, 50, 0xF8765C17180C4034},
+        {Kind::Branchy, 100, 0, 0, 50, 0x3BB2B8C2537BAF12},
+        {Kind::ProgramLike, 100, 0, 0, 200, 0x9E1D4597A6EE5377},
+        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0x97CDA287C06B9F67},
     };
     for (const Case &c : cases) {
         std::uint64_t digest = c.count == 1 ? TraceImage(c.kind, c.seed, c.start, c.size) : 14695981039346656037u;

@@ -155,8 +155,10 @@ TEST(Tracer, TakesNoCandidateThatDoesNotDecodeAsPlausibleCode)
     };
     const std::vector<Case> cases = {
         {"a C string", {'H', 'E', 'L', 'L', 'O', 0x00}},
-        {"an undocumented opcode on the way", {0xA9, 0x01, 0x03, 0x10, 0x60}},
-        {"BRK", {0x00, 0x00}},
+        {"KIL on the way", {0xA9, 0x01, 0x02, 0x10, 0x60}},
+        {"an undocumented opcode whose effect the chip decides", {0xA9, 0x01, 0x8B, 0x10, 0x60}},
+        {"BRK first", {0x00, 0x00}},
+        {"BRK without a BRK handler", {0xA9, 0x01, 0x00, 0x10, 0x60}},
         {"running off the end of the range", {0xA9, 0x01, 0xEA}},
         {"a branch out of the range", {0xD0, 0x80, 0x60}},
     };

@@ -1,0 +1,103 @@
+#include "ProgramFile.h"
+
+#include "Listing.h"
+#include "MachineFiles.h"
+#include "PlatformNames.h"
+
+namespace {
+
+// The machines whose program files the lister reads by their own layout.
+struct PlatformFileKind {
+    const char *platform;
+    MachineFileKind kind;
+};
+
+constexpr PlatformFileKind PlatformFileKinds[] = {
+    {"nes", MachineFileKind::INes},
+    {"apple2", MachineFileKind::AppleDos},
+    {"a2600", MachineFileKind::Cart2600},
+};
+
+const PlatformFileKind *FileKindOfPlatform(std::string_view platform)
+{
+    for (const PlatformFileKind &entry : PlatformFileKinds)
+        if (platform == entry.platform)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+bool ParseByteCount(std::string_view text, long long &value)
+{
+    unsigned base = 10;
+    if (!text.empty() && (text[0] == '$' || text[0] == '%')) {
+        base = text[0] == '$' ? 16 : 2;
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return false;
+    value = 0;
+    for (char c : text) {
+        unsigned digit = 16;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        if (digit >= base)
+            return false;
+        value = value * base + digit;
+        if (value > 0x7FFFFFFF)
+            return false;
+    }
+    return true;
+}
+
+ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, const ProgramFileOptions &options,
+                                const LoaderDialogs &dialogs)
+{
+    ProgramFileRead read;
+    read.platform = options.platform;
+    const PlatformFileKind *machineKind = FileKindOfPlatform(options.platform);
+    if (machineKind != nullptr || options.sliced) {
+        MachineFileRequest request;
+        request.kind = machineKind != nullptr ? machineKind->kind : MachineFileKind::Raw;
+        request.offset = options.offset;
+        request.length = options.length;
+        request.bank = options.bank;
+        const MachineLoadResult loaded = LoadMachineFile(state, path, request, dialogs);
+        if (loaded.outcome == MachineLoad::Failed) {
+            read.exitCode = 1;
+            return read;
+        }
+        if (loaded.outcome == MachineLoad::BadRequest) {
+            read.exitCode = 2;
+            read.problem = loaded.problem;
+            return read;
+        }
+        if (!loaded.howRead.empty())
+            read.headerComments.push_back(loaded.howRead);
+    } else {
+        if (!LoadProgramFile(state, path, dialogs)) {
+            read.exitCode = 1;
+            return read;
+        }
+        // Without --platform, a PRG's load address may say the machine.
+        if (read.platform.empty() && FileKindOf(path) == FileKind::Prg) {
+            const LoadAddressMachine *machine = MachineOfLoadAddress(state.range.RangeStart);
+            std::string address = Hex4(state.range.RangeStart);
+            address.insert(address.begin(), '$');
+            if (machine != nullptr && machine->platform != nullptr) {
+                read.platform = machine->platform;
+                read.headerComments.push_back(std::string("names of the ") + FindPlatform(machine->platform)->machine +
+                                              ": the load address " + address + " is " + machine->machines);
+            } else if (machine != nullptr) {
+                read.headerComments.push_back("no machine's names: the load address " + address + " is " +
+                                              machine->machines + "; --platform chooses");
+            }
+        }
+    }
+    return read;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// How the lister reads its FILE: by the window's rule of the last three letters, or where the
+// options ask for it, as a slice of the file or as the file kind of the --platform's machine
+// (an iNES file, a DOS 3.3 binary file, a 2600 cartridge); and whose names and vectors apply,
+// the platform given or the one a PRG's load address says.
+
+#include "AddressSpace.h"
+#include "ProgramLoader.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ProgramFileOptions {
+    std::string platform; // as --platform gave it; empty for none
+    bool sliced = false;  // --offset or --length given
+    long long offset = 0;
+    long long length = -1;
+    int bank = -1;        // --bank
+};
+
+struct ProgramFileRead {
+    int exitCode = 0;     // 0 loaded, 1 failed (said through the dialogs), 2 a bad command line
+    std::string problem;  // for 2
+    std::string platform; // whose names and vectors apply; empty for none
+    std::vector<std::string> headerComments; // how the file was read, whose names are used
+};
+
+ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, const ProgramFileOptions &options,
+                                const LoaderDialogs &dialogs);
+
+// A count of bytes: decimal, $hexadecimal or %binary, nothing else in the text, 0 to 2^31-1.
+bool ParseByteCount(std::string_view text, long long &value);

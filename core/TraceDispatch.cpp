@@ -1,0 +1,159 @@
+// Jumps to addresses that the code puts together: pushed before RTS, stored into a JMP's or a
+// JSR's operand, into the vector of a JMP (vector), or into one of the machine's vectors. Two
+// constants make one address; two bytes of tables at the same index make a table of them,
+// whose length a compare of the index gives, or else where its entries stop being plausible.
+
+#include "TraceWork.h"
+
+namespace trace {
+
+namespace {
+
+constexpr int MaxDispatchEntries = 256;
+
+bool IsBrkVector(const Tracer &t, std::int32_t vector)
+{
+    return vector == 0xFFFE || TestBit(t.brkVectors.data(), vector);
+}
+
+// A routine an address leads to, followed as code for certain: the program jumps there.
+void Enter(Tracer &t, std::int32_t target)
+{
+    if (InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == Free)
+        t.work.push_back(target);
+}
+
+bool FreeBytes(const Tracer &t, std::int32_t at, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!InRange(t, at + i) || t.claim[static_cast<std::size_t>(at + i)] != Free)
+            return false;
+    return true;
+}
+
+// The entries of a table at `low` and `high` (a word table where high is low + 1, its entries
+// two bytes apart), each address + bias. With a known count every entry is code; without, the
+// entries are taken while they are plausible code.
+bool FollowTable(Tracer &t, std::int32_t low, std::int32_t high, int count, int bias)
+{
+    const bool words = high == low + 1;
+    const int step = words ? 2 : 1;
+    bool known = count > 0;
+    if (!known) {
+        count = MaxDispatchEntries;
+        // The low bytes stop where the high bytes begin, and the other way round.
+        if (!words && high > low)
+            count = std::min(count, high - low);
+        if (!words && low > high)
+            count = std::min(count, low - high);
+    }
+    // A table indexed from 1 (or from 2) starts an entry or two before its first entry, in
+    // the code before it.
+    auto isCode = [&](std::int32_t at) {
+        return InRange(t, at) && (t.claim[static_cast<std::size_t>(at)] == InstructionStart || t.claim[static_cast<std::size_t>(at)] == Operand);
+    };
+    int first = 0;
+    while (first < 2 && first < count && (isCode(low + first * step) || isCode(high + first * step)))
+        ++first;
+    int taken = 0;
+    for (int i = first; i < count; ++i) {
+        const std::int32_t lowAt = low + i * step;
+        const std::int32_t highAt = high + i * step;
+        if (!FreeBytes(t, lowAt, 1) || !FreeBytes(t, highAt, 1))
+            break;
+        const std::int32_t target = ((ByteAt(t, lowAt) | ByteAt(t, highAt) << 8) + bias) & 0xFFFF;
+        if (!InRange(t, target))
+            break;
+        if (known) {
+            Enter(t, target);
+        } else {
+            const bool code = t.claim[static_cast<std::size_t>(target)] == InstructionStart;
+            if (!code && (t.claim[static_cast<std::size_t>(target)] != Free || !TryCandidate(t, target)))
+                break;
+        }
+        ClaimData(t, lowAt, words ? DataWord : DataByte);
+        ClaimData(t, highAt, DataByte);
+        ++taken;
+    }
+    if (taken == 0)
+        return false;
+    if (words)
+        t.findings->wordTables.push_back({low + first * step, taken, bias});
+    else
+        t.findings->splitTables.push_back({low + first, high + first, taken, bias});
+    return true;
+}
+
+// How many entries a table read at an index checked by a compare has: the index is below
+// `limit`; a word table's index counts in twos.
+int EntriesBelow(const KnownValue &value, bool words)
+{
+    if (value.limit <= 0)
+        return 0;
+    return words ? (value.limit + 1) / 2 : value.limit;
+}
+
+bool Follow(Tracer &t, const Dispatch &d)
+{
+    const int bias = d.kind == DispatchReturn ? 1 : 0;
+    if (d.kind == DispatchPicked) {
+        // JMP (vector) with the vector picked by the code: the vector's word is a routine.
+        const std::int32_t vector = d.vector;
+        if (!FreeBytes(t, vector, 2))
+            return false;
+        const std::int32_t target = WordAt(*t.image, vector);
+        if (!InRange(t, target) || !TryCandidate(t, target))
+            return false;
+        ClaimWord(t, vector);
+        t.findings->codePointers.push_back({vector, vector + 1, target, 0});
+        return true;
+    }
+    if (d.low.constant >= 0 && d.high.constant >= 0) {
+        const std::int32_t target = ((d.low.constant | d.high.constant << 8) + bias) & 0xFFFF;
+        if (!InRange(t, target))
+            return false;
+        Enter(t, target);
+        if (d.low.from >= 0 && d.high.from >= 0)
+            t.findings->codePointers.push_back({d.low.from, d.high.from, target, bias});
+        if (d.kind == DispatchVector && IsBrkVector(t, d.vector) && !t.brkHandler) {
+            t.brkHandler = true;
+            FollowBrksPast(t);
+        }
+        return true;
+    }
+    if (d.low.table >= 0 && d.high.table >= 0 && d.low.index == d.high.index) {
+        const bool words = d.high.table == d.low.table + 1;
+        return FollowTable(t, d.low.table, d.high.table, EntriesBelow(d.low, words), bias);
+    }
+    return false;
+}
+
+} // namespace
+
+// The BRKs that ended a path before the program's BRK handler was known: the path goes on
+// past each signature byte.
+void FollowBrksPast(Tracer &t)
+{
+    for (const std::int32_t brk : t.brks)
+        if (InRange(t, brk + 1) && t.claim[static_cast<std::size_t>(brk + 1)] == Free) {
+            SetClaim(t, brk + 1, DataByte);
+            t.work.push_back(brk + 2);
+        }
+    t.brks.clear();
+}
+
+bool FollowDispatches(Tracer &t)
+{
+    bool found = false;
+    // By index: following one may note more.
+    for (; t.dispatchesDone < t.dispatches.size(); ++t.dispatchesDone) {
+        const Dispatch d = t.dispatches[t.dispatchesDone];
+        if (Follow(t, d)) {
+            found = true;
+            FollowReturningCalls(t, 0);
+        }
+    }
+    return found;
+}
+
+} // namespace trace

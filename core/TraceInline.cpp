@@ -1,0 +1,147 @@
+// Routines that take their own return address (PLA, or TSX and a read of the stack page) to
+// read the bytes after their call, text to print or arguments, and return past them. Where
+// such a routine returns is learnt by running it on a small 6502 over the image for a bounded
+// number of steps, from the call, with every register 0: the bytes between the call and that
+// place are the call's data.
+
+#include "TraceWork.h"
+
+#include <cstring>
+
+namespace trace {
+
+namespace {
+
+constexpr int LookedAt = 12;          // instructions at the routine's start looked at
+constexpr long long StepLimit = 20000; // instructions a run may take
+constexpr std::int32_t MaxInline = 256;
+
+// True where the routine's first instructions read its return address off the stack.
+bool TakesReturnAddress(const Tracer &t, std::int32_t routine)
+{
+    using enum CpuOperation;
+    const auto &facts = Facts();
+    bool tsx = false;
+    std::int32_t at = routine;
+    for (int i = 0; i < LookedAt && InRange(t, at) && t.claim[static_cast<std::size_t>(at)] == InstructionStart; ++i) {
+        const std::uint8_t opcode = ByteAt(t, at);
+        const OpcodeFacts &f = facts[opcode];
+        if (f.operation == PLA)
+            return true;
+        if (f.operation == TSX)
+            tsx = true;
+        if (tsx && OpcodeTable[opcode].mode == AbsoluteX) {
+            const std::int32_t address = OperandWord(t, at);
+            if (address >= 0x0101 && address <= 0x0108)
+                return true;
+        }
+        if (f.flow != FlowNext && f.flow != FlowBranch)
+            return false;
+        at += f.length;
+    }
+    return false;
+}
+
+struct RunMemory {
+    RunScratch &scratch;
+    std::uint8_t Read(std::uint16_t address) const { return scratch.memory[address]; }
+    void Write(std::uint16_t address, std::uint8_t value)
+    {
+        scratch.undo.emplace_back(address, scratch.memory[address]);
+        scratch.memory[address] = value;
+    }
+};
+
+bool Written(const RunScratch &scratch, std::uint16_t address)
+{
+    for (const auto &[written, old] : scratch.undo)
+        if (written == address)
+            return true;
+    return false;
+}
+
+// Where the routine called at `call` goes once it has left its caller's level of the stack,
+// or -1 where it does not come back within reach.
+std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine)
+{
+    RunScratch &scratch = t.scratch;
+    if (scratch.memory.empty())
+        scratch.memory.assign(t.image->begin(), t.image->end());
+    RunMemory memory{scratch};
+    Cpu6502 cpu;
+    const std::uint8_t callerLevel = cpu.s;
+    CpuPush(cpu, memory, static_cast<std::uint8_t>((call + 2) >> 8));
+    CpuPush(cpu, memory, static_cast<std::uint8_t>(call + 2));
+    cpu.pc = static_cast<std::uint16_t>(routine);
+    std::int32_t back = -1;
+    for (long long step = 0; step < StepLimit; ++step) {
+        const std::uint16_t at = cpu.pc;
+        if (!InRange(t, at))
+            break;
+        const std::uint8_t opcode = memory.Read(at);
+        const CpuOperation operation = CpuOperations[opcode];
+        if (operation == CpuOperation::Unknown || operation == CpuOperation::BRK)
+            break;
+        const std::uint16_t operand = static_cast<std::uint16_t>(memory.Read(static_cast<std::uint16_t>(at + 1)) |
+                                                                 memory.Read(static_cast<std::uint16_t>(at + 2)) << 8);
+        if (operation == CpuOperation::JSR && !InRange(t, operand)) {
+            // A routine of the machine's own, which the run does not have: it returns at once.
+            cpu.a = 0;
+            cpu6502::SetFlag(cpu, FlagC, false);
+            cpu.pc = static_cast<std::uint16_t>(at + 3);
+            continue;
+        }
+        // A JMP back to the caller counts only where the routine wrote its operand.
+        const bool leaves = operation == CpuOperation::RTS || operation == CpuOperation::RTI ||
+                            (operation == CpuOperation::JMP && (opcode == 0x6C || Written(scratch, static_cast<std::uint16_t>(at + 1))));
+        CpuStep(cpu, memory);
+        // The caller's return address is off the stack once the level is back at the caller's.
+        const bool callerLeft = static_cast<std::uint8_t>(cpu.s - callerLevel) < 0x80;
+        if (leaves && callerLeft) {
+            if (cpu.pc >= call + 3 && cpu.pc <= call + 3 + MaxInline)
+                back = cpu.pc;
+            break;
+        }
+    }
+    for (auto it = scratch.undo.rbegin(); it != scratch.undo.rend(); ++it)
+        scratch.memory[it->first] = it->second;
+    scratch.undo.clear();
+    return back;
+}
+
+bool ReadsAsText(const Tracer &t, std::int32_t from, std::int32_t end)
+{
+    for (std::int32_t at = from; at < end; ++at) {
+        const std::uint8_t c = ByteAt(t, at);
+        const bool text = (c >= 0x20 && c <= 0x7E) || (c >= 0xC1 && c <= 0xDA) || c == 0x0D || c == 0x0A;
+        if (!text && !(c == 0 && at == end - 1))
+            return false;
+    }
+    return end > from;
+}
+
+} // namespace
+
+std::int32_t ReturnPoint(Tracer &t, std::int32_t call, std::int32_t routine)
+{
+    if (!TakesReturnAddress(t, routine))
+        return call + 3;
+    const std::int32_t back = RunToReturn(t, call, routine);
+    if (back <= call + 3)
+        return back;
+    for (std::int32_t at = call + 3; at < back; ++at)
+        if (!InRange(t, at) || t.claim[static_cast<std::size_t>(at)] != Free)
+            return -1;
+    for (std::int32_t at = call + 3; at < back; ++at)
+        SetClaim(t, at, DataByte);
+    t.inlineData.push_back({call, back});
+    return back;
+}
+
+void NoteInlineData(Tracer &t)
+{
+    for (const InlineFound &found : t.inlineData)
+        t.findings->inlineData.push_back({found.call, found.call + 3, found.end, ReadsAsText(t, found.call + 3, found.end)});
+}
+
+} // namespace trace

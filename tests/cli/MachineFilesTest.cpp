@@ -1,0 +1,257 @@
+// The file kinds that the lister reads only where its options ask: iNES files, 2600 cartridges,
+// DOS 3.3 binary files, slices of any file; each refusal with its message and exit status; and
+// the machine a PRG's load address says, named in the source header.
+
+#include "ListerProcess.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+ListerRun List(const std::vector<std::string> &args)
+{
+    ListerRun run{0, {}, {}};
+    run.code = RunLister(args, run.out, run.err);
+    return run;
+}
+
+// Rows of the listing with bytes, by address: the bytes and the instruction after the address.
+std::map<int, std::string> RowsOf(const std::string &listing)
+{
+    std::map<int, std::string> rows;
+    std::size_t at = 0;
+    while (at < listing.size()) {
+        const std::size_t end = listing.find("\r\n", at);
+        const std::string line = listing.substr(at, end - at);
+        rows[std::stoi(line.substr(0, 4), nullptr, 16)] = line.substr(5);
+        at = end == std::string::npos ? listing.size() : end + 2;
+    }
+    return rows;
+}
+
+// A bank of 16 KiB that starts with LDA #n and is otherwise NOPs.
+Bytes Bank(std::uint8_t n)
+{
+    Bytes bank(0x4000, 0xEA);
+    bank[0] = 0xA9;
+    bank[1] = n;
+    return bank;
+}
+
+Bytes INes(std::uint8_t prgUnits, std::uint8_t flags6, std::uint8_t flags7, const std::vector<Bytes> &banks)
+{
+    Bytes file = {'N', 'E', 'S', 0x1A, prgUnits, 0, flags6, flags7, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (flags6 & 0x04)
+        file.insert(file.end(), 512, 0x00);
+    for (const Bytes &bank : banks)
+        file.insert(file.end(), bank.begin(), bank.end());
+    return file;
+}
+
+class MachineFiles : public TempFolderTest {
+protected:
+    std::string Write(const std::string &name, const Bytes &bytes)
+    {
+        const std::string path = dir + "/" + name;
+        std::ofstream(FsPath(path), std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+};
+
+// Each case: the file, the options, and the first and last rows with what they hold.
+TEST_F(MachineFiles, EachKindLoadsWhereItsLayoutSays)
+{
+    Bytes signed16 = INes(1, 0x00, 'D', {Bank(1)});
+    const char signature[] = "DiskDude!";
+    std::copy(signature, signature + 9, signed16.begin() + 7);
+    Bytes cart2k(0x800, 0xEA);
+    cart2k[0] = 0xA2;
+    cart2k[1] = 0x22;
+    Bytes cart4k(0x1000, 0xEA);
+    cart4k[0x800] = 0xA0;
+    cart4k[0x801] = 0x44;
+    const Bytes dos = {0x00, 0x60, 0x03, 0x00, 0xA9, 0x07, 0x60};
+    Bytes padded = {0x03, 0x08, 0x02, 0x00, 0xA2, 0x05};
+    padded.insert(padded.end(), 200, 0x00); // the rest of the last sector
+    const Bytes noHeader = {0xA9, 0x01, 0x60, 0xEA, 0xEA}; // its "length" $EA60 is no length of it
+    const Bytes sliced = {0xFF, 0xFF, 0xFF, 0xA9, 0x33, 0x60, 0xFF};
+    struct Case {
+        const char *what;
+        Bytes file;
+        std::vector<std::string> options;
+        int first, last;                             // rows of the listing
+        std::vector<std::pair<int, std::string>> rows; // rows that must read so
+    };
+    const Case cases[] = {
+        {"mapper 0, 16 KiB: at $8000 and again at $C000", INes(1, 0x00, 0x00, {Bank(1)}), {"--platform", "nes"},
+         0x8000, 0xFFFF, {{0x8000, "A9 01     LDA #$01"}, {0xC000, "A9 01     LDA #$01"}, {0xBFFF, "EA        NOP"}}},
+        {"mapper 0, 32 KiB", INes(2, 0x00, 0x00, {Bank(1), Bank(2)}), {"--platform", "nes"}, 0x8000, 0xFFFF,
+         {{0x8000, "A9 01     LDA #$01"}, {0xC000, "A9 02     LDA #$02"}}},
+        {"a trainer before the PRG ROM", INes(1, 0x04, 0x00, {Bank(5)}), {"--platform", "nes"}, 0x8000, 0xFFFF,
+         {{0x8000, "A9 05     LDA #$05"}}},
+        {"an old dump's signature is no mapper", signed16, {"--platform", "nes"}, 0x8000, 0xFFFF,
+         {{0xC000, "A9 01     LDA #$01"}}},
+        {"mapper 2, the last bank at $C000", INes(4, 0x20, 0x00, {Bank(0), Bank(1), Bank(2), Bank(3)}),
+         {"--platform", "nes"}, 0xC000, 0xFFFF, {{0xC000, "A9 03     LDA #$03"}}},
+        {"mapper 2, --bank at $8000", INes(4, 0x20, 0x00, {Bank(0), Bank(1), Bank(2), Bank(3)}),
+         {"--platform", "nes", "--bank", "1"}, 0x8000, 0xFFFF,
+         {{0x8000, "A9 01     LDA #$01"}, {0xC000, "A9 03     LDA #$03"}}},
+        {"mapper 1 by the high nibble of flags 7", INes(2, 0x10, 0x00, {Bank(0), Bank(1)}), {"--platform", "nes"},
+         0xC000, 0xFFFF, {{0xC000, "A9 01     LDA #$01"}}},
+        {"2600, 2 KiB: at $F000 and again at $F800", cart2k, {"--platform", "a2600"}, 0xF000, 0xFFFF,
+         {{0xF000, "A2 22     LDX #$22"}, {0xF800, "A2 22     LDX #$22"}}},
+        {"2600, 4 KiB", cart4k, {"--platform", "a2600"}, 0xF000, 0xFFFF, {{0xF800, "A0 44     LDY #$44"}}},
+        {"DOS 3.3 binary file", dos, {"--platform", "apple2"}, 0x6000, 0x6002,
+         {{0x6000, "A9 07     LDA #$07"}, {0x6002, "60        RTS"}}},
+        {"DOS 3.3 file with the rest of its sector", padded, {"--platform", "apple2"}, 0x0803, 0x0803,
+         {{0x0803, "A2 05     LDX #$05"}}},
+        {"Apple II file without a header is raw", noHeader, {"--platform", "apple2", "--start", "$0300"}, 0x0300,
+         0x0304, {{0x0300, "A9 01     LDA #$01"}}},
+        {"a slice of a raw file", sliced, {"--offset", "3", "--length", "$3", "--start", "$C000"}, 0xC000, 0xC002,
+         {{0xC000, "A9 33     LDA #$33"}, {0xC002, "60        RTS"}}},
+        {"a slice to the end of the file", sliced, {"--offset=%11", "--start", "$C000"}, 0xC000, 0xC003,
+         {{0xC000, "A9 33     LDA #$33"}, {0xC003, "FF"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("program.bin", c.file);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--bytes", path});
+        const ListerRun run = List(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const std::map<int, std::string> rows = RowsOf(run.out);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.begin()->first, c.first);
+        EXPECT_EQ(rows.rbegin()->first, c.last);
+        for (const auto &[address, text] : c.rows) {
+            ASSERT_TRUE(rows.count(address)) << std::hex << address;
+            EXPECT_EQ(rows.at(address).substr(0, text.size()), text) << std::hex << address;
+        }
+    }
+}
+
+// Every bad header and every bad request: the message, the exit status and nothing listed.
+TEST_F(MachineFiles, BadHeadersAndRequestsAreRefusedWithTheirMessages)
+{
+    const Bytes good = INes(1, 0x00, 0x00, {Bank(1)});
+    Bytes badMagic = good;
+    badMagic[3] = 0x1B;
+    Bytes truncated = good;
+    truncated.resize(16 + 0x3FFF);
+    const Bytes noPrg = INes(0, 0x00, 0x00, {});
+    const Bytes banked = INes(4, 0x20, 0x00, {Bank(0), Bank(1), Bank(2), Bank(3)});
+    const Bytes past = {0x00, 0xF0, 0x00, 0x20, 0xEA}; // $2000 bytes at $F000
+    Bytes pastFile = past;
+    pastFile.resize(4 + 0x2000, 0xEA);
+    struct Case {
+        const char *what;
+        Bytes file;
+        std::vector<std::string> options;
+        int code;
+        std::string message; // PATH stands for the file's path
+    };
+    const std::string usage = "usage: kelvane-list";
+    const Case cases[] = {
+        {"no iNES magic", badMagic, {"--platform", "nes"}, 1, "not .nes file:PATH\n"},
+        {"a header alone", Bytes(good.begin(), good.begin() + 12), {"--platform", "nes"}, 1, "not .nes file:PATH\n"},
+        {"PRG ROM shorter than the header says", truncated, {"--platform", "nes"}, 1, "not .nes file:PATH\n"},
+        {"no PRG ROM", noPrg, {"--platform", "nes"}, 1, "not .nes file:PATH\n"},
+        {"a bank that is not there", banked, {"--platform", "nes", "--bank", "4"}, 2,
+         "kelvane-list: --bank 4: the PRG ROM has 16 KiB banks 0 to 3 (PATH)\n" + usage},
+        {"a bank of mapper 0", good, {"--platform", "nes", "--bank", "0"}, 2,
+         "kelvane-list: --bank 0: mapper 0 has no banks to choose (PATH)\n" + usage},
+        {"--bank for another machine", banked, {"--platform", "c64", "--bank", "1"}, 2,
+         "kelvane-list: --bank is for --platform nes\n" + usage},
+        {"a 3 KiB cartridge", Bytes(0xC00, 0xEA), {"--platform", "a2600"}, 1,
+         "not 2 KiB or 4 KiB 2600 cartridge:PATH\n"},
+        {"an 8 KiB cartridge", Bytes(0x2000, 0xEA), {"--platform", "a2600"}, 1,
+         "not 2 KiB or 4 KiB 2600 cartridge:PATH\n"},
+        {"a DOS 3.3 file past $FFFF", pastFile, {"--platform", "apple2"}, 1, "Does not fit in memory:PATH\n"},
+        {"an offset past the end", good, {"--offset", "100000"}, 2,
+         "kelvane-list: --offset 100000 lies beyond the end of PATH (16400 bytes)\n" + usage},
+        {"a length past the end", good, {"--offset", "16000", "--length", "401"}, 2,
+         "kelvane-list: --offset 16000 with --length 401 lies beyond the end of PATH (16400 bytes)\n" + usage},
+        {"a slice too big for memory", Bytes(0x10001, 0xEA), {"--offset", "0", "--start", "0"}, 1,
+         "Does not fit in memory:PATH\n"},
+        {"a negative offset", good, {"--offset", "-1"}, 2,
+         "kelvane-list: bad offset '-1': 0 or more, decimal, $hex or %binary\n" + usage},
+        {"an offset that is no number", good, {"--offset", "12x"}, 2,
+         "kelvane-list: bad offset '12x': 0 or more, decimal, $hex or %binary\n" + usage},
+        {"an empty length", good, {"--length="}, 2,
+         "kelvane-list: bad length '': 1 or more, decimal, $hex or %binary\n" + usage},
+        {"a length of nothing", good, {"--length", "0"}, 2,
+         "kelvane-list: bad length '0': 1 or more, decimal, $hex or %binary\n" + usage},
+        {"a bank that is no number", banked, {"--platform", "nes", "--bank", "$"}, 2,
+         "kelvane-list: bad bank '$': 0 or more, decimal, $hex or %binary\n" + usage},
+        {"an offset that takes the file for its value", good, {"--offset"}, 2,
+         "kelvane-list: bad offset 'PATH': 0 or more, decimal, $hex or %binary\n" + usage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("program.bin", c.file);
+        std::vector<std::string> args = c.options;
+        args.push_back(path);
+        const ListerRun run = List(args);
+        EXPECT_EQ(run.code, c.code);
+        std::string expected = c.message;
+        if (expected.find("PATH") != std::string::npos)
+            expected.replace(expected.find("PATH"), 4, path);
+        EXPECT_EQ(run.err.substr(0, expected.size()), expected);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// A PRG without --platform takes the machine its load address says, and the source header says
+// which, or says that the address is more than one machine's.
+TEST_F(MachineFiles, LoadAddressSaysTheMachineInTheSourceHeader)
+{
+    const Bytes program = {0x8D, 0x20, 0xD0, 0x8D, 0x0F, 0x90, 0x60}; // sta $D020, sta $900F, rts
+    struct Case {
+        std::uint8_t high;
+        std::vector<std::string> options;
+        std::string comment; // empty where there is none
+        std::string named;   // a name that must be used
+    };
+    const Case cases[] = {
+        {0x08, {}, "; names of the Commodore 64: the load address $0801 is the C64's BASIC start\n", "sta EXTCOL"},
+        {0x1C, {}, "; names of the Commodore 128: the load address $1C01 is the C128's BASIC start\n", "sta EXTCOL"},
+        {0x12, {}, "; names of the Commodore VIC-20: the load address $1201 is the BASIC start of a VIC-20 with 8 KiB or more added\n",
+         "sta VICCRF"},
+        {0x10, {}, "; no machine's names: the load address $1001 is the BASIC start of the Plus/4 and the C16, and of an unexpanded VIC-20; --platform chooses\n",
+         "sta $900F"},
+        {0x04, {}, "; no machine's names: the load address $0401 is the BASIC start of the PET, and of a VIC-20 with 3 KiB added; --platform chooses\n",
+         "sta $D020"},
+        {0x10, {"--platform", "vic20"}, "", "sta VICCRF"},
+        {0xC0, {}, "", "sta $D020"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.high);
+        Bytes file = {0x01, c.high};
+        file.insert(file.end(), program.begin(), program.end());
+        const std::string path = Write("program.prg", file);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--format", "acme", path});
+        const ListerRun run = List(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        const std::string header = "; acme -f plain -o OUT FILE\n\t!cpu 6510\n";
+        ASSERT_EQ(run.out.substr(0, header.size()), header);
+        EXPECT_EQ(run.out.substr(header.size(), c.comment.size()), c.comment);
+        if (c.comment.empty()) {
+            EXPECT_NE(run.out[header.size()], ';');
+        }
+        EXPECT_NE(run.out.find("\t" + c.named + "\n"), std::string::npos) << run.out;
+    }
+}
+
+} // namespace

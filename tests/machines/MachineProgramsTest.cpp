@@ -1,0 +1,103 @@
+// For each machine a small program of its own, in its own file kind, touching its registers and
+// ROM routines: assembled by ACME, traced and written by the lister for each assembler with the
+// machine's names, and assembled back to exactly the bytes loaded, where the file's layout put
+// them (a mirrored cartridge twice).
+
+#include "Assemble.h"
+#include "Lister.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Programs = PROGRAMS;
+
+struct MachineProgram {
+    const char *source;     // in programs/, for ACME
+    const char *acmeFormat; // "cbm" writes the load address first
+    const char *fileName;
+    std::vector<std::string> options;
+    const char *origin;          // of the source, four digits
+    std::size_t skip, take;      // the bytes of the file that are loaded
+    int copies;                  // 2 where a mirror repeats them
+    const char *comment;         // a line the source header must have, or nullptr
+    std::vector<std::string> statements; // lines the source must have
+};
+
+const MachineProgram MachinePrograms[] = {
+    {"c64.a", "cbm", "c64.prg", {}, "0801", 2, std::string::npos, 1,
+     "; names of the Commodore 64: the load address $0801 is the C64's BASIC start",
+     {"sta CINV", "sta CIAICR", "sta IRQMSK", "sta RASTER", "jsr CHROUT", "jsr GETIN", "inc EXTCOL", "lda VICIRQ",
+      "sta VICIRQ", "lda RANDOM", "sta BGCOL0", "jmp IRQRTN"}},
+    {"vic20.a", "cbm", "vic20.prg", {}, "1201", 2, std::string::npos, 1,
+     "; names of the Commodore VIC-20: the load address $1201 is the BASIC start of a VIC-20 with 8 KiB or more added",
+     {"sta VICCRF", "sta VICCRE", "sta VICCRC", "lda VICCR4", "lda VIA1PA1", "jsr CHROUT", "jmp CLRCHN"}},
+    {"c128.a", "cbm", "c128.prg", {}, "1C01", 2, std::string::npos, 1,
+     "; names of the Commodore 128: the load address $1C01 is the C128's BASIC start",
+     {"sta MMUCR", "sta CLKRATE", "stx VDCADR", "bit VDCSTAT", "lda VDCDAT", "sta EXTCOL", "lda MCR", "jsr GETCFG",
+      "jmp CHROUT"}},
+    {"pet.a", "cbm", "pet.prg", {"--platform", "pet"}, "0401", 2, std::string::npos, 1, nullptr,
+     {"sta CINV", "sta PIA1PA", "lda PIA1PB", "sta VIDRAM", "sta CRTCADR", "sta CRTCDAT", "jmp CHROUT"}},
+    {"plus4.a", "cbm", "plus4.prg", {"--platform", "plus4"}, "1001", 2, std::string::npos, 1, nullptr,
+     {"sta TEDBORDER", "sta TEDBGCOL0", "lda TEDVLINEL", "sta TEDVOICE1L", "sta TEDSOUND", "sta RAMON", "sta ROMON",
+      "lda ACIASTATUS", "jsr GETIN"}},
+    {"atari.a", "plain", "atari.xex", {"--platform", "atari"}, "2000", 6, std::string::npos, 1, nullptr,
+     {"sta VDSLST", "sta NMIEN", "sta COLOR4", "sta HPOSP0", "lda M0PF", "sta HITCLR", "jsr CIOV"}},
+    {"bbc.a", "plain", "bbc.bin", {"--platform", "bbc", "--start", "$1900"}, "1900", 0, std::string::npos, 1, nullptr,
+     {"jsr OSWRCH", "jsr OSASCI", "jsr OSBYTE", "sta EVNTV", "lda SYSVIAT1CL", "sta VIDPAL"}},
+    {"apple2.a", "plain", "apple2.bin", {"--platform", "apple2"}, "0803", 4, std::string::npos, 1,
+     "; DOS 3.3 binary file: $0036 bytes at $0803",
+     {"jsr HOME", "sta BRKV", "jsr COUT", "lda KBD", "sta KBDSTRB", "sta CLR80COL", "lda SPKR", "jmp MONZ"}},
+    {"nes.a", "plain", "nes.nes", {"--platform", "nes"}, "8000", 16, 0x4000, 2,
+     "; iNES file: mapper 0, PRG ROM 16 KiB at $8000, mirrored at $C000",
+     {"stx APU_FRAME", "stx PPUCTRL", "stx PPUMASK", "bit PPUSTATUS", "sta PPUADDR", "sta PPUDATA", "sta SND_CHN",
+      "sta OAMDMA", "sta JOY1", "lda JOY1", "lda JOY2"}},
+    {"a2600.a", "plain", "a2600.bin", {"--platform", "a2600"}, "F000", 0, std::string::npos, 2,
+     "; 2600 cartridge: 2 KiB at $F000, mirrored at $F800",
+     {"sta VSYNC", "sta WSYNC", "sta TIM64T", "lda INTIM", "lda SWCHB", "sta COLUBK", "bit CXM0P", "bit INPT4",
+      "sta CXCLR"}},
+};
+
+using MachineProgramTest = SourceFolderTest;
+
+TEST_F(MachineProgramTest, TracedWithTheMachinesNamesAndAssembledBack)
+{
+    for (const MachineProgram &m : MachinePrograms) {
+        SCOPED_TRACE(m.source);
+        const std::string file = dir + "/" + m.fileName;
+        const std::string log = dir + "/acme.log";
+        ASSERT_EQ(std::system(("acme -f " + std::string(m.acmeFormat) + " -o '" + file + "' '" + Programs + "/" +
+                               m.source + "' >'" + log + "' 2>&1")
+                                  .c_str()),
+                  0)
+            << ReadWholeFile(log);
+        const std::string bytes = ReadWholeFile(file);
+        std::string loaded;
+        for (int i = 0; i < m.copies; ++i)
+            loaded += bytes.substr(m.skip, m.take);
+        for (SourceFormat format : AllFormats) {
+            SCOPED_TRACE(SourceFormatName(format));
+            std::vector<std::string> args = {"--trace", "--format", std::string(SourceFormatName(format))};
+            args.insert(args.end(), m.options.begin(), m.options.end());
+            args.push_back(file);
+            std::string source, err;
+            ASSERT_EQ(RunLister(args, source, err), 0) << err;
+            if (m.comment != nullptr) {
+                EXPECT_NE(source.find(std::string("\n") + m.comment + "\n"), std::string::npos) << source;
+            }
+            const std::string origin = format == SourceFormat::Ca65 ? "\t.org $" : "\t* = $";
+            EXPECT_NE(source.find(origin + m.origin + "\n"), std::string::npos) << source;
+            for (const std::string &statement : m.statements)
+                EXPECT_NE(source.find("\t" + statement + "\n"), std::string::npos) << statement << "\n" << source;
+            const Assembled assembled = Assemble(format, source, dir);
+            EXPECT_TRUE(assembled.ok) << assembled.log;
+            EXPECT_TRUE(assembled.bytes == loaded) << assembled.bytes.size() << " bytes for " << loaded.size() << "\n"
+                                                   << source;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// The tracer held against hand-written programs of the idioms such programs are made of
+// (tests/trace/programs/*.a, assembled here by ACME): what each really executes on the small
+// machine must be listed as instructions, and nothing between its dat_NAME and dat_NAME_end
+// labels may be. A naive tracer's figure (branches, JMP and JSR only) stands beside each.
+
+#include "Judge.h"
+#include "Listing.h"
+#include "Machine.h"
+#include "ProgramLoader.h"
+#include "Trace.h"
+#include "TraceVectors.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long long InstructionLimit = 200000;
+
+struct HandWritten {
+    const char *name;
+    const char *idiom;
+    std::int32_t flatAt;     // a raw image for a machine without a KERNAL loaded here; 0 for a C64 PRG
+    long long irqEvery;      // the machine's interrupt requests
+};
+
+std::string Folder()
+{
+    static const std::string folder = MakeTempFolder("kelvane-hand-");
+    return folder;
+}
+
+// The labels of ACME's symbol list: "\tname\t= $80d\t; unused".
+std::map<std::string, std::int32_t> ReadSymbols(const std::string &path)
+{
+    std::map<std::string, std::int32_t> symbols;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name, equals, value;
+        if (fields >> name >> equals >> value && equals == "=" && value.size() > 1 && value[0] == '$')
+            symbols[name] = static_cast<std::int32_t>(std::stol(value.substr(1), nullptr, 16));
+    }
+    return symbols;
+}
+
+struct Outcome {
+    long long executed = 0, listed = 0, naive = 0;
+    long long data = 0, dataListed = 0, dataNaive = 0;
+    std::string stoppedBy;
+};
+
+Outcome Judge(const HandWritten &program)
+{
+    Outcome outcome;
+    const std::string source = std::string(TRACE_PROGRAMS) + "/" + program.name + ".a";
+    const std::string output = Folder() + "/" + program.name + (program.flatAt != 0 ? ".bin" : ".prg");
+    const std::string symbolsPath = Folder() + "/" + program.name + ".sym";
+    const std::string command = std::string("acme -f ") + (program.flatAt != 0 ? "plain" : "cbm") + " -l '" + symbolsPath + "' -o '" +
+                                output + "' '" + source + "' >'" + Folder() + "/" + program.name + ".log' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << program.name;
+    const std::map<std::string, std::int32_t> symbols = ReadSymbols(symbolsPath);
+
+    auto state = std::make_unique<ProgramState>();
+    if (program.flatAt != 0) {
+        std::ifstream in(output, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            state->addressSpace[static_cast<std::size_t>(program.flatAt) + i] = static_cast<std::uint8_t>(bytes[i]);
+        state->range = {program.flatAt, program.flatAt + static_cast<std::int32_t>(bytes.size())};
+    } else {
+        LoaderDialogs dialogs;
+        dialogs.askText = [](std::string_view, std::string_view, std::string_view) { return std::string(); };
+        dialogs.showMessage = [](const std::string &message) { ADD_FAILURE() << message; };
+        if (!LoadProgramFile(*state, output, dialogs))
+            return outcome;
+    }
+
+    // Where the machine starts: the SYS line, or the RESET vector.
+    MachineOptions options;
+    options.flat = program.flatAt != 0;
+    options.irqEvery = program.irqEvery;
+    const std::int32_t entry = options.flat ? state->addressSpace[0xFFFC] | state->addressSpace[0xFFFD] << 8 : FindBasicStart(*state).sysAddress;
+    const MachineRun run = RunMachine(*state, entry, InstructionLimit, options);
+    outcome.stoppedBy = run.stoppedBy;
+    EXPECT_TRUE(run.stoppedBy == "returned" || run.stoppedBy == "trap") << program.name << ": " << run.stoppedBy;
+
+    // The naive tracer starts where the tracer's automatic entries are: the SYS line and the
+    // 6502's vectors in the range.
+    std::vector<std::int32_t> naiveEntries = {entry};
+    for (std::int32_t vector = 0xFFFA; vector < 0xFFFF; vector += 2)
+        if (vector >= state->range.RangeStart && vector + 1 < state->range.RangeEnd)
+            naiveEntries.push_back(state->addressSpace[static_cast<std::size_t>(vector)] |
+                                   state->addressSpace[static_cast<std::size_t>(vector + 1)] << 8);
+    const std::vector<bool> naive = NaiveInstructionBytes(*state, naiveEntries);
+
+    TraceInput input;
+    AddTraceVectors(input, "", *state);
+    TraceProgram(*state, input);
+    const std::vector<bool> listed = InstructionBytes(*state);
+
+    std::vector<std::int32_t> missed, misread;
+    for (std::int32_t at = state->range.RangeStart; at < state->range.RangeEnd; ++at)
+        if (run.executed[static_cast<std::size_t>(at)]) {
+            ++outcome.executed;
+            outcome.naive += naive[static_cast<std::size_t>(at)];
+            if (listed[static_cast<std::size_t>(at)])
+                ++outcome.listed;
+            else
+                missed.push_back(at);
+        }
+    for (const auto &[name, start] : symbols) {
+        if (name.rfind("dat_", 0) != 0 || (name.size() > 4 && name.substr(name.size() - 4) == "_end"))
+            continue;
+        const auto end = symbols.find(name + "_end");
+        EXPECT_NE(end, symbols.end()) << program.name << ": " << name << " has no end";
+        if (end == symbols.end())
+            continue;
+        for (std::int32_t at = start; at < end->second; ++at) {
+            ++outcome.data;
+            outcome.dataNaive += naive[static_cast<std::size_t>(at)];
+            if (listed[static_cast<std::size_t>(at)]) {
+                ++outcome.dataListed;
+                misread.push_back(at);
+            }
+        }
+    }
+    EXPECT_TRUE(missed.empty()) << program.name << ": executed, not listed as instructions:" << Ranges(missed);
+    EXPECT_TRUE(misread.empty()) << program.name << ": data listed as instructions:" << Ranges(misread);
+    EXPECT_GT(outcome.data, 0) << program.name;
+    return outcome;
+}
+
+} // namespace
+
+TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
+{
+    const HandWritten programs[] = {
+        {"raster", "raster interrupt installed through $0314", 0, 60},
+        {"brk", "BRK calls through a handler installed at $0316", 0, 0},
+        {"flat", "a ROM without KERNAL: $FFFA vectors, IRQ and BRK at $FFFE, a trap", 0xE000, 40},
+        {"dispatch", "RTS dispatch: split address-1 tables, a word table", 0, 0},
+        {"inline", "text and arguments after JSR", 0, 0},
+        {"skips", "CLC/BCC, LDA #0/BEQ, BEQ/BNE, a BIT skip", 0, 0},
+        {"selfmod", "a JMP whose operand is copied in, a JMP (vector) picked", 0, 0},
+    };
+    std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
+                        "|---|---|---|---|---|---|---|---|---|\n";
+    for (const HandWritten &program : programs) {
+        const Outcome o = Judge(program);
+        table += std::string("| ") + program.name + " | " + program.idiom + " | " + std::to_string(o.executed) + " | " +
+                 Percent(o.listed, o.executed) + " | " + Percent(o.naive, o.executed) + " | " + std::to_string(o.data) + " | " +
+                 std::to_string(o.dataListed) + " | " + std::to_string(o.dataNaive) + " | " + o.stoppedBy + " |\n";
+    }
+    std::printf("%s", table.c_str());
+    std::filesystem::remove_all(Folder());
+}
+
+namespace {
+
+// The tracer's findings on one program, as text: "split lows highs 4 +1", "words verbs 2 +1",
+// "pointer 0819/081D irq", "inline 080D-0815 text", by the program's own labels.
+std::string FindingsOf(const char *name)
+{
+    const std::string source = std::string(TRACE_PROGRAMS) + "/" + name + ".a";
+    const std::string output = Folder() + "/" + name + ".prg";
+    const std::string symbolsPath = Folder() + "/" + name + ".sym";
+    const std::string command = "acme -f cbm -l '" + symbolsPath + "' -o '" + output + "' '" + source + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    std::map<std::int32_t, std::string> labels;
+    for (const auto &[label, value] : ReadSymbols(symbolsPath))
+        if (label.rfind("dat_", 0) != 0)
+            labels.emplace(value, label);
+    auto label = [&](std::int32_t at) {
+        const auto found = labels.find(at);
+        return found != labels.end() ? found->second : Hex4(at);
+    };
+    auto state = std::make_unique<ProgramState>();
+    LoaderDialogs dialogs;
+    dialogs.askText = [](std::string_view, std::string_view, std::string_view) { return std::string(); };
+    dialogs.showMessage = [](const std::string &message) { ADD_FAILURE() << message; };
+    if (!LoadProgramFile(*state, output, dialogs))
+        return "";
+    TraceInput input;
+    AddTraceVectors(input, "", *state);
+    const TraceFindings findings = TraceProgram(*state, input);
+    std::string text;
+    for (const TraceSplitTable &table : findings.splitTables)
+        text += "split " + label(table.low) + " " + label(table.high) + " " + std::to_string(table.count) + " +" + std::to_string(table.bias) + "\n";
+    for (const TraceWordTable &table : findings.wordTables)
+        text += "words " + label(table.start) + " " + std::to_string(table.count) + " +" + std::to_string(table.bias) + "\n";
+    for (const TraceCodePointer &pointer : findings.codePointers)
+        text += "pointer " + Hex4(pointer.low) + "/" + Hex4(pointer.high) + " " + label(pointer.target) + " +" + std::to_string(pointer.bias) + "\n";
+    for (const TraceInlineData &data : findings.inlineData)
+        text += "inline " + label(data.call) + " " + Hex4(data.start) + "-" + Hex4(data.end - 1) + (data.text ? " text" : "") + "\n";
+    return text;
+}
+
+} // namespace
+
+TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
+{
+    // The operands of LDA #<irq (at $081A) and LDA #>irq (at $081F).
+    EXPECT_EQ(FindingsOf("raster"), "pointer 081B/0820 irq +0\n");
+    EXPECT_EQ(FindingsOf("brk"), "words calls 2 +0\npointer 080E/0813 brkHandler +0\n");
+    EXPECT_EQ(FindingsOf("dispatch"), "split lows highs 4 +1\nwords verbs 2 +1\n");
+    EXPECT_EQ(FindingsOf("inline"), "inline start 0810-0816 text\ninline 0817 081A-081B\ninline 081C 081F-0824 text\n");
+    // The picked vector is the word at vectors + 2 ($0853).
+    EXPECT_EQ(FindingsOf("selfmod"), "words handlers 3 +0\npointer 0853/0854 second +0\n");
+}
