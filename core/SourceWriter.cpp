@@ -165,12 +165,13 @@ constexpr UndocumentedName DasmUndocumented[] = {
 };
 
 // xa takes no undocumented instruction; its names stand only in the comments of the data. It
-// reads every mnemonic it knows, those of the 65C02 and the 65816 included, as an instruction,
-// whatever the case, and takes the registers as names.
+// reads every mnemonic it knows, those of the 65C02 and the 65816 included, and the Rockwell
+// bit instructions without their bit number, as an instruction, whatever the case (the sweep
+// of tests/source found these); it takes the registers as names.
 constexpr std::string_view XaReserved[] = {
     "bra", "phx", "phy", "plx", "ply", "stz", "trb", "tsb", "wai", "stp", "brl", "cop", "mvn", "mvp", "pea", "pei",
     "per", "phb", "phd", "phk", "plb", "pld", "rep", "rtl", "sep", "tcd", "tcs", "tdc", "tsc", "txy", "tyx", "xba",
-    "xce",
+    "xce", "bbr", "bbs", "rmb", "smb", "wdb",
 };
 
 // PETSCII for string literals, where the assembler takes its characters as they are: the small
@@ -261,7 +262,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     // dasm gives an operand forced with .b that it has not yet met three bytes on its first
     // pass, and refuses it as no byte once that has moved the label past zero page; taken as
     // its low byte, `<[L00FE+1]`, the operand is a byte on every pass, of the right value on
-    // the last. A label is any name in the first column.
+    // the last. A label is any name in the first column. It reads "/*" even inside a string as
+    // the start of a comment that runs on to its "*/".
     {.name = "dasm",
      .assembleComment = "; dasm FILE -f3 -oOUT, or for a PRG with its load address first dasm FILE -f1 -oOUT.prg",
      .linkerConfig = false,
@@ -275,7 +277,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .textDirectives = {".byte", ".byte", ".byte"},
      .charsetSetup = {nullptr, nullptr, nullptr},
      .literalCharsets = AsciiForPetscii,
-     .textRefuses = "",
+     .textRefuses = "*",
      .accumulatorOperand = "",
      .forceAbsolute = {".w", "", ""},
      .forceZeroPage = {"", "<[", "]"},

@@ -27,6 +27,8 @@ struct SweptAssembler {
     // Longer words than three letters that the manual names: functions, operators, types,
     // constants and keywords that stand without a leading "." or "!".
     std::vector<std::string> documentedWords;
+    // Names to one source file: xa holds all of its input at once in a room of fixed size.
+    std::size_t namesPerFile = 16384;
 };
 
 const SweptAssembler Swept[] = {
@@ -44,6 +46,17 @@ const SweptAssembler Swept[] = {
       "sin",   "sinh",  "sint",  "size",  "sort",  "sqrt",  "tan",   "tanh",  "trunc", "word", "address", "bits",
       "bool",  "bytes", "code",  "dict",  "float", "gap",   "int",   "list",  "str",   "tuple", "type", "true",
       "false", "pi",    "in",    "x"}},
+    // dasm's directives and their forms that stand without a leading "." (a name in the first
+    // column is a label, whatever it spells).
+    {SourceFormat::Dasm,
+     {"processor", "org", "rorg", "rend", "seg", "hex", "err", "include", "incbin", "incdir", "equ", "eqm", "set",
+      "setstr", "mac", "macro", "endm", "mexit", "if", "ifconst", "ifnconst", "else", "endif", "eif", "repeat", "repend",
+      "subroutine", "echo", "list", "trace", "align", "end", "byte", "word", "long", "res", "dc", "ds", "dv"}},
+    // xa's pseudo-ops without their ".", and the words of its preprocessor without their "#".
+    {SourceFormat::Xa,
+     {"byt", "asc", "aasc", "word", "dsb", "bin", "text", "data", "bss", "zero", "align", "fopt", "include", "define",
+      "ifdef", "ifndef", "else", "endif", "echo", "print", "printdef", "iflused", "ifldef"},
+     4096},
 };
 
 // Every word of one to three letters, and the documented ones, in lower case.
@@ -204,7 +217,8 @@ SweepFile MakeFile(const Templates &t, Role role, std::vector<std::string> names
 // The names a failed run's messages point at, by the line numbers they give for the file.
 std::set<std::size_t> NamesInMessages(const SweepFile &file, const std::string &log)
 {
-    static const std::regex lineNumber(R"(src\.[a-z]+(?::|, line |\()(\d+))");
+    // ca65, 64tass "src.s:12", ACME "src.a, line 12", dasm "src.asm (12)", xa "src.xa:line 12".
+    static const std::regex lineNumber(R"(src\.[a-z]+(?::line |:|, line | ?\()(\d+))");
     std::set<std::size_t> named;
     for (auto match = std::sregex_iterator(log.begin(), log.end(), lineNumber); match != std::sregex_iterator(); ++match) {
         const std::size_t line = std::stoul((*match)[1].str());
@@ -219,7 +233,7 @@ std::set<std::size_t> NamesInMessages(const SweepFile &file, const std::string &
 // fit in memory's room after $1000.
 std::vector<SweepFile> SweepFiles(const SweptAssembler &assembler)
 {
-    constexpr std::size_t NamesPerFile = 16384;
+    const std::size_t NamesPerFile = assembler.namesPerFile;
     const Templates t = TemplatesOf(assembler.format);
     const std::vector<std::string> words = BaseWords(assembler);
     std::vector<SweepFile> files;
