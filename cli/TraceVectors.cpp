@@ -18,6 +18,12 @@ constexpr BrkVector BrkVectors[] = {
     {"c64", 0x0316},   // CBINV
     {"vic20", 0x0316}, // CBINV
     {"atari", 0x0206}, // VBREAK
+    {"c128", 0x0316},   // IBRK
+    {"plus4", 0x0316},  // CBINV
+    {"pet", 0x0092},    // CBINV
+    {"apple2", 0x03F0}, // BRKV
+    // Not the BBC's BRKV: there BRK is an error, its number and message after it, and the
+    // handler never returns past it.
 };
 
 } // namespace

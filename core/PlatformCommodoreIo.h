@@ -33,7 +33,8 @@ inline constexpr PlatformEntry VicSidCiaRegisters[] = {
     Reg(0xDC0C, "CIASDR"), Reg(0xDC0D, "CIAICR"), Reg(0xDC0E, "CIACRA"), Reg(0xDC0F, "CIACRB"),
     Reg(0xDD00, "CI2PRA"), Reg(0xDD01, "CI2PRB"), Reg(0xDD02, "C2DDRA"), Reg(0xDD03, "C2DDRB"),
     Reg(0xDD04, "TI2ALO"), Reg(0xDD05, "TI2AHI"), Reg(0xDD06, "TI2BLO"), Reg(0xDD07, "TI2BHI"),
-    Reg(0xDD0D, "CI2ICR"), Reg(0xDD0E, "CI2CRA"), Reg(0xDD0F, "CI2CRB"),
+    Reg(0xDD08, "TO2TEN"), Reg(0xDD09, "TO2SEC"), Reg(0xDD0A, "TO2MIN"), Reg(0xDD0B, "TO2HRS"),
+    Reg(0xDD0C, "CI2SDR"), Reg(0xDD0D, "CI2ICR"), Reg(0xDD0E, "CI2CRA"), Reg(0xDD0F, "CI2CRB"),
 };
 
 } // namespace platform_rows

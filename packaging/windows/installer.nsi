@@ -85,6 +85,7 @@ command-line twin kelvane-list.$\r$\n$\r$\nNo administrator rights are needed to
 Var CommandLineFolder ; /D=, which the mode's default folder must not override
 Var CommandLinePath   ; yes or no from /PATH=, empty without it
 Var OrphanPathEntry   ; an earlier installation's PATH entry that no uninstaller of it will take out
+Var MadeFolder        ; the outermost of the folders around $INSTDIR that the installation makes
 
 ; ---- What is installed -------------------------------------------------------------------------
 
@@ -92,6 +93,17 @@ Section "Kelvane" SectionProgram
   SectionIn RO
   Call RemoveEarlierInstallation
 
+  ; SetOutPath makes the folders that lead to $INSTDIR too (%LOCALAPPDATA%\Programs, say);
+  ; the uninstaller takes away those that were not there before.
+  StrCpy $MadeFolder ""
+  ${GetParent} "$INSTDIR" $1
+  ${DoUntil} $1 == ""
+    ${If} ${FileExists} "$1\*.*"
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $MadeFolder $1
+    ${GetParent} "$1" $1
+  ${Loop}
   SetOutPath "$INSTDIR"
   File "${STAGE}\kelvane.exe"
   File "${STAGE}\kelvane-list.exe"
@@ -111,6 +123,9 @@ Section "Kelvane" SectionProgram
   WriteRegStr SHCTX "${UNINSTALL_KEY}" QuietUninstallString '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" NoModify 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" NoRepair 1
+  ${If} $MadeFolder != ""
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" MadeFolder "$MadeFolder"
+  ${EndIf}
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" EstimatedSize $0
@@ -145,9 +160,14 @@ Function RemoveEarlierInstallation
   ${EndIf}
   ${If} ${FileExists} "$0\uninstall.exe"
     DetailPrint "Removing Kelvane from $0"
+    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" MadeFolder
     ExecWait '"$0\uninstall.exe" /S /$MultiUser.InstallMode _?=$0'
+    ; Run in place, the uninstaller cannot delete itself, nor the folders that hold it.
     Delete "$0\uninstall.exe"
     RMDir "$0"
+    Push $0
+    Push $1
+    Call RemoveMadeFolders
   ${Else}
     ReadRegStr $OrphanPathEntry SHCTX "${UNINSTALL_KEY}" PathEntry
   ${EndIf}
@@ -197,6 +217,37 @@ Function ModeChosen
     !insertmacro UnselectSection ${SectionPath}
   ${EndIf}
 FunctionEnd
+
+; Takes away the empty folders around FOLDER (second on the stack) up to MADE (on top), which an
+; installation made. Nothing when MADE does not lead to FOLDER.
+!macro RemoveMadeFolders un
+Function ${un}RemoveMadeFolders
+  Exch $R1 ; MADE
+  Exch
+  Exch $R0 ; FOLDER
+  Push $R2
+  Push $R3
+  StrLen $R2 "$R1\"
+  StrCpy $R3 $R0 $R2
+  ${If} $R1 != ""
+  ${AndIf} $R3 == "$R1\"
+    ${GetParent} "$R0" $R2
+    ${Do}
+      RMDir "$R2"
+      ${If} $R2 == $R1
+        ${ExitDo}
+      ${EndIf}
+      ${GetParent} "$R2" $R2
+    ${LoopUntil} $R2 == ""
+  ${EndIf}
+  Pop $R3
+  Pop $R2
+  Pop $R0
+  Pop $R1
+FunctionEnd
+!macroend
+!insertmacro RemoveMadeFolders ""
+!insertmacro RemoveMadeFolders "un."
 
 Function QuitWithoutRights
   SetErrorLevel ${ERROR_ELEVATION_REQUIRED}
@@ -271,7 +322,11 @@ Section "Uninstall"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
-  ; Left standing when it holds files of the user's.
+  ; Left standing when it holds files of the user's, and so are the folders around it.
   RMDir "$INSTDIR"
+  ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" MadeFolder
+  Push "$INSTDIR"
+  Push $0
+  Call un.RemoveMadeFolders
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd

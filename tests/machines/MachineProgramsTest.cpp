@@ -21,42 +21,47 @@ struct MachineProgram {
     const char *acmeFormat; // "cbm" writes the load address first
     const char *fileName;
     std::vector<std::string> options;
-    const char *origin;          // of the source, four digits
-    std::size_t skip, take;      // the bytes of the file that are loaded
-    int copies;                  // 2 where a mirror repeats them
+    const char *origin; // of the source, four digits
+    // The pieces of the file that are loaded, one after the other: offset and length (npos for
+    // the rest of the file); a mirror repeats one.
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
     const char *comment;         // a line the source header must have, or nullptr
     std::vector<std::string> statements; // lines the source must have
 };
 
 const MachineProgram MachinePrograms[] = {
-    {"c64.a", "cbm", "c64.prg", {}, "0801", 2, std::string::npos, 1,
+    {"c64.a", "cbm", "c64.prg", {}, "0801", {{2, std::string::npos}},
      "; names of the Commodore 64: the load address $0801 is the C64's BASIC start",
      {"sta CINV", "sta CIAICR", "sta IRQMSK", "sta RASTER", "jsr CHROUT", "jsr GETIN", "inc EXTCOL", "lda VICIRQ",
       "sta VICIRQ", "lda RANDOM", "sta BGCOL0", "jmp IRQRTN"}},
-    {"vic20.a", "cbm", "vic20.prg", {}, "1201", 2, std::string::npos, 1,
+    {"vic20.a", "cbm", "vic20.prg", {}, "1201", {{2, std::string::npos}},
      "; names of the Commodore VIC-20: the load address $1201 is the BASIC start of a VIC-20 with 8 KiB or more added",
      {"sta VICCRF", "sta VICCRE", "sta VICCRC", "lda VICCR4", "lda VIA1PA1", "jsr CHROUT", "jmp CLRCHN"}},
-    {"c128.a", "cbm", "c128.prg", {}, "1C01", 2, std::string::npos, 1,
+    {"c128.a", "cbm", "c128.prg", {}, "1C01", {{2, std::string::npos}},
      "; names of the Commodore 128: the load address $1C01 is the C128's BASIC start",
      {"sta MMUCR", "sta CLKRATE", "stx VDCADR", "bit VDCSTAT", "lda VDCDAT", "sta EXTCOL", "lda MCR", "jsr GETCFG",
       "jmp CHROUT"}},
-    {"pet.a", "cbm", "pet.prg", {"--platform", "pet"}, "0401", 2, std::string::npos, 1, nullptr,
+    {"pet.a", "cbm", "pet.prg", {"--platform", "pet"}, "0401", {{2, std::string::npos}}, nullptr,
      {"sta CINV", "sta PIA1PA", "lda PIA1PB", "sta VIDRAM", "sta CRTCADR", "sta CRTCDAT", "jmp CHROUT"}},
-    {"plus4.a", "cbm", "plus4.prg", {"--platform", "plus4"}, "1001", 2, std::string::npos, 1, nullptr,
+    {"plus4.a", "cbm", "plus4.prg", {"--platform", "plus4"}, "1001", {{2, std::string::npos}}, nullptr,
      {"sta TEDBORDER", "sta TEDBGCOL0", "lda TEDVLINEL", "sta TEDVOICE1L", "sta TEDSOUND", "sta RAMON", "sta ROMON",
       "lda ACIASTATUS", "jsr GETIN"}},
-    {"atari.a", "plain", "atari.xex", {"--platform", "atari"}, "2000", 6, std::string::npos, 1, nullptr,
+    {"atari.a", "plain", "atari.xex", {"--platform", "atari"}, "2000", {{6, std::string::npos}}, nullptr,
      {"sta VDSLST", "sta NMIEN", "sta COLOR4", "sta HPOSP0", "lda M0PF", "sta HITCLR", "jsr CIOV"}},
-    {"bbc.a", "plain", "bbc.bin", {"--platform", "bbc", "--start", "$1900"}, "1900", 0, std::string::npos, 1, nullptr,
+    {"bbc.a", "plain", "bbc.bin", {"--platform", "bbc", "--start", "$1900"}, "1900", {{0, std::string::npos}}, nullptr,
      {"jsr OSWRCH", "jsr OSASCI", "jsr OSBYTE", "sta EVNTV", "lda SYSVIAT1CL", "sta VIDPAL"}},
-    {"apple2.a", "plain", "apple2.bin", {"--platform", "apple2"}, "0803", 4, std::string::npos, 1,
+    {"apple2.a", "plain", "apple2.bin", {"--platform", "apple2"}, "0803", {{4, std::string::npos}},
      "; DOS 3.3 binary file: $0036 bytes at $0803",
      {"jsr HOME", "sta BRKV", "jsr COUT", "lda KBD", "sta KBDSTRB", "sta CLR80COL", "lda SPKR", "jmp MONZ"}},
-    {"nes.a", "plain", "nes.nes", {"--platform", "nes"}, "8000", 16, 0x4000, 2,
+    {"nes.a", "plain", "nes.nes", {"--platform", "nes"}, "8000", {{16, 0x4000}, {16, 0x4000}},
      "; iNES file: mapper 0, PRG ROM 16 KiB at $8000, mirrored at $C000",
      {"stx APU_FRAME", "stx PPUCTRL", "stx PPUMASK", "bit PPUSTATUS", "sta PPUADDR", "sta PPUDATA", "sta SND_CHN",
       "sta OAMDMA", "sta JOY1", "lda JOY1", "lda JOY2"}},
-    {"a2600.a", "plain", "a2600.bin", {"--platform", "a2600"}, "F000", 0, std::string::npos, 2,
+    {"nes-uxrom.a", "plain", "uxrom.nes", {"--platform", "nes", "--bank", "1"}, "8000",
+     {{16 + 0x4000, 0x4000}, {16 + 0x8000, 0x4000}},
+     "; iNES file: mapper 2, PRG ROM 48 KiB, bank 2 (the last) at $C000, bank 1 at $8000",
+     {"sta SQ1_VOL", "sta SQ1_LO", "sta SQ1_HI", "jsr L8000", "bit PPUSTATUS"}},
+    {"a2600.a", "plain", "a2600.bin", {"--platform", "a2600"}, "F000", {{0, std::string::npos}, {0, std::string::npos}},
      "; 2600 cartridge: 2 KiB at $F000, mirrored at $F800",
      {"sta VSYNC", "sta WSYNC", "sta TIM64T", "lda INTIM", "lda SWCHB", "sta COLUBK", "bit CXM0P", "bit INPT4",
       "sta CXCLR"}},
@@ -77,8 +82,8 @@ TEST_F(MachineProgramTest, TracedWithTheMachinesNamesAndAssembledBack)
             << ReadWholeFile(log);
         const std::string bytes = ReadWholeFile(file);
         std::string loaded;
-        for (int i = 0; i < m.copies; ++i)
-            loaded += bytes.substr(m.skip, m.take);
+        for (const auto &[offset, length] : m.pieces)
+            loaded += bytes.substr(offset, length);
         for (SourceFormat format : AllFormats) {
             SCOPED_TRACE(SourceFormatName(format));
             std::vector<std::string> args = {"--trace", "--format", std::string(SourceFormatName(format))};

@@ -64,6 +64,9 @@ all_folder="$(win cmd /c echo %ProgramW6432%)\\Kelvane"
 wine reg add "$user_key\\Other" /v DisplayName /d Other /f </dev/null >/dev/null 2>&1
 mkdir -p "$programs_user" && : >"$programs_user/Other.lnk"
 system_path_before=$(value "$system_env" Path)
+# The folder that holds per-user programs is made by the first installation that needs it.
+user_programs=$(unix_path "$local_appdata\\Programs")
+[ ! -e "$user_programs" ] || fail "the fresh Wine prefix has a $local_appdata\\Programs already"
 
 # The user's PATH of the kind that Windows' own editor writes when an entry names a variable.
 set_user_path() {
@@ -176,7 +179,15 @@ check_removed() {
   [ "$(value "$system_env" Path)" = "$system_path_before" ] || fail "$mode: the system's PATH is not as before"
   has_key "$user_key\\Other" || fail "$mode: another program's entry went too"
   [ -e "$programs_user/Other.lnk" ] || fail "$mode: another Start menu entry went too"
+  [ ! -e "$user_programs" ] || [ -n "$(ls -A "$user_programs")" ] ||
+    fail "$mode: the folder $local_appdata\\Programs that the installer made is still there"
 }
+
+# ---- The installer itself: a 64-bit program, of the build's version -------------------------
+
+x86_64-w64-mingw32-objdump -f "$setup" | grep -q 'file format pei-x86-64' || fail "the installer is not a 64-bit program"
+strings -el "$setup" | grep -qx "$version" || fail "the installer's version resource does not say $version"
+strings -el "$setup" | grep -qx "Kelvane $version setup" || fail "the installer does not describe itself as Kelvane $version setup"
 
 # ---- Per user: over an older version, then once more, then away ----------------------------
 
@@ -211,6 +222,7 @@ uninstall "$user_key\\Kelvane"
 check_removed user "$user_folder"
 [ "$(cd "$user_dir" 2>/dev/null && ls)" = mine.lst ] || fail "user: the folder holds other than the user's file: $(ls "$user_dir")"
 rm -rf "$user_dir"
+rmdir "$user_programs"
 
 # ---- For all users; per user with the PATH looked up ----------------------------------------
 
@@ -230,7 +242,7 @@ check_lister user "$user_folder"
 # ---- Without the PATH, over an installation with it, and a wrong option --------------------
 
 # In a folder of the user's choice, too, which the earlier installation's folder does not override.
-other_folder='C:\Kelvane tools'
+other_folder='C:\Tools of mine\Kelvane'
 # As a command line types it: /D= last and unquoted, spaces and all.
 wine cmd /c "$(windows_path "$setup") /S /PATH=no /D=$other_folder" </dev/null >/dev/null 2>&1 ||
   fail "installing without the PATH fails"
@@ -242,11 +254,20 @@ has_key "$user_key\\Kelvane" || fail "without /CurrentUser or /AllUsers: not ins
 [ ! -e "$user_dir" ] || fail "/D=: the earlier installation's folder is still there"
 uninstall "$user_key\\Kelvane"
 check_removed user "$other_folder"
-[ ! -e "$(unix_path "$other_folder")" ] || fail "/D=: the folder $other_folder is still there"
+[ ! -e "$(unix_path 'C:\Tools of mine')" ] || fail "/D=: the folder C:\Tools of mine that it made is still there"
 
 wine "$setup" /S /PATH=maybe </dev/null >/dev/null 2>&1
 status=$?
 [ "$status" = 2 ] || fail "/PATH=maybe exits with $status, not 2"
 ! has_key "$user_key\\Kelvane" || fail "/PATH=maybe installs"
+
+# Nothing named after Kelvane is left in the prefix's registry (written out when its server ends)
+# or on its drive.
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+left=$(grep -il kelvane "$WINEPREFIX"/*.reg)
+[ -z "$left" ] || fail "the registry still names Kelvane: $(grep -ih kelvane "$WINEPREFIX"/*.reg | head -n 5)"
+left=$(find "$WINEPREFIX/drive_c" -iname '*kelvane*')
+[ -z "$left" ] || fail "files are left: $left"
 
 [ "$failures" -eq 0 ]
