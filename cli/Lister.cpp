@@ -1,5 +1,6 @@
 #include "Lister.h"
 
+#include "AddressWords.h"
 #include "LabelFile.h"
 #include "Listing.h"
 #include "ListingWriter.h"
@@ -426,11 +427,13 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
+    std::optional<std::vector<std::uint16_t>> addressWords;
     if (options.trace) {
         TraceInput input;
         input.entries = given.entries;
         AddTraceVectors(input, options.platform, *state);
-        TraceProgram(*state, input);
+        const TraceFindings findings = TraceProgram(*state, input);
+        addressWords = KnownAddressWords(*state, input, findings, given, options.marks);
     }
     ApplyMarks(given, state->markMap);
     for (const auto &[kind, address] : options.marks)
@@ -450,6 +453,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.includeBytes = options.includeBytes;
         sourceOptions.headerComments = read.headerComments;
         sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
+        sourceOptions.addressWords = std::move(addressWords);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);

@@ -29,6 +29,9 @@ constexpr PlatformEntry AtariOwn[] = {
     Var(0x02C5, 1, "COLOR1"), Var(0x02C6, 1, "COLOR2"), Var(0x02C7, 1, "COLOR3"), Var(0x02C8, 1, "COLOR4"),
     Vec(0x02E0, "RUNAD"), Vec(0x02E2, "INITAD"), Var(0x02E5, 2, "MEMTOP"), Var(0x02E7, 2, "MEMLO"),
     Var(0x02F4, 1, "CHBAS"), Var(0x02FC, 1, "CH"), Var(0x0340, 16, "IOCB0"),
+    // The end of a cartridge in the left slot: its start address, a zero byte, its flags and
+    // its initialisation address.
+    Vec(0xBFFA, "CARTCS"), Var(0xBFFC, 1, "CART"), Var(0xBFFD, 1, "CARTFG"), Vec(0xBFFE, "CARTAD"),
     // GTIA: collisions and triggers when read, positions, sizes, graphics and colours when written.
     ReadWrite(0xD000, "M0PF", "HPOSP0"), ReadWrite(0xD001, "M1PF", "HPOSP1"), ReadWrite(0xD002, "M2PF", "HPOSP2"),
     ReadWrite(0xD003, "M3PF", "HPOSP3"), ReadWrite(0xD004, "P0PF", "HPOSM0"), ReadWrite(0xD005, "P1PF", "HPOSM1"),

@@ -20,6 +20,10 @@ enum class Statement : std::uint8_t {
     Word,
     Data,       // the item's bytes as data: a branch no assembler can reach from here, or an
                 // item cut off by the end of the range
+    // An immediate load of one half of an address that the code builds from two (see
+    // AddressPairs.h): its operand is that address, written `#<name` or `#>name`.
+    LowHalf,
+    HighHalf,
     // Runs of data items that the analysis of data made one statement: the first item of the run
     // holds the run's length in bytes, and the writer passes over the items after it.
     Bytes, // one or more byte marks
@@ -32,8 +36,10 @@ enum class Statement : std::uint8_t {
 // either kind is found and written the same way: no range reaches it and no name is given it.
 constexpr std::int32_t ValueBase = AddressSpaceSize;
 constexpr std::int32_t NoOperand = ValueBase; // the value of nothing, never written
-// Room for every address and value, and for the offsets of an item that runs past the top.
+// Room for every address and value, and for the offsets of an item that runs past the top; and
+// where a data word that holds no address is a value of 16 bits, room for those.
 constexpr std::size_t PlaceCount = AddressSpaceSize + 0x100 + 4;
+constexpr std::size_t WidePlaceCount = ValueBase + 0x10000 + 4;
 
 // Per address, where it lies in its item and what the writer must know of that item. The
 // offset says how far into its item an address lies, so the item holding an address is found

@@ -2,6 +2,8 @@
 
 #include "HexText.h"
 #include "OpcodeTable.h"
+#include "AddressPairs.h"
+#include "NameWidths.h"
 #include "SourceData.h"
 #include "SourceItems.h"
 
@@ -96,6 +98,9 @@ struct AssemblerTable {
     std::array<SourceCharset, SourceCharsetCount> literalCharsets; // see SameCharsets
     std::string_view textRefuses; // characters a string cannot hold, written as numbers
     const char *accumulatorOperand; // "a" or empty for ASL A and its kin
+    // The operators of an address's low and high byte, before it: `lda #<text`.
+    char lowByteOperator;
+    char highByteOperator;
     SizeForcing forceAbsolute;
     SizeForcing forceZeroPage;
     // How the assembler sizes an absolute operand written as a label plus an offset: by the
@@ -208,6 +213,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .accumulatorOperand = "a",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
      .forceAbsolute = {"", "a:", ""},
      .forceZeroPage = {"", "z:", ""},
      .sizesByLabel = false,
@@ -230,6 +237,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .accumulatorOperand = "",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
      .forceAbsolute = {"+2", "", ""},
      .forceZeroPage = {"+1", "", ""},
      .sizesByLabel = false,
@@ -252,6 +261,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .accumulatorOperand = "a",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
      .forceAbsolute = {"", "@w ", ""},
      .forceZeroPage = {"", "@b ", ""},
      .sizesByLabel = true,
@@ -279,6 +290,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "*",
      .accumulatorOperand = "",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
      .forceAbsolute = {".w", "", ""},
      .forceZeroPage = {"", "<[", "]"},
      .sizesByLabel = false,
@@ -306,6 +319,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "^",
      .accumulatorOperand = "",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
      .forceAbsolute = {"", "!", ""},
      .forceZeroPage = {"", "`", ""},
      .sizesByLabel = false,
@@ -500,8 +515,8 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
         const AddressingMode mode = entry.mode;
         const OperandShape &shape = OperandShapes[mode];
         // The same text could give the other size only where the assembler has an instruction
-        // of that name in that mode (STX has zero page,Y but no absolute,Y); forcing a size the
-        // instruction does not have is an error in xa.
+        // of that name in that mode (JMP, JSR and LDA abs,Y have no zero-page form, STX zp,Y no
+        // absolute one); forcing a size the instruction does not have is an error in xa.
         t.twoSizes = false;
         for (int other = 0; other < 256; ++other)
             if (OpcodeTable[static_cast<std::size_t>(other)].mode == OtherSize(mode) && OtherSize(mode) != Implied &&
@@ -675,6 +690,10 @@ const DataLineTable &DataLinesOf(SourceFormat format)
     return all[static_cast<std::size_t>(format)];
 }
 
+// Whether the name before a byte of zero page covers it: not at all, for now (until the
+// references show whether the program goes through that name as a pointer), or as a pointer's.
+enum class PointerCover : std::uint8_t { None, Unsure, Pointer };
+
 // Everything one run of the writer works out before it writes: where items start, where labels
 // go and which names are used. The index arrays are read only where the places say they were
 // written.
@@ -685,28 +704,31 @@ struct SourcePlan {
     const StepTable &steps;
     std::int32_t start;
     std::int32_t end;
-    std::unique_ptr<WalkedItem[]> items; // as the walk found them, in order
+    std::unique_ptr<WalkedItem[]> items{}; // as the walk found them, in order
     std::size_t itemCount = 0;
     // PlaceBit per address and value, in room of its own: see PlacesBesideImage.
-    std::vector<std::uint8_t> placeRoom;
+    std::vector<std::uint8_t> placeRoom{};
     std::uint8_t *places = nullptr;
-    std::unique_ptr<std::uint16_t[]> nameIndex;
-    std::unique_ptr<std::uint32_t[]> remarkIndex;
-    std::vector<SourceName> names;
+    std::unique_ptr<std::uint16_t[]> nameIndex{};
+    std::unique_ptr<std::uint32_t[]> remarkIndex{};
+    std::vector<SourceName> names{};
+    std::vector<std::uint16_t> covered{}; // per name, the bytes it covers outside the range
+    // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
+    std::array<PointerCover, 256> pointerCover{};
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
     bool longNames = false;
     bool hasWriteNames = false; // outside the range
     SourceCharset charset = SourceCharset::Ascii;
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
-    char byteDirective[8];
-    std::uint8_t byteDirectiveLength;
-    char wordDirective[8];
-    std::uint8_t wordDirectiveLength;
+    char byteDirective[8] = {};
+    std::uint8_t byteDirectiveLength = 0;
+    char wordDirective[8] = {};
+    std::uint8_t wordDirectiveLength = 0;
     // The end of a label line, the suffix and LF, as it lies in memory from the fifth
     // character of "Lhhhh" on; and the line's length.
-    std::uint64_t labelLineEnd;
-    std::uint8_t labelLineLength;
+    std::uint64_t labelLineEnd = 0;
+    std::uint8_t labelLineLength = 0;
 };
 
 char *PutPadded(char *out, const char (&text)[8], std::uint8_t length)
@@ -811,10 +833,10 @@ template <bool NearTheEnd>
 // bits as depending on it, and the walk stores the places of each item just before it reads the
 // image and the marks at the next; the same offset for both would make each step wait for the
 // last.
-void PlacesBesideImage(SourcePlan &plan)
+void PlacesBesideImage(SourcePlan &plan, bool wideValues)
 {
     constexpr std::uintptr_t Page = 4096;
-    plan.placeRoom.assign(PlaceCount + Page, 0);
+    plan.placeRoom.assign((wideValues ? WidePlaceCount : PlaceCount) + Page, 0);
     const auto image = reinterpret_cast<std::uintptr_t>(plan.state.addressSpace.data());
     const auto room = reinterpret_cast<std::uintptr_t>(plan.placeRoom.data());
     plan.places = plan.placeRoom.data() + ((image + Page / 2 - room) & (Page - 1));
@@ -823,9 +845,9 @@ void PlacesBesideImage(SourcePlan &plan)
 // The one walk that follows the chain of item lengths: it finds where items start and what
 // their operands are, so the writer, going through the items found, knows which have a label
 // before it writes them.
-void Walk(SourcePlan &plan)
+void Walk(SourcePlan &plan, bool wideValues)
 {
-    PlacesBesideImage(plan);
+    PlacesBesideImage(plan, wideValues);
     // Room for an item at every address, left unset: the walk writes each one it finds.
     plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start) + 1]);
     const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, ItemLengths(),
@@ -860,10 +882,58 @@ std::size_t OperandNameSize(const SourcePlan &plan, const WalkedItem &item)
     return std::max(name.name.size(), name.writeName.size());
 }
 
+// The names that may stand for an operand: ld65's sizes are no places.
+std::vector<SourceName> PlaceableNames(const SourceNames &given, SourceFormat format)
+{
+    const auto isSize = [](const SourceName &name) { return IsSizeSymbol(name.name); };
+    if (std::none_of(given.entries.begin(), given.entries.end(), isSize))
+        return ValidSourceNames(given, format);
+    SourceNames places;
+    for (const SourceName &name : given.entries)
+        if (!isSize(name))
+            places.entries.push_back(name);
+    return ValidSourceNames(places, format);
+}
+
+// The words not known to hold addresses become values, written as numbers and labelling
+// nothing.
+void WordsAsNumbers(SourcePlan &plan, const std::vector<std::uint16_t> &addressWords)
+{
+    std::vector<bool> isAddress(AddressSpaceSize, false);
+    for (const std::uint16_t address : addressWords)
+        isAddress[address] = true;
+    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+        if (item.statement == Statement::Word && !isAddress[item.address])
+            item.operand += ValueBase;
+}
+
+// Makes items[index], an immediate load, and the load of the other half after it the halves of
+// an address, where the value they build is the start of an item of the range or a name the
+// program's own files give (a machine's register is a number the code often loads as a pair).
+void PairAt(SourcePlan &plan, std::size_t index)
+{
+    WalkedItem *const items = plan.items.get();
+    const std::size_t high = HighHalfOf(items, index, plan.itemCount);
+    if (high == 0)
+        return;
+    const std::int32_t value = PairValue(items[index], items[high]);
+    const std::uint8_t place = plan.places[value];
+    const bool itemStart = InRange(plan, value) && (place & OffsetMask) == 0;
+    const bool named = !InRange(plan, value) && (place & NamedItem) && NamedAt(plan, value).address == value &&
+                       !NamedAt(plan, value).onlyWhereUsed;
+    if (!itemStart && !named)
+        return;
+    items[index].statement = Statement::LowHalf;
+    items[index].operand = value;
+    items[high].statement = Statement::HighHalf;
+    items[high].operand = value;
+}
+
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
     std::uint8_t *places = plan.places;
-    plan.names = ValidSourceNames(given, format);
+    plan.names = PlaceableNames(given, format);
+    plan.covered.assign(plan.names.size(), 1);
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::int32_t address = plan.names[i].address;
@@ -875,6 +945,24 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         if (!InRange(plan, address)) {
             places[address] |= NamedItem;
             plan.hasWriteNames |= !plan.names[i].writeName.empty();
+            // The bytes after it that the name covers, up to the next name or the range; names
+            // come in address order, so a later name takes its own bytes back.
+            if (address < 0x100)
+                plan.pointerCover[static_cast<std::size_t>(address)] = PointerCover::None; // its own name
+            // A name in zero page covers the byte after it for now, in case the program goes
+            // through it as a pointer; the references tell.
+            const std::size_t size = CoveredBytes(plan.names[i].address, plan.names[i].size);
+            const std::size_t covered = address < 0xFF && size < 2 ? 2 : size;
+            std::size_t k = 1;
+            for (; k < covered && !InRange(plan, address + static_cast<std::int32_t>(k)); ++k) {
+                plan.nameIndex[static_cast<std::size_t>(address) + k] = static_cast<std::uint16_t>(i);
+                places[static_cast<std::size_t>(address) + k] |= NamedItem;
+            }
+            plan.covered[i] = static_cast<std::uint16_t>(std::min(k, size));
+            if (k > size)
+                plan.pointerCover[static_cast<std::size_t>(address) + 1] = PointerCover::Unsure;
+            else if (address < 0xFF)
+                plan.pointerCover[static_cast<std::size_t>(address) + 1] = PointerCover::None;
         } else if ((places[address] & OffsetMask) == 0) {
             // The name is the label of the item starting there, and of every byte in it; a
             // name inside an item labels nothing.
@@ -885,11 +973,41 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     // What each operand refers to, and its place, in a loop of their own: these are look-ups
     // and stores at random addresses, and here none waits for another, as each would in the
     // walk, waiting for the item before it, or in the writer, for the line before it.
-    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
+    // A value below $100 used as a jump target or a data word, or as an absolute address
+    // (but for a machine's own register there), is no place in zero page: it keeps its number.
+    // The operands of instructions that go through zero page as a pointer are gathered on the
+    // way, each stored and the count moved on only for them: no branch on the opcodes.
+    const std::uint8_t *zeroPageUse = ZeroPageUses();
+    std::unique_ptr<std::uint8_t[]> through(new std::uint8_t[plan.itemCount + 1]);
+    std::size_t found = 0;
+    WalkedItem *const items = plan.items.get();
+    for (std::size_t index = 0; index < plan.itemCount; ++index) {
+        WalkedItem &item = items[index];
+        // An address built of two immediate loads refers to its place, where it is one.
+        if (MayStartAddressPair(item)) [[unlikely]]
+            PairAt(plan, index);
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
         places[item.operand] = place | Referenced;
+        const unsigned small = item.operand < 0x100;
+        const std::uint8_t use = zeroPageUse[item.statementTemplate];
+        through[found] = static_cast<std::uint8_t>(item.operand);
+        found += (use >> 2) & small;
+        if (small & ((use & UseMask) != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
+            const bool keep = InRange(plan, item.operand) ||
+                              ((use & UseMask) == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed);
+            if (!keep)
+                item.operandPlace = place & static_cast<std::uint8_t>(~NamedItem);
+        }
     }
+    // A zero-page name covers the byte after it where the program goes through it as a
+    // pointer; elsewhere that byte is written as its number.
+    for (std::size_t i = 0; i < found; ++i)
+        if (through[i] < 0xFF && plan.pointerCover[through[i] + 1U] == PointerCover::Unsure)
+            plan.pointerCover[through[i] + 1U] = PointerCover::Pointer;
+    for (std::size_t i = 0; i < plan.names.size() && plan.names[i].address < 0xFF; ++i)
+        if (plan.pointerCover[plan.names[i].address + 1U] == PointerCover::Pointer)
+            plan.covered[i] = 2;
     if (plan.longNames)
         for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
             if ((item.operandPlace & NamedItem) && OperandNameSize(plan, item) > ShortNameLength)
@@ -898,7 +1016,7 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     if (plan.hasWriteNames)
         for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
             if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand))
-                places[item.operand] |= WritesOperand(item.statementTemplate) ? WrittenHere : ReadHere;
+                places[NamedAt(plan, item.operand).address] |= WritesOperand(item.statementTemplate) ? WrittenHere : ReadHere;
     plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < remarks.size(); ++i)
         if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {
@@ -911,6 +1029,39 @@ std::string_view NameAt(const SourcePlan &plan, std::int32_t address, bool write
 {
     const SourceName &name = NamedAt(plan, address);
     return writes && !name.writeName.empty() ? name.writeName : name.name;
+}
+
+char *PutDecimal(char *out, unsigned value)
+{
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+// An operand that has a name: in the range, the label of its item plus `offset`; outside it, the
+// name that covers it, plus how far into the name it lies (`CINV+1`). A byte after a zero-page
+// name that the program does not use as a pointer is its number, of `numberLength` characters.
+char *PutNamed(const SourcePlan &plan, char *out, std::int32_t label, unsigned offset, bool writes,
+               unsigned numberLength)
+{
+    if (label < 0x100 && plan.pointerCover[static_cast<std::size_t>(label)] == PointerCover::Unsure) {
+        *out++ = '$';
+        return (numberLength == 3 ? PutHex2(out, static_cast<unsigned>(label)) : PutHex4(out, static_cast<unsigned>(label)));
+    }
+    const SourceName &name = NamedAt(plan, label);
+    out = Put(out, writes && !name.writeName.empty() ? name.writeName : name.name);
+    const unsigned past = offset + static_cast<unsigned>(label - name.address);
+    if (past != 0) {
+        *out++ = '+';
+        out = PutDecimal(out, past);
+    }
+    return out;
 }
 
 // What the statements read, copied out of the plan into the writer's own frame, for the
@@ -973,10 +1124,7 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     const unsigned tailLength = t.tailLengths[force];
 
     if (place & NamedItem) [[unlikely]] {
-        out = Put(out, NameAt(plan, label, WritesOperand(item.statementTemplate)));
-        out[0] = '+';
-        out[1] = static_cast<char>('0' + offset);
-        out += offset != 0 ? 2 : 0;
+        out = PutNamed(plan, out, label, offset, WritesOperand(item.statementTemplate), t.numberLength);
     } else {
         // A label, "L" and its four digits, with the offset after it; or a number or a value,
         // "$" and four digits or the last two.
@@ -1062,6 +1210,23 @@ std::size_t NamesSize(const SourcePlan &plan, const WalkedItem &item)
     return size;
 }
 
+// An immediate load of one half of an address: `lda #<name`, `ldx #>L0812`.
+char *PutHalf(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const StatementTemplate &t = plan.templates[item.statementTemplate];
+    std::memcpy(out, t.heads[0], sizeof t.heads[0]);
+    out += t.headLengths[0];
+    *out++ = item.statement == Statement::LowHalf ? plan.table.lowByteOperator : plan.table.highByteOperator;
+    if (item.operandPlace & NamedItem) {
+        out = Put(out, NameAt(plan, item.operand));
+    } else {
+        *out++ = 'L';
+        out = PutHex4(out, static_cast<unsigned>(item.operand));
+    }
+    std::memcpy(out, t.tails[0], sizeof t.tails[0]);
+    return out + t.tailLengths[0] - 1; // the line's end is the caller's
+}
+
 // The label line of a statement of the analysis of data: a reference to it is one to its first
 // item, for any later one starts a statement of its own.
 char *PutRunLabelLine(const StatementView &view, char *out, const WalkedItem &item)
@@ -1071,31 +1236,16 @@ char *PutRunLabelLine(const StatementView &view, char *out, const WalkedItem &it
     return PutLabelLine(view, out, first);
 }
 
-char *PutDecimal(char *out, unsigned value)
-{
-    char digits[8];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0)
-        *out++ = digits[--count];
-    return out;
-}
-
 // The operand of one word of a word list, as PutStatement writes the operand of a word mark.
 char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
 {
     const bool inRange = InRange(plan, word.operand);
     const unsigned offset = inRange ? word.operandPlace & OffsetMask : 0U;
     const std::int32_t label = word.operand - static_cast<std::int32_t>(offset);
-    if (word.operandPlace & NamedItem) {
-        out = Put(out, NameAt(plan, label));
-    } else {
-        *out++ = inRange ? 'L' : '$';
-        out = PutHex4(out, static_cast<unsigned>(label));
-    }
+    if (word.operandPlace & NamedItem)
+        return PutNamed(plan, out, label, offset, false, 5);
+    *out++ = inRange ? 'L' : '$';
+    out = PutHex4(out, static_cast<unsigned>(label));
     if (offset != 0) {
         *out++ = '+';
         *out++ = static_cast<char>('0' + offset);
@@ -1179,6 +1329,8 @@ char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out
     bool withInstruction = false;
     if (group) {
         out = PutGroup(plan, out, item);
+    } else if (item.statement == Statement::LowHalf || item.statement == Statement::HighHalf) {
+        out = PutHalf(plan, out, item);
     } else if (item.statement == Statement::Instruction) {
         out = PutStatement(view, plan, out, item) - 1; // the comment comes before the line's end
     } else {
@@ -1242,10 +1394,14 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
             out += plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
         out += '\n';
     }
-    for (const SourceName &name : plan.names) {
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        const SourceName &name = plan.names[i];
         if (InRange(plan, name.address))
             continue;
-        const std::uint8_t place = plan.places[name.address];
+        // A name is used where any byte it covers is.
+        std::uint8_t place = 0;
+        for (std::size_t k = 0; k < plan.covered[i]; ++k)
+            place |= plan.places[name.address + k];
         const auto define = [&](const std::string &text, bool used) {
             if (name.onlyWhereUsed && !used)
                 return;
@@ -1284,7 +1440,9 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
 void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
                  const SourceOptions &options, std::string &text)
 {
-    Walk(plan);
+    Walk(plan, options.addressWords.has_value());
+    if (options.addressWords)
+        WordsAsNumbers(plan, *options.addressWords);
     PlaceNames(plan, given, remarks, options.format);
     plan.charset = options.charset;
 
@@ -1370,8 +1528,13 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
                      const SourceOptions &options, std::string &text)
 {
     const AssemblerTable &table = TableOf(options.format);
-    SourcePlan plan{state, table, TemplatesOf(options.format), StepsOf(options.format), state.range.RangeStart,
-                    state.range.RangeEnd, {}, 0, {}, nullptr, {}, {}, {}, 0, false, false, options.charset, {}, 0, {}, 0, 0, 0};
+    SourcePlan plan{.state = state,
+                    .table = table,
+                    .templates = TemplatesOf(options.format),
+                    .steps = StepsOf(options.format),
+                    .start = state.range.RangeStart,
+                    .end = state.range.RangeEnd,
+                    .charset = options.charset};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
     char labelLineEnd[8] = {};

@@ -9,6 +9,7 @@
 #include "TextRuns.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,10 @@ struct SourceOptions {
     std::vector<std::string> headerComments;
     // The machine's character set, in which data that reads as text is written as strings.
     SourceCharset charset = SourceCharset::Ascii;
+    // Where given, the word marks known to hold addresses (the tracer followed them, they are
+    // vectors or links, the user marked them): only these are written as labels or names, every
+    // other word as its number. Where not given, every word is taken for an address.
+    std::optional<std::vector<std::uint16_t>> addressWords;
 };
 
 // Replaces `text` with the source of the loaded range, lines ended by LF; the string's room is

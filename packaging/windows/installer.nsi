@@ -73,7 +73,8 @@ command-line twin kelvane-list.$\r$\n$\r$\nNo administrator rights are needed to
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\kelvane.exe"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION StartKelvane
 !define MUI_FINISHPAGE_RUN_TEXT "Start Kelvane"
 !insertmacro MUI_PAGE_FINISH
 
@@ -248,6 +249,12 @@ FunctionEnd
 !macroend
 !insertmacro RemoveMadeFolders ""
 !insertmacro RemoveMadeFolders "un."
+
+; Through Explorer, so that the program runs with the user's own rights, not with those that an
+; administrator's installer was raised to.
+Function StartKelvane
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\kelvane.exe"'
+FunctionEnd
 
 Function QuitWithoutRights
   SetErrorLevel ${ERROR_ELEVATION_REQUIRED}

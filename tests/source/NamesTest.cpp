@@ -193,7 +193,7 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
         0x1A,             // C008 nop, $1A: no assembler writes it
         0x00, 0xC0,       // C009 word C000
         0xA5, 0x12,       // C00B lda pointer
-        0xAD, 0x12, 0x00, // C00D lda pointer, absolute
+        0xAD, 0x12, 0x00, // C00D lda $0012, absolute: no place in zero page
         0x20,             // C010 jsr cut off by the end of the range
     };
     std::copy(std::begin(program), std::end(program), state->addressSpace.begin() + 0xC000);
@@ -222,26 +222,26 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
                     "table:\n"
                     "\t.word LC000                     ; C009 00 C0\n"
                     "\tlda pointer                     ; C00B A5 12\n"
-                    "\tlda a:pointer                   ; C00D AD 12 00\n"
+                    "\tlda a:$0012                     ; C00D AD 12 00\n"
                     "\t.byte $20                       ; C010 20\n");
     options.includeBytes = false;
     options.format = SourceFormat::Acme;
     const std::string acme = SourceText(*state, names, {}, options);
     EXPECT_NE(acme.find("\t!cpu 6510\n"), std::string::npos);
-    EXPECT_NE(acme.find("\tlda pointer\n\tlda+2 pointer\n"), std::string::npos);
+    EXPECT_NE(acme.find("\tlda pointer\n\tlda+2 $0012\n"), std::string::npos);
     EXPECT_NE(acme.find("\n\t* = $C000\n"), std::string::npos);
     options.format = SourceFormat::Tass64;
     const std::string tass = SourceText(*state, names, {}, options);
     EXPECT_NE(tass.find("\t.cpu \"6502i\"\n"), std::string::npos);
-    EXPECT_NE(tass.find("\tlda pointer\n\tlda @w pointer\n"), std::string::npos);
+    EXPECT_NE(tass.find("\tlda pointer\n\tlda @w $0012\n"), std::string::npos);
     options.format = SourceFormat::Dasm;
     const std::string dasm = SourceText(*state, names, {}, options);
     EXPECT_NE(dasm.find("\tprocessor 6502\n"), std::string::npos);
-    EXPECT_NE(dasm.find("\tlda pointer\n\tlda.w pointer\n"), std::string::npos);
+    EXPECT_NE(dasm.find("\tlda pointer\n\tlda.w $0012\n"), std::string::npos);
     EXPECT_NE(dasm.find("\n\torg $C000\nLC000\n"), std::string::npos);
     options.format = SourceFormat::Xa;
     const std::string xa = SourceText(*state, names, {}, options);
-    EXPECT_NE(xa.find("\tlda pointer\n\tlda !pointer\n"), std::string::npos);
+    EXPECT_NE(xa.find("\tlda pointer\n\tlda !$0012\n"), std::string::npos);
     EXPECT_NE(xa.find("\t.byt $1A                        ; nop\n"), std::string::npos);
     EXPECT_NE(xa.find("\n#ifdef PRG\n\t.word $C000\n#endif\n\t* = $C000\nLC000:\n"), std::string::npos);
     for (SourceFormat format : AllFormats)

@@ -58,7 +58,7 @@ std::vector<Segment> ReadSegments(const std::string &mapPath)
 
 struct Figures {
     std::string program;
-    long long executed = 0, executedListed = 0;
+    long long executed = 0, executedListed = 0, executedNaive = 0;
     long long rodata = 0, rodataListed = 0; // RODATA and DATA
     long long basic = 0, basicListed = 0;
     long long code = 0, codeListed = 0; // STARTUP, CODE and ONCE
@@ -107,12 +107,14 @@ Figures Measure(const Program &program)
     figures.instructions = run.instructions;
     figures.stoppedBy = run.stoppedBy;
 
+    const std::vector<bool> naive = NaiveInstructionBytes(*state, {basic.sysAddress});
     TraceProgram(*state, {});
     const std::vector<bool> listed = InstructionBytes(*state);
     std::vector<std::int32_t> missed, misread;
     for (std::int32_t at = state->range.RangeStart; at < state->range.RangeEnd; ++at)
         if (run.executed[static_cast<std::size_t>(at)]) {
             ++figures.executed;
+            figures.executedNaive += naive[static_cast<std::size_t>(at)];
             if (listed[static_cast<std::size_t>(at)])
                 ++figures.executedListed;
             else
@@ -165,14 +167,14 @@ TEST(TraceOnCc65Programs, ListsEverythingExecutedAndNoReadOnlyDataAsInstructions
         {"pointers", own + "/pointers.c"},    {"switches", own + "/switches.c"},
         {"formats", own + "/formats.c"},      {"loops", own + "/loops.c"},
     };
-    std::string table = "| Program | Executed bytes | listed as instructions | RODATA+DATA bytes | listed as instructions | "
+    std::string table = "| Program | Executed bytes | listed as instructions | naive tracer | RODATA+DATA bytes | listed as instructions | "
                         "BASIC bytes as data | STARTUP+CODE+ONCE listed as instructions | instructions run |\n"
-                        "|---|---|---|---|---|---|---|---|\n";
+                        "|---|---|---|---|---|---|---|---|---|\n";
     for (const Program &program : programs) {
         if (!std::filesystem::exists(program.source))
             continue; // a sample that this cc65 does not ship
         const Figures f = Measure(program);
-        table += "| " + f.program + " | " + std::to_string(f.executed) + " | " + Percent(f.executedListed, f.executed) + " | " +
+        table += "| " + f.program + " | " + std::to_string(f.executed) + " | " + Percent(f.executedListed, f.executed) + " | " + Percent(f.executedNaive, f.executed) + " | " +
                  std::to_string(f.rodata) + " | " + std::to_string(f.rodataListed) + " | " +
                  Percent(f.basic - f.basicListed, f.basic) + " | " + Percent(f.codeListed, f.code) + " | " +
                  std::to_string(f.instructions) + " (" + f.stoppedBy + ") |\n";

@@ -35,9 +35,11 @@ struct HandWritten {
     long long irqEvery;      // the machine's interrupt requests
 };
 
+// Made again by each test that finds it gone: each test removes it at its end.
 std::string Folder()
 {
     static const std::string folder = MakeTempFolder("kelvane-hand-");
+    std::filesystem::create_directories(folder);
     return folder;
 }
 
@@ -219,4 +221,5 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     EXPECT_EQ(FindingsOf("inline"), "inline start 0810-0816 text\ninline 0817 081A-081B\ninline 081C 081F-0824 text\n");
     // The picked vector is the word at vectors + 2 ($0853).
     EXPECT_EQ(FindingsOf("selfmod"), "words handlers 3 +0\npointer 0853/0854 second +0\n");
+    std::filesystem::remove_all(Folder());
 }

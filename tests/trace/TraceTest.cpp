@@ -337,3 +337,151 @@ TEST(Tracer, EntriesGivenAddToTheSysLineAndTheVectors)
               "FFFC DEFW FFF8\n"
               "FFFE DEFW FFF6\n");
 }
+
+namespace {
+
+std::string TracedWith(std::int32_t start, const std::vector<std::uint8_t> &bytes, const TraceInput &input)
+{
+    auto state = Program(start, bytes);
+    TraceProgram(*state, input);
+    return Text(*state);
+}
+
+} // namespace
+
+TEST(Tracer, FollowsAHandlerStoredIntoAVectorOfTheMachine)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> install; // at $2000, followed by RTS and the handler at install + 1
+        std::vector<std::int32_t> vectors;
+    };
+    // The handler's address is $2000 + size + 1; each install stores it.
+    auto handlerLow = [](std::size_t size) { return static_cast<std::uint8_t>(0x00 + size + 1); };
+    const std::vector<Case> cases = {
+        {"LDA/STA into the C64's IRQ vector", {0xA9, handlerLow(10), 0x8D, 0x14, 0x03, 0xA9, 0x20, 0x8D, 0x15, 0x03}, {0x0314}},
+        {"LDX/LDY, high half first", {0xA0, 0x20, 0x8C, 0x17, 0x03, 0xA2, handlerLow(10), 0x8E, 0x16, 0x03}, {0x0316}},
+        {"the Atari's VVBLKI", {0xA9, handlerLow(10), 0x8D, 0x22, 0x02, 0xA9, 0x20, 0x8D, 0x23, 0x02}, {0x0222}},
+        {"a zero-page vector", {0xA9, handlerLow(8), 0x85, 0x0A, 0xA9, 0x20, 0x85, 0x0B}, {0x000A}},
+        {"the 6502's own IRQ vector, in RAM outside the range", {0xA9, handlerLow(10), 0x8D, 0xFE, 0xFF, 0xA9, 0x20, 0x8D, 0xFF, 0xFF}, {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::uint8_t> bytes = c.install;
+        bytes.push_back(0x60);                             // RTS
+        bytes.insert(bytes.end(), {0xEE, 0x20, 0xD0, 0x40}); // INC $D020, RTI
+        TraceInput input;
+        input.vectors = c.vectors;
+        const std::string text = TracedWith(0x2000, bytes, input);
+        const std::string handler = Hex4(0x2000 + static_cast<std::int32_t>(c.install.size()) + 1) + " INC $D020\n";
+        EXPECT_NE(text.find(handler), std::string::npos) << c.what << "\n" << text;
+    }
+}
+
+TEST(Tracer, BrkGoesOnPastItsSignatureWhereThereIsABrkHandler)
+{
+    // At $FFF0: BRK, its signature $42, INX, RTS; the handler at $FFF6 is an RTI.
+    const std::vector<std::uint8_t> rom = {0x00, 0x42, 0xE8, 0x60, 0xEA, 0xEA, 0x40, 0xEA, 0xEA, 0xEA,
+                                           0xF6, 0xFF, 0xF0, 0xFF, 0xF6, 0xFF};
+    EXPECT_EQ(Traced(0xFFF0, rom),
+              "FFF0 BRK\n"
+              "FFF1 DEFB $42; B\n"
+              "FFF2 INX\n"
+              "FFF3 RTS\n"
+              "FFF4 DEFB $EA\n"
+              "FFF5 DEFB $EA\n"
+              "FFF6 RTI\n"
+              "FFF7 DEFB $EA\n"
+              "FFF8 DEFB $EA\n"
+              "FFF9 DEFB $EA\n"
+              "FFFA DEFW FFF6\n"
+              "FFFC DEFW FFF0\n"
+              "FFFE DEFW FFF6\n");
+    // Without a handler BRK ends the path, as BASIC's warm start ends the program.
+    EXPECT_EQ(Traced(0xC000, {0x00, 0x42, 0xE8, 0x60}),
+              "C000 BRK\n"
+              "C001 DEFB $42; B\n"
+              "C002 DEFB $E8\n"
+              "C003 DEFB $60; `\n");
+    // A handler installed in the BRK vector opens the way past every BRK.
+    TraceInput input;
+    input.vectors = {0x0316};
+    input.brkVectors = {0x0316};
+    EXPECT_EQ(TracedWith(0xC000, {0xA9, 0x0D, 0x8D, 0x16, 0x03, 0xA9, 0xC0, 0x8D, 0x17, 0x03, 0x00, 0x07, 0x60, 0x40}, input),
+              "C000 LDA #$0D\n"
+              "C002 STA $0316\n"
+              "C005 LDA #$C0\n"
+              "C007 STA $0317\n"
+              "C00A BRK\n"
+              "C00B DEFB $07\n"
+              "C00C RTS\n"
+              "C00D RTI\n");
+}
+
+TEST(Tracer, ABranchWhoseFlagIsKnownGoesOneWay)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> skip; // at $C000, jumping to $C000 + skip size + 3 (past three data bytes)
+    };
+    const std::vector<Case> cases = {
+        {"CLC, BCC", {0x18, 0x90, 0x03}},
+        {"SEC, BCS", {0x38, 0xB0, 0x03}},
+        {"CLV, BVC", {0xB8, 0x50, 0x03}},
+        {"LDA #0, BEQ", {0xA9, 0x00, 0xF0, 0x03}},
+        {"LDX #$80, BMI", {0xA2, 0x80, 0x30, 0x03}},
+        {"LDY #1, BNE", {0xA0, 0x01, 0xD0, 0x03}},
+        {"BEQ, then BNE", {0xAD, 0x12, 0xD0, 0xF0, 0x05, 0xD0, 0x03}},
+        {"LDA #5, CMP #5, BEQ", {0xA9, 0x05, 0xC9, 0x05, 0xF0, 0x03}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::uint8_t> bytes = c.skip;
+        bytes.insert(bytes.end(), {0x4C, 0x00, 0xC0, 0x60}); // JMP $C000 read as code would be wrong
+        const std::string text = Traced(0xC000, bytes);
+        const std::string data = Hex4(0xC000 + static_cast<std::int32_t>(c.skip.size())) + " DEFB $4C; L\n";
+        EXPECT_NE(text.find(data), std::string::npos) << c.what << "\n" << text;
+        EXPECT_NE(text.find(Hex4(0xC000 + static_cast<std::int32_t>(c.skip.size()) + 3) + " RTS\n"), std::string::npos) << c.what << "\n" << text;
+    }
+    // A constant that the code writes over decides nothing: LDY #0 whose operand STY changes.
+    EXPECT_EQ(Traced(0xC000, {0x8C, 0x05, 0xC0, 0xC8, 0xA0, 0x00, 0xF0, 0xF8, 0x60}),
+              "C000 STY $C005\n"
+              "C003 INY\n"
+              "C004 LDY #$00\n"
+              "C006 BEQ $C000\n"
+              "C008 RTS\n");
+}
+
+TEST(Tracer, FollowsRoutinesPushedForRts)
+{
+    // A command number checked against 2, then the routine's address less one pushed from two
+    // tables: the tables are data, each entry + 1 is code.
+    const std::vector<std::uint8_t> bytes = {
+        0xC9, 0x02,       // C000 CMP #2
+        0xB0, 0x09,       // C002 BCS $C00D
+        0xAA,             // C004 TAX
+        0xBD, 0x14, 0xC0, // C005 LDA $C014,X  highs
+        0x48,             // C008 PHA
+        0xBD, 0x12, 0xC0, // C009 LDA $C012,X  lows
+        0x48,             // C00C PHA
+        0x60,             // C00D RTS
+        0xE8, 0x60,       // C00E INX, RTS
+        0xC8, 0x60,       // C010 INY, RTS
+        0x0D, 0x0F,       // C012 lows of $C00E - 1 and $C010 - 1
+        0xC0, 0xC0,       // C014 highs
+    };
+    auto state = Program(0xC000, bytes);
+    const TraceFindings findings = TraceProgram(*state, {});
+    EXPECT_EQ(Text(*state).substr(Text(*state).find("C00E")),
+              "C00E INX\n"
+              "C00F RTS\n"
+              "C010 INY\n"
+              "C011 RTS\n"
+              "C012 DEFB $0D\n"
+              "C013 DEFB $0F\n"
+              "C014 DEFB $C0\n"
+              "C015 DEFB $C0\n");
+    ASSERT_EQ(findings.splitTables.size(), 1u);
+    EXPECT_EQ(findings.splitTables[0].low, 0xC012);
+    EXPECT_EQ(findings.splitTables[0].high, 0xC014);
+    EXPECT_EQ(findings.splitTables[0].count, 2);
+    EXPECT_EQ(findings.splitTables[0].bias, 1);
+}

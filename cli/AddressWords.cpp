@@ -1,0 +1,34 @@
+#include "AddressWords.h"
+
+std::vector<std::uint16_t> KnownAddressWords(const ProgramState &state, const TraceInput &input,
+                                             const TraceFindings &findings, const MarksFile &given,
+                                             const std::vector<std::pair<MarkKind, std::int32_t>> &marks)
+{
+    std::vector<std::uint16_t> words;
+    const auto add = [&words](std::int32_t address) {
+        if (address >= 0 && address <= 0xFFFF)
+            words.push_back(static_cast<std::uint16_t>(address));
+    };
+    for (const TraceWordTable &table : findings.wordTables)
+        for (std::int32_t i = 0; i < table.count; ++i)
+            add(table.start + 2 * i);
+    for (const TraceCodePointer &pointer : findings.codePointers)
+        if (pointer.high == pointer.low + 1)
+            add(pointer.low);
+    for (const std::int32_t vector : input.vectors)
+        add(vector);
+    for (const std::int32_t vector : {0xFFFA, 0xFFFC, 0xFFFE})
+        add(vector);
+    const BasicStart basic = FindBasicStart(state);
+    if (basic.found)
+        for (const std::int32_t line : basic.lineStarts)
+            add(line); // the link to the next line; the line number after it is a number
+    for (const MarksRange &range : given.marks)
+        if (range.kind == MarkKind::Word)
+            for (std::int32_t address = range.first; address <= range.last; address += 2)
+                add(address);
+    for (const auto &[kind, address] : marks)
+        if (kind == MarkKind::Word)
+            add(address);
+    return words;
+}

@@ -1,0 +1,37 @@
+#include "NameWidths.h"
+
+#include "OpcodeTable.h"
+
+#include <algorithm>
+
+bool IsSizeSymbol(std::string_view name)
+{
+    return name.size() > 8 && name.starts_with("__") && name.ends_with("SIZE__");
+}
+
+const std::uint8_t *ZeroPageUses()
+{
+    static const std::array<std::uint8_t, 258> uses = [] {
+        std::array<std::uint8_t, 258> all{}; // the byte and the word template: no address
+        for (std::size_t opcode = 0; opcode < 256; ++opcode) {
+            const OpcodeEntry &entry = OpcodeTable[opcode];
+            const AddressingMode mode = entry.mode;
+            const bool jump = std::string_view(entry.mnemonic) == "JMP" || std::string_view(entry.mnemonic) == "JSR";
+            if (mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == IndexedIndirectX ||
+                mode == IndirectIndexedY || mode == Immediate || mode == Implied || mode == Accumulator ||
+                mode == Relative)
+                all[opcode] = ZeroPageAddressUse; // or no operand below $100 to judge
+            else
+                all[opcode] = jump ? NoAddressUse : AbsoluteAddressUse;
+            if (mode == IndexedIndirectX || mode == IndirectIndexedY)
+                all[opcode] |= PointerUse;
+        }
+        return all;
+    }();
+    return uses.data();
+}
+
+std::size_t CoveredBytes(std::uint16_t address, std::uint16_t size)
+{
+    return std::min<std::size_t>(std::max<std::size_t>(size, 1), static_cast<std::size_t>(AddressSpaceSize - address));
+}

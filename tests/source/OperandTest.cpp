@@ -1,0 +1,125 @@
+// Operands as a reader wants them: a name covers its bytes (`sta CINV+1`, `inc ptr1+1` for a
+// zero-page pointer), sizes are no places, a zero-page name stands only where the value is a
+// zero-page address, and a data word is a label only where it is known to hold an address.
+// Each written for ca65 and compared, and assembled back by all three assemblers.
+
+#include "Assemble.h"
+
+#include "PlatformNames.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<ProgramState> ProgramAt(std::int32_t start, const std::vector<std::uint8_t> &bytes)
+{
+    auto state = std::make_unique<ProgramState>();
+    std::copy(bytes.begin(), bytes.end(), state->addressSpace.begin() + start);
+    state->range = {start, start + static_cast<std::int32_t>(bytes.size())};
+    return state;
+}
+
+// The statements after ".org", the label lines left out.
+std::string Body(const std::string &text)
+{
+    const std::size_t org = text.find(".org $");
+    std::string body = text.substr(text.find('\n', org) + 1);
+    return body;
+}
+
+using OperandSource = SourceFolderTest;
+
+TEST_F(OperandSource, NamesCoverTheirBytesAndStandOnlyForPlaces)
+{
+    const auto state = ProgramAt(0xC000, {
+                                             0x8D, 0x14, 0x03, // sta CINV
+                                             0x8E, 0x15, 0x03, // stx CINV+1: the vector is two bytes
+                                             0xB1, 0x0A,       // lda (ptr1),y: a pointer
+                                             0xE6, 0x0B,       // inc ptr1+1
+                                             0xA5, 0x0D,       // lda $0D: __HEADER_SIZE__ is a size
+                                             0x4C, 0x02, 0x00, // jmp $0002: no place in zero page
+                                             0xAD, 0x02, 0x00, // lda $0002 absolute: a label's name, no place
+                                             0x8D, 0x01, 0x00, // sta R6510 absolute: the machine's register
+                                         });
+    SourceNames names;
+    std::string problem;
+    ASSERT_TRUE(AddSourceName(names, 0x0A, "ptr1", problem));
+    ASSERT_TRUE(AddSourceName(names, 0x02, "sp", problem));
+    ASSERT_TRUE(AddSourceName(names, 0x0D, "__HEADER_SIZE__", problem));
+    ASSERT_TRUE(AddPlatformNames(names, "c64"));
+    const std::string text = SourceText(*state, names, {}, {});
+    EXPECT_EQ(Body(text), "\tsta CINV\n"
+                          "\tstx CINV+1\n"
+                          "\tlda (ptr1),y\n"
+                          "\tinc ptr1+1\n"
+                          "\tlda $0D\n"
+                          "\tjmp $0002\n"
+                          "\n"
+                          "\tlda a:$0002\n"
+                          "\tsta a:R6510\n");
+    EXPECT_EQ(text.find("__HEADER_SIZE__"), std::string::npos);
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*state, names, format, dir, "names with widths");
+}
+
+TEST_F(OperandSource, DataWordsAreLabelsOnlyWhereKnownToBeAddresses)
+{
+    auto state = ProgramAt(0xC000, {0x60, 0x00, 0xC0, 0x02, 0x00, 0x00, 0xC0});
+    SetMark(state->markMap, 0xC001, MarkKind::Word);
+    SetMark(state->markMap, 0xC003, MarkKind::Word);
+    SetMark(state->markMap, 0xC005, MarkKind::Word);
+    SourceNames names;
+    std::string problem;
+    ASSERT_TRUE(AddSourceName(names, 0x02, "sp", problem));
+    SourceOptions options;
+    EXPECT_EQ(Body(SourceText(*state, names, {}, options)), "LC000:\n\trts\n\n\t.word LC000,$0002,LC000\n")
+        << "with nothing known, every word is an address; a zero-page name is none";
+    options.addressWords = std::vector<std::uint16_t>{0xC005};
+    EXPECT_EQ(Body(SourceText(*state, names, {}, options)), "LC000:\n\trts\n\n\t.word $C000,$0002,LC000\n");
+    for (SourceFormat format : AllFormats) {
+        options.format = format;
+        const Assembled assembled = Assemble(format, SourceText(*state, names, {}, options), dir);
+        EXPECT_TRUE(assembled.ok) << assembled.log;
+        EXPECT_EQ(assembled.bytes, RangeBytes(*state)) << SourceFormatName(format);
+    }
+}
+
+TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
+{
+    auto state = ProgramAt(0xC000, {
+                                       0xA9, 0x19, 0xA2, 0xC0, // lda #<LC019 / ldx #>LC019: the string
+                                       0xA9, 0x00, 0x85, 0xFB, // lda #<buffer / sta $FB
+                                       0xA9, 0x40, 0x85, 0xFC, // lda #>buffer / sta $FC
+                                       0xA9, 0x01, 0xA2, 0x00, // 1 is no address
+                                       0xA9, 0x20, 0xA0, 0xD0, // nor a machine's register
+                                       0xA9, 0x01, 0xA2, 0xC0, // nor the middle of an instruction
+                                       0x60,                   // rts
+                                       'H', 'e', 'l', 'l', 'o', 0,
+                                   });
+    for (std::int32_t a = 0xC019; a < 0xC01F; ++a)
+        SetMark(state->markMap, a, MarkKind::Byte);
+    SourceNames names;
+    std::string problem;
+    ASSERT_TRUE(AddSourceName(names, 0x4000, "buffer", problem));
+    ASSERT_TRUE(AddPlatformNames(names, "c64"));
+    EXPECT_EQ(Body(SourceText(*state, names, {}, {})), "\tlda #<LC019\n"
+                                                       "\tldx #>LC019\n"
+                                                       "\tlda #<buffer\n"
+                                                       "\tsta $FB\n"
+                                                       "\tlda #>buffer\n"
+                                                       "\tsta $FC\n"
+                                                       "\tlda #$01\n"
+                                                       "\tldx #$00\n"
+                                                       "\tlda #$20\n"
+                                                       "\tldy #$D0\n"
+                                                       "\tlda #$01\n"
+                                                       "\tldx #$C0\n"
+                                                       "\trts\n\n"
+                                                       "LC019:\n"
+                                                       "\t.byte \"Hello\",$00\n");
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*state, names, format, dir, "address pairs");
+}
+
+} // namespace
