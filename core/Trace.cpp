@@ -97,11 +97,16 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
         }
     }
     MarkAddressTables(t);
+    FollowAddressPairs(t, referenced, true);
     NoteInlineData(t);
     WriteMarks(t, state.markMap);
     auto byLow = [](const auto &a, const auto &b) { return a.low < b.low; };
     std::sort(findings.splitTables.begin(), findings.splitTables.end(), byLow);
     std::sort(findings.codePointers.begin(), findings.codePointers.end(), byLow);
+    // The handler stored into a vector is also a pair of immediate loads.
+    const auto samePlaces = [](const TraceCodePointer &a, const TraceCodePointer &b) { return a.low == b.low && a.high == b.high; };
+    findings.codePointers.erase(std::unique(findings.codePointers.begin(), findings.codePointers.end(), samePlaces),
+                                findings.codePointers.end());
     std::sort(findings.wordTables.begin(), findings.wordTables.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
     std::sort(findings.inlineData.begin(), findings.inlineData.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
     return findings;

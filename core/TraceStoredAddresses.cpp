@@ -30,15 +30,20 @@ bool FollowVectors(Tracer &t)
 // Two immediate loads close together that build an address inside the range, as compilers
 // load a routine's address: A low and X or Y high, X low and Y high, or one register twice,
 // stored to neighbouring addresses.
-bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced)
+bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced, bool record)
 {
     const auto &facts = Facts();
     constexpr int Window = 4; // instructions looked at after the first load
     bool found = false;
-    auto consider = [&](std::int32_t low, std::int32_t high) {
+    // The values and the places of their immediate operands.
+    auto consider = [&](std::uint8_t low, std::int32_t lowAt, std::uint8_t high, std::int32_t highAt) {
         const std::int32_t target = low | high << 8;
-        if (Credible(t, referenced, target))
+        if (record) {
+            if (InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == InstructionStart)
+                t.findings->codePointers.push_back({lowAt, highAt, target, 0});
+        } else if (Credible(t, referenced, target)) {
             found = true;
+        }
     };
     for (std::size_t i = 0; i < t.lists.immediateLoads.size(); ++i) {
         const std::int32_t at = t.lists.immediateLoads[i];
@@ -61,16 +66,16 @@ bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced)
                         facts[ByteAt(t, after)].storesAbsolute) {
                         const std::int32_t secondStore = facts[ByteAt(t, after)].length == 2 ? ByteAt(t, after + 1) : OperandWord(t, after);
                         if (secondStore == firstStore + 1)
-                            consider(firstValue, value);
+                            consider(firstValue, at + 1, value, next + 1);
                         else if (secondStore + 1 == firstStore)
-                            consider(value, firstValue);
+                            consider(value, next + 1, firstValue, at + 1);
                     }
                     break;
                 }
                 if (first.loadRegister < f.loadRegister)
-                    consider(firstValue, value);
+                    consider(firstValue, at + 1, value, next + 1);
                 else
-                    consider(value, firstValue);
+                    consider(value, next + 1, firstValue, at + 1);
                 break;
             }
             if (f.storesAbsolute && firstStore < 0 && (ByteAt(t, next) & 0x03) == (first.loadRegister == 0 ? 1 : first.loadRegister == 1 ? 2 : 0))

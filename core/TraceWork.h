@@ -271,7 +271,8 @@ bool Credible(Tracer &t, const std::vector<bool> &referenced, std::int32_t targe
 
 // TraceStoredAddresses.cpp: addresses the program keeps in its data or builds in its code.
 bool FollowVectors(Tracer &t);
-bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced);
+// With `record`, follows nothing and reports the pairs that build an address of known code.
+bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced, bool record = false);
 void NoteDataWords(Tracer &t);
 bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced);
 bool FollowRoutineTables(Tracer &t);

@@ -145,6 +145,19 @@ TEST(Tracer, FollowsAnAddressBuiltByTwoImmediateLoads)
               "C008 RTS\n"
               "C009 LDX #$00\n"
               "C00B RTS\n");
+    // Both are reported as code pointers by the places of their halves.
+    auto state = Program(0xC000, program);
+    const TraceFindings findings = TraceProgram(*state, {});
+    ASSERT_EQ(findings.codePointers.size(), 1u);
+    EXPECT_EQ(findings.codePointers[0].low, 0xC001);
+    EXPECT_EQ(findings.codePointers[0].high, 0xC003);
+    EXPECT_EQ(findings.codePointers[0].target, 0xC008);
+    auto highFirst = Program(0xC000, {0xA9, 0xC0, 0x85, 0xFC, 0xA9, 0x09, 0x85, 0xFB, 0x60, 0xA2, 0x00, 0x60});
+    const TraceFindings reversed = TraceProgram(*highFirst, {});
+    ASSERT_EQ(reversed.codePointers.size(), 1u);
+    EXPECT_EQ(reversed.codePointers[0].low, 0xC005);
+    EXPECT_EQ(reversed.codePointers[0].high, 0xC001);
+    EXPECT_EQ(reversed.codePointers[0].target, 0xC009);
 }
 
 TEST(Tracer, TakesNoCandidateThatDoesNotDecodeAsPlausibleCode)
