@@ -186,10 +186,41 @@ bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error)
 
 void ApplyMarks(const MarksFile &file, MarkMap &marks)
 {
-    for (const MarksRange &range : file.marks) {
-        const std::int32_t step = range.kind == MarkKind::Word ? 2 : 1;
-        for (std::int32_t address = range.first; address <= range.last; address += step)
-            SetMark(marks, address, range.kind);
+    // The last directive to reach an address decides its mark, as if each were applied in
+    // turn: the directives are gone through from the last, and each address takes its mark
+    // once, those already taken being skipped, so that many ranges over the same addresses
+    // cost no more than the addresses. `nextOpen` leads from an address to the first at or
+    // after it still open (its paths halved as they are followed).
+    std::vector<std::int32_t> nextOpen(AddressSpaceSize + 1);
+    for (std::int32_t address = 0; address <= AddressSpaceSize; ++address)
+        nextOpen[static_cast<std::size_t>(address)] = address;
+    const auto open = [&nextOpen](std::int32_t address) {
+        while (nextOpen[static_cast<std::size_t>(address)] != address) {
+            const std::int32_t next = nextOpen[static_cast<std::size_t>(nextOpen[static_cast<std::size_t>(address)])];
+            nextOpen[static_cast<std::size_t>(address)] = next;
+            address = next;
+        }
+        return address;
+    };
+    const auto markFrom = [&](std::int32_t first, std::int32_t last, MarkKind kind, std::int32_t wordsFrom) {
+        for (std::int32_t address = open(first); address <= last; address = open(address)) {
+            // In a word range the words lie at every second address from its first, each with
+            // its high byte after it.
+            const bool highByte = wordsFrom >= 0 && (address - wordsFrom) % 2 != 0;
+            marks[static_cast<std::size_t>(address)] = highByte ? MarkKind::Byte : kind;
+            nextOpen[static_cast<std::size_t>(address)] = address + 1;
+        }
+    };
+    for (auto range = file.marks.rbegin(); range != file.marks.rend(); ++range) {
+        if (range->kind != MarkKind::Word) {
+            markFrom(range->first, range->last, range->kind, -1);
+            continue;
+        }
+        const std::int32_t lastWord = range->first + (range->last - range->first) / 2 * 2;
+        // A word at $FFFF has its high byte at $0000.
+        if (lastWord == 0xFFFF)
+            markFrom(0, 0, MarkKind::Byte, -1);
+        markFrom(range->first, std::min(lastWord + 1, 0xFFFF), MarkKind::Word, range->first);
     }
 }
 

@@ -8,9 +8,12 @@
 //     ignored, as 64tass matches names), in address order;
 //   - the first name of an address stays as given, and the source of a small program under
 //     those names is written without a crash.
+// A long input (LongInput.h: megabytes of lines, many names alike but for case, one name of
+// megabytes) is also read and written in time and memory in proportion to its size.
 
 #include "FuzzCheck.h"
 #include "LabelFile.h"
+#include "LongInput.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,7 +36,9 @@ std::string Lower(std::string text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char *>(data), size);
+    bool isLong = false;
+    const std::string text = ExpandedInput(data, size, isLong);
+    const LongInputBudget budget{text.size()};
     SourceNames names;
     std::string problem;
     FUZZ_CHECK(AddSourceName(names, 0x0801, "given", problem), "a plain name is taken");
@@ -44,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(line >= 1 && line <= static_cast<long>(std::count(text.begin(), text.end(), '\n') + 1),
                    "the line number lies within the text");
         FUZZ_CHECK(names.entries.size() == 1, "a refused file adds nothing");
+        if (isLong)
+            budget.Check();
         return 0;
     }
     for (const SourceName &entry : names.entries) {
@@ -77,6 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         SourceOptions options;
         options.format = format;
         FUZZ_CHECK(!SourceText(*state, names, {}, options).empty(), "source is written");
+    }
+    if (isLong) {
+        // The names in a program of their own, every one of them used.
+        auto whole = std::make_unique<ProgramState>();
+        whole->range = {0, AddressSpaceSize};
+        FUZZ_CHECK(!SourceText(*whole, names, {}, SourceOptions{}).empty(), "source of the full image is written");
+        budget.Check();
     }
     return 0;
 }

@@ -1,8 +1,11 @@
 // Fuzz target for the marks-file reader: any text is read without a crash, a refusal names the
 // file and a line, and what is accepted saves and reads back the same: the same marks over the
 // whole address space, the same labels, remarks and entries, and the same saved text again.
+// A long input (LongInput.h: megabytes of directives, of ranges over the same addresses, of
+// labels) is also read, applied and saved in time and memory in proportion to its size.
 
 #include "FuzzCheck.h"
+#include "LongInput.h"
 #include "MarksFile.h"
 
 #include <algorithm>
@@ -23,11 +26,15 @@ std::vector<std::int32_t> Distinct(std::vector<std::int32_t> entries)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char *>(data), size);
+    bool isLong = false;
+    const std::string text = ExpandedInput(data, size, isLong);
+    const LongInputBudget budget{text.size()};
     MarksFile file;
     std::string error;
     if (!ParseMarks(text, "in.marks", file, error)) {
         FUZZ_CHECK(error.rfind("in.marks:", 0) == 0 && error.size() > 10, "a bad line names the file and its line");
+        if (isLong)
+            budget.Check();
         return 0;
     }
     static auto marks = std::make_unique<MarkMap>();
@@ -52,5 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(remarks[i].address == remarksAgain[i].address && remarks[i].text == remarksAgain[i].text, "the same remarks");
     FUZZ_CHECK(Distinct(file.entries) == Distinct(again.entries), "the same entries");
     FUZZ_CHECK(MarksText(*readBack, everything, again) == saved, "saving again gives the same text");
+    if (isLong)
+        budget.Check();
     return 0;
 }

@@ -175,6 +175,31 @@ TEST(MarksFile, ManyLabelsAreReadAndATakenNameIsFoundAmongThem)
     EXPECT_EQ(file.labels.size(), 0x10000u + 2);
 }
 
+// The marks of many directives, however they overlap, are those of each applied in turn by
+// the mark command, as the window would; words ending at the top of memory included.
+TEST(MarksFile, DirectivesMarkAsTheMarkCommandAppliedInTurn)
+{
+    std::mt19937 random(1981);
+    for (int round = 0; round < 200; ++round) {
+        MarksFile file;
+        const int count = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            const auto kind = static_cast<MarkKind>(random() % 3);
+            const bool nearTop = random() % 3 == 0;
+            const std::int32_t first = nearTop ? 0xFFF0 + static_cast<std::int32_t>(random() % 16) : static_cast<std::int32_t>(random() % 0x100);
+            const std::int32_t last = std::min<std::int32_t>(0xFFFF, first + static_cast<std::int32_t>(random() % 24));
+            file.marks.push_back({kind, first, last});
+        }
+        auto applied = std::make_unique<MarkMap>();
+        auto expected = std::make_unique<MarkMap>();
+        ApplyMarks(file, *applied);
+        for (const MarksRange &range : file.marks)
+            for (std::int32_t address = range.first; address <= range.last; address += range.kind == MarkKind::Word ? 2 : 1)
+                SetMark(*expected, address, range.kind);
+        ASSERT_TRUE(*applied == *expected) << "round " << round;
+    }
+}
+
 namespace {
 
 struct Folder {

@@ -1,0 +1,95 @@
+// Names in numbers that once took time in the square of their count or memory by the longest
+// name times the lines: a label file of 65,536 names alike but for case, one name at 65,536
+// addresses, and one name of ten megabytes, each read and written as ca65 source of a full
+// 64 KiB image. The goal: well under a second each, and memory a small multiple of the file.
+// Memory is counted by fuzz/CountedMemory.cpp: the most held at once.
+
+#include "CountedMemory.h"
+#include "LabelFile.h"
+#include "SourceWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// "al C:hhhh .name" for every address, the name's letters in upper or lower case by the bits
+// of the address: 65,536 names that 64tass and the writer take for one.
+std::string NamesAlikeButForCase()
+{
+    std::string text;
+    char line[32];
+    for (unsigned address = 0; address < 0x10000; ++address) {
+        std::snprintf(line, sizeof line, "al C:%04X .", address);
+        text += line;
+        for (unsigned bit = 0; bit < 8; ++bit)
+            text += (address >> bit & 1) ? "LABEL_AB"[bit] : "label_ab"[bit];
+        text += '\n';
+    }
+    return text;
+}
+
+std::string OneNameAtEveryAddress()
+{
+    std::string text;
+    char line[32];
+    for (unsigned address = 0; address < 0x10000; ++address) {
+        std::snprintf(line, sizeof line, "counter = $%04X\n", address);
+        text += line;
+    }
+    return text;
+}
+
+std::string OneLongName()
+{
+    return "al C:C000 ." + std::string(10u << 20, 'n') + "\n";
+}
+
+// A full image of JMPs to $C000, where the long name and every other one lies, so the names
+// are written in the operands as well as at their labels.
+std::unique_ptr<ProgramState> FullImage()
+{
+    auto state = std::make_unique<ProgramState>();
+    for (std::size_t address = 0; address + 2 < state->addressSpace.size(); address += 3) {
+        state->addressSpace[address] = 0x4C;
+        state->addressSpace[address + 1] = static_cast<std::uint8_t>(address * 7);
+        state->addressSpace[address + 2] = static_cast<std::uint8_t>(address * 13 >> 3);
+    }
+    state->range = {0, AddressSpaceSize};
+    return state;
+}
+
+void BM_LabelFileToSource(benchmark::State &bench, std::string (*make)())
+{
+    const std::string file = make();
+    const auto state = FullImage();
+    std::string text;
+    long long peakOfRun = 0;
+    for (auto _ : bench) {
+        ResetPeakMemory();
+        const long long before = HeldMemoryBytes();
+        SourceNames names;
+        std::string message;
+        if (!ParseLabelText(file, "bench.lbl", names, message)) {
+            bench.SkipWithError(message.c_str());
+            return;
+        }
+        WriteSourceText(*state, names, {}, SourceOptions{}, text);
+        benchmark::DoNotOptimize(text.data());
+        peakOfRun = PeakMemoryBytes() - before;
+    }
+    bench.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+    bench.counters["source_MB"] = static_cast<double>(text.size()) / 1e6;
+    bench.counters["peak_MB"] = static_cast<double>(peakOfRun) / 1e6;
+    bench.counters["peak_per_file_byte"] = static_cast<double>(peakOfRun) / static_cast<double>(file.size());
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_LabelFileToSource, NamesAlikeButForCase, NamesAlikeButForCase)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelFileToSource, OneNameAtEveryAddress, OneNameAtEveryAddress)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelFileToSource, OneLongName, OneLongName)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
