@@ -90,6 +90,7 @@ struct AssemblerTable {
     const char *labelSuffix;
     const char *byteDirective;
     const char *wordDirective;
+    const char *wordSeparator; // between the words of a list
     const char *fillDirective; // followed by the count and the value
     // The directive of a string in each character set, and the lines at the top that make the
     // assembler translate a literal's characters into that set (nullptr where it needs none).
@@ -207,6 +208,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .labelSuffix = ":",
      .byteDirective = ".byte",
      .wordDirective = ".word",
+     .wordSeparator = ",",
      .fillDirective = ".res",
      .textDirectives = {".byte", ".byte", ".byte"},
      .charsetSetup = {nullptr, Ca65Petscii, nullptr},
@@ -231,6 +233,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .labelSuffix = "",
      .byteDirective = "!byte",
      .wordDirective = "!word",
+     .wordSeparator = ",",
      .fillDirective = "!fill",
      .textDirectives = {"!text", "!pet", "!text"},
      .charsetSetup = {nullptr, nullptr, nullptr},
@@ -255,6 +258,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .labelSuffix = "",
      .byteDirective = ".byte",
      .wordDirective = ".word",
+     .wordSeparator = ",",
      .fillDirective = ".fill",
      .textDirectives = {".text", ".text", ".text"},
      .charsetSetup = {nullptr, Tass64Petscii, nullptr},
@@ -274,7 +278,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     // pass, and refuses it as no byte once that has moved the label past zero page; taken as
     // its low byte, `<[L00FE+1]`, the operand is a byte on every pass, of the right value on
     // the last. A label is any name in the first column. It reads "/*" even inside a string as
-    // the start of a comment that runs on to its "*/".
+    // the start of a comment that runs on to its "*/". Right after a comma in a list of words it
+    // reads x, y or sp, alone or before "_", as an index register, whatever the case: a blank
+    // after the comma keeps them names.
     {.name = "dasm",
      .assembleComment = "; dasm FILE -f3 -oOUT, or for a PRG with its load address first dasm FILE -f1 -oOUT.prg",
      .linkerConfig = false,
@@ -284,6 +290,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .labelSuffix = "",
      .byteDirective = ".byte",
      .wordDirective = ".word",
+     .wordSeparator = ", ",
      .fillDirective = "ds.b",
      .textDirectives = {".byte", ".byte", ".byte"},
      .charsetSetup = {nullptr, nullptr, nullptr},
@@ -313,6 +320,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .labelSuffix = ":",
      .byteDirective = ".byt",
      .wordDirective = ".word",
+     .wordSeparator = ",",
      .fillDirective = ".dsb",
      .textDirectives = {".aasc", ".aasc", ".aasc"},
      .charsetSetup = {nullptr, nullptr, nullptr},
@@ -1300,7 +1308,7 @@ char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
         out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
         const WalkedItem *word = &item;
         for (std::size_t i = 0; i < ItemsCovered(item); ++i, ++word) {
-            *out++ = i == 0 ? ' ' : ',';
+            out = i == 0 ? Put(out, " ") : Put(out, plan.table.wordSeparator);
             out = PutWordOperand(plan, out, *word);
         }
         return out;

@@ -1,7 +1,7 @@
 // Names the writer gives out must be names to the real assembler: every word of one to three
 // letters and each assembler's documented functions, operators, registers and keywords, in
 // every case, is made valid by the writer's rules and then written as a label of an
-// instruction, as a zero-page address and as a constant, the way the writer writes each; the
+// instruction (and in a list of words), as a zero-page address and as a constant, the way the writer writes each; the
 // source must assemble back to exactly the bytes it stands for. Many names go into one source
 // file, and the files are assembled side by side, so the sweep takes seconds.
 //
@@ -27,8 +27,9 @@ struct SweptAssembler {
     // Longer words than three letters that the manual names: functions, operators, types,
     // constants and keywords that stand without a leading "." or "!".
     std::vector<std::string> documentedWords;
-    // Names to one source file: xa holds all of its input at once in a room of fixed size.
-    std::size_t namesPerFile = 16384;
+    // Names to one source file, at seven bytes of code each from $1000: xa holds all of its input
+    // at once in a room of fixed size.
+    std::size_t namesPerFile = 8192;
 };
 
 const SweptAssembler Swept[] = {
@@ -100,6 +101,7 @@ struct Templates {
     std::string zeroPageDefinition, constantDefinition;
     std::vector<std::string> origin; // between the definitions and the code
     std::string labelLine, jumpLine, zeroPageUse, constantUse;
+    std::string wordListLine; // the label twice in a list of words, where ",x" or ",y" could be read as an index
 };
 
 constexpr const char *LabelMark = "qqlabel";
@@ -109,7 +111,7 @@ constexpr const char *ConstantMark = "qqconst";
 Templates TemplatesOf(SourceFormat format)
 {
     auto state = std::make_unique<ProgramState>();
-    const std::uint8_t program[] = {0x4C, 0x00, 0x10, 0xA5, 0x12, 0xAD, 0xBC, 0x0A};
+    const std::uint8_t program[] = {0x4C, 0x00, 0x10, 0xA5, 0x12, 0xAD, 0xBC, 0x0A, 0x00, 0x10, 0x00, 0x10};
     std::copy(std::begin(program), std::end(program), state->addressSpace.begin() + 0x1000);
     state->range = {0x1000, 0x10000}; // room for every line the sweep writes
     SourceNames names;
@@ -117,6 +119,8 @@ Templates TemplatesOf(SourceFormat format)
     AddSourceName(names, 0x1000, LabelMark, problem);
     AddSourceName(names, 0x0012, ZeroPageMark, problem);
     AddSourceName(names, 0x0ABC, ConstantMark, problem);
+    SetMark(state->markMap, 0x1008, MarkKind::Word);
+    SetMark(state->markMap, 0x100A, MarkKind::Word);
     SourceOptions options;
     options.format = format;
     std::istringstream source(SourceText(*state, names, {}, options));
@@ -127,6 +131,10 @@ Templates TemplatesOf(SourceFormat format)
         const bool zeroPage = line.find(ZeroPageMark) != std::string::npos;
         const bool constant = line.find(ConstantMark) != std::string::npos;
         const bool label = line.find(LabelMark) != std::string::npos;
+        if (label && line.find(LabelMark) != line.rfind(LabelMark)) {
+            t.wordListLine = line;
+            break;
+        }
         if (stage == 0 && !zeroPage && !constant) {
             t.header.push_back(line);
         } else if (stage <= 1 && (zeroPage || constant)) {
@@ -144,7 +152,6 @@ Templates TemplatesOf(SourceFormat format)
             t.zeroPageUse = line;
         } else if (constant) {
             t.constantUse = line;
-            break;
         }
     }
     return t;
@@ -199,8 +206,10 @@ SweepFile MakeFile(const Templates &t, Role role, std::vector<std::string> names
         if (role == Role::Label) {
             add(Replace(t.labelLine, LabelMark, name), i + 1);
             add(Replace(t.jumpLine, LabelMark, name), i + 1);
+            add(Replace(Replace(t.wordListLine, LabelMark, name), LabelMark, name), i + 1);
             const unsigned address = 0x1000 + static_cast<unsigned>(offset);
-            file.bytes += {'\x4C', static_cast<char>(address & 0xFF), static_cast<char>(address >> 8)};
+            const char low = static_cast<char>(address & 0xFF), high = static_cast<char>(address >> 8);
+            file.bytes += {'\x4C', low, high, low, high, low, high};
         } else if (role == Role::ZeroPage) {
             add(Replace(t.zeroPageUse, ZeroPageMark, name), i + 1);
             file.bytes += {'\xA5', static_cast<char>(i & 0xFF)};
