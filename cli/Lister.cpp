@@ -454,6 +454,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.headerComments = read.headerComments;
         sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
         sourceOptions.addressWords = std::move(addressWords);
+        sourceOptions.crossReferences = true;
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);

@@ -3,6 +3,7 @@
 #include "HexText.h"
 #include "OpcodeTable.h"
 #include "AddressPairs.h"
+#include "CrossReferences.h"
 #include "NameWidths.h"
 #include "SourceData.h"
 #include "SourceItems.h"
@@ -721,6 +722,9 @@ struct SourcePlan {
     std::unique_ptr<std::uint32_t[]> remarkIndex{};
     std::vector<SourceName> names{};
     std::vector<std::uint16_t> covered{}; // per name, the bytes it covers outside the range
+    bool crossReferences = false;
+    CrossReferences references{};
+    std::vector<std::int32_t> referrers{}; // room for the references of one item as it is written
     // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
     std::array<PointerCover, 256> pointerCover{};
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
@@ -1322,10 +1326,85 @@ char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
 
 // An item with whatever the quick way leaves out: a name for its label, a statement of data,
 // a comment of its bytes, its instruction or a remark.
-char *PutItemInFull(const StatementView &view, const SourcePlan &plan, char *out, const WalkedItem &item,
+// The instruction's mnemonic as the assembler spells it, from its statement's template.
+std::string_view MnemonicText(const SourcePlan &plan, const WalkedItem &item)
+{
+    const StatementTemplate &t = plan.templates[item.statementTemplate];
+    const std::string_view head(t.heads[0] + 1, t.headLengths[0] - 1U);
+    return head.substr(0, head.find(' '));
+}
+
+bool IsCode(const WalkedItem &item)
+{
+    return item.statement == Statement::Instruction || item.statement == Statement::OpcodeData ||
+           item.statement == Statement::LowHalf || item.statement == Statement::HighHalf;
+}
+
+// Whether a comment of who refers to it goes above the item: an item of code that some
+// instruction refers into.
+bool HasCrossReferences(const SourcePlan &plan, const WalkedItem &item)
+{
+    return plan.crossReferences && IsCode(item) &&
+           plan.references.last[static_cast<std::size_t>(item.address - plan.start)] >= 0;
+}
+
+// The room the comment of who refers to the item takes at most.
+std::size_t CrossReferenceRoom(const SourcePlan &plan, const WalkedItem &item)
+{
+    std::size_t count = 0;
+    for (std::int32_t i = plan.references.last[static_cast<std::size_t>(item.address - plan.start)]; i >= 0;
+         i = plan.references.previous[static_cast<std::size_t>(i)])
+        ++count;
+    return 16 * count + 16;
+}
+
+// "; jsr from $0816 $0A40, jmp from $09CE" above a label of code: the references by their
+// mnemonics in the order they first come, each place by its address, lines wrapped.
+char *PutCrossReferenceLines(SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    constexpr std::ptrdiff_t Wrap = 96;
+    std::vector<std::int32_t> &referrers = plan.referrers;
+    ReferencesTo(plan.references, item.address, referrers);
+    const WalkedItem *const items = plan.items.get();
+    char *line = out;
+    out = Put(out, ";");
+    for (std::size_t i = 0; i < referrers.size(); ++i) {
+        if (referrers[i] < 0)
+            continue;
+        const std::string_view mnemonic = MnemonicText(plan, items[referrers[i]]);
+        if (out - line + static_cast<std::ptrdiff_t>(mnemonic.size()) + 12 > Wrap) {
+            *out++ = '\n';
+            line = out;
+            *out++ = ';';
+        } else if (i != 0 && out - line > 1) {
+            *out++ = ',';
+        }
+        *out++ = ' ';
+        out = Put(out, mnemonic);
+        out = Put(out, " from");
+        for (std::size_t j = i; j < referrers.size(); ++j) {
+            if (referrers[j] < 0 || MnemonicText(plan, items[referrers[j]]) != mnemonic)
+                continue;
+            if (out - line + 6 > Wrap) {
+                *out++ = '\n';
+                line = out;
+                *out++ = ';';
+            }
+            out = Put(out, " $");
+            out = PutHex4(out, items[referrers[j]].address);
+            referrers[j] = -1;
+        }
+    }
+    *out++ = '\n';
+    return out;
+}
+
+char *PutItemInFull(const StatementView &view, SourcePlan &plan, char *out, const WalkedItem &item,
                     const std::string *remark, bool includeBytes)
 {
     const bool group = item.statement >= Statement::Bytes;
+    if (HasCrossReferences(plan, item))
+        out = PutCrossReferenceLines(plan, out, item);
     if (view.places[item.address] & NamedItem) {
         out = Put(out, NameAt(plan, item.address));
         out = Put(out, plan.table.labelSuffix);
@@ -1452,6 +1531,10 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
     PlaceNames(plan, given, remarks, options.format);
+    plan.crossReferences = options.crossReferences;
+    if (plan.crossReferences)
+        FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
+    const std::int32_t *const references = plan.references.last.data();
     plan.charset = options.charset;
 
     text.clear();
@@ -1494,7 +1577,10 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             // its own that needs no analysis; the item after the last is no data.
             const Statement statement = item->statement;
             const bool alone = statement < Statement::Byte || item[1].statement != statement;
-            if (!(place & (NamedItem | HasRemark | LongOperand)) && statement < quickBelow && alone) [[likely]] {
+            // An item that instructions refer into takes the full way, for the comment above it.
+            const bool referenced = plan.crossReferences && references[item->address - plan.start] >= 0;
+            if (!(place & (NamedItem | HasRemark | LongOperand)) && statement < quickBelow && alone && !referenced)
+                [[likely]] {
                 out = PutLabelLine(view, out, *item);
                 if (item->statement != Statement::OpcodeData) {
                     out = PutStatement(view, plan, out, *item);
@@ -1520,7 +1606,9 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                 const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item->address]].text : nullptr;
                 used = static_cast<std::size_t>(out - base);
                 const std::size_t remarkSize = remark != nullptr ? remark->size() : 0;
-                out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + remarkSize + NamesSize(plan, *item));
+                const std::size_t referenceRoom = HasCrossReferences(plan, *item) ? CrossReferenceRoom(plan, *item) : 0;
+                out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + remarkSize + NamesSize(plan, *item) +
+                               referenceRoom);
                 out = PutItemInFull(view, plan, out, *item, remark, options.includeBytes);
                 item += ItemsCovered(*item);
             }

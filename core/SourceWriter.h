@@ -31,6 +31,9 @@ using SourceRemarks = std::vector<SourceRemark>;
 struct SourceOptions {
     SourceFormat format = SourceFormat::Ca65;
     bool includeBytes = false; // "; C000 A9 00" after each statement
+    // Above each label of code, who refers to it: "; jsr from $0816 $0A40, jmp from $09CE". The
+    // lister always asks for them; they cost most where every instruction is a label.
+    bool crossReferences = false;
     // Comment lines after the CPU line, each as "; " and the text: how the file was read, whose
     // names the source uses.
     std::vector<std::string> headerComments;

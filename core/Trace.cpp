@@ -90,11 +90,13 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
         progress = FollowAddressPairs(t, referenced) || progress;
         progress = FollowStoredAddresses(t, referenced) || progress;
         progress = FollowRoutineTables(t) || progress;
-        progress = FollowDispatches(t) || progress;
+        progress = FollowDispatches(t, false) || progress;
         if (RecheckDecisions(t)) {
             FollowReturningCalls(t, 0);
             progress = true;
         }
+        if (!progress)
+            progress = FollowDispatches(t, true);
     }
     MarkAddressTables(t);
     FollowAddressPairs(t, referenced, true);

@@ -5,6 +5,8 @@
 
 #include "TraceWork.h"
 
+#include <algorithm>
+
 namespace trace {
 
 namespace {
@@ -55,13 +57,33 @@ bool FollowTable(Tracer &t, std::int32_t low, std::int32_t high, int count, int 
     int first = 0;
     while (first < 2 && first < count && (isCode(low + first * step) || isCode(high + first * step)))
         ++first;
+    // Without a known count, a table ends where the code names another address: the start of
+    // the next table.
+    std::vector<bool> named;
+    if (!known) {
+        named.assign(AddressSpaceSize, false);
+        for (const std::int32_t at : t.lists.dataAccesses)
+            named[static_cast<std::size_t>(OperandWord(t, at))] = true;
+        for (const std::int32_t at : t.lists.indirectJumps)
+            named[static_cast<std::size_t>(OperandWord(t, at))] = true;
+    }
     int taken = 0;
     for (int i = first; i < count; ++i) {
         const std::int32_t lowAt = low + i * step;
         const std::int32_t highAt = high + i * step;
-        if (!FreeBytes(t, lowAt, 1) || !FreeBytes(t, highAt, 1))
+        if (!known && i > first && (named[static_cast<std::size_t>(lowAt & 0xFFFF)] || named[static_cast<std::size_t>(highAt & 0xFFFF)]))
             break;
         const std::int32_t target = ((ByteAt(t, lowAt) | ByteAt(t, highAt) << 8) + bias) & 0xFFFF;
+        // An entry already taken as a word of code (the vector a JMP (vector) names) belongs
+        // to the table too.
+        const bool claimedWord = words && InRange(t, lowAt) && t.claim[static_cast<std::size_t>(lowAt)] == DataWord &&
+                                 InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == InstructionStart;
+        if (claimedWord) {
+            ++taken;
+            continue;
+        }
+        if (!FreeBytes(t, lowAt, 1) || !FreeBytes(t, highAt, 1))
+            break;
         if (!InRange(t, target))
             break;
         if (known) {
@@ -108,6 +130,11 @@ bool Follow(Tracer &t, const Dispatch &d)
         t.findings->codePointers.push_back({vector, vector + 1, target, 0});
         return true;
     }
+    if (d.kind == DispatchPickedTable) {
+        // The value stored is the vector's low byte: a bound on it bounds the table.
+        const int count = d.low.limit > 0 ? std::max(0, (d.low.limit - (d.vector & 0xFF) + 1) / 2) : 0;
+        return FollowTable(t, d.vector, d.vector + 1, count, 0);
+    }
     if (d.low.constant >= 0 && d.high.constant >= 0) {
         const std::int32_t target = ((d.low.constant | d.high.constant << 8) + bias) & 0xFFFF;
         if (!InRange(t, target))
@@ -142,17 +169,43 @@ void FollowBrksPast(Tracer &t)
     t.brks.clear();
 }
 
-bool FollowDispatches(Tracer &t)
+namespace {
+
+// A table whose length only the plausibility of its entries gives: taken once nothing else is
+// left to find, so that the code naming the next table is known by then.
+bool OpenEnded(const Dispatch &d)
+{
+    if (d.kind == DispatchPickedTable)
+        return d.low.limit <= 0;
+    return d.low.constant < 0 && d.low.table >= 0 && EntriesBelow(d.low, d.high.table == d.low.table + 1) == 0;
+}
+
+} // namespace
+
+bool FollowDispatches(Tracer &t, bool openEnded)
 {
     bool found = false;
     // By index: following one may note more.
     for (; t.dispatchesDone < t.dispatches.size(); ++t.dispatchesDone) {
         const Dispatch d = t.dispatches[t.dispatchesDone];
+        if (OpenEnded(d)) {
+            t.openEnded.push_back(d);
+            continue;
+        }
         if (Follow(t, d)) {
             found = true;
             FollowReturningCalls(t, 0);
         }
     }
+    if (!openEnded || found)
+        return found;
+    const std::vector<Dispatch> waiting = std::move(t.openEnded);
+    t.openEnded.clear();
+    for (const Dispatch &d : waiting)
+        if (Follow(t, d)) {
+            found = true;
+            FollowReturningCalls(t, 0);
+        }
     return found;
 }
 

@@ -268,12 +268,15 @@ void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at)
             note(DispatchIndirect, *low, *high, vector);
             return;
         }
-        // The vector picked by a store into the JMP's own operand.
+        // The vector picked by a store into the JMP's own operand: one of a table of them,
+        // which starts where the operand points, where the value stored is not known.
         const KnownValue *pickLow = Stored(state, at + 1);
         const KnownValue *pickHigh = Stored(state, at + 2);
         if (pickLow != nullptr && pickLow->constant >= 0) {
             const std::int32_t picked = pickLow->constant | (pickHigh != nullptr && pickHigh->constant >= 0 ? pickHigh->constant : vector >> 8) << 8;
             t.dispatches.push_back({DispatchPicked, at, *pickLow, pickHigh != nullptr ? *pickHigh : KnownValue{}, picked});
+        } else if (pickLow != nullptr && pickHigh == nullptr) {
+            t.dispatches.push_back({DispatchPickedTable, at, *pickLow, KnownValue{}, vector});
         }
         return;
     }

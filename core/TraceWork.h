@@ -123,6 +123,7 @@ enum DispatchKind : std::uint8_t {
     DispatchOperand,  // JMP or JSR whose operand was stored
     DispatchIndirect, // JMP (vector) whose vector was stored
     DispatchPicked,   // JMP (vector) whose own operand was stored: `vector` names the one picked
+    DispatchPickedTable, // ... stored with a value not known: `vector` is the first of a table of them
     DispatchVector,   // a handler stored into the machine's vector `vector`
 };
 
@@ -206,6 +207,7 @@ struct Tracer {
     std::vector<std::int32_t> brks;
     std::vector<Dispatch> dispatches;
     std::size_t dispatchesDone = 0;
+    std::vector<Dispatch> openEnded; // tables of no known length, waiting (see FollowDispatches)
     std::vector<InlineFound> inlineData;
     std::vector<Decision> decisions;
     RunScratch scratch;
@@ -291,7 +293,8 @@ bool Knows(const PathState &state);
 bool RecheckDecisions(Tracer &t);
 
 // TraceDispatch.cpp: the addresses of those jumps, and the tables they come from.
-bool FollowDispatches(Tracer &t);
+// With `openEnded`, and where nothing else is found, the tables of no known length too.
+bool FollowDispatches(Tracer &t, bool openEnded);
 void FollowBrksPast(Tracer &t);
 
 // TraceInline.cpp: routines that read the bytes after their call.

@@ -64,7 +64,9 @@ struct LongInputBudget {
     void Check() const
     {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        FUZZ_CHECK(seconds < 5.0 + 1e-6 * static_cast<double>(size), "time in proportion to the input");
+        // Generous for an unoptimised build under sanitizers on a busy machine: 65,536 names
+        // alike took 205 s even optimised while their time grew with the square.
+        FUZZ_CHECK(seconds < 20.0 + 5e-6 * static_cast<double>(size), "time in proportion to the input");
         const long long most = PeakMemoryBytes() - heldBefore;
         FUZZ_CHECK(most < 64LL * static_cast<long long>(size) + (64LL << 20), "memory a small multiple of the input");
     }

@@ -231,6 +231,9 @@ set_user_path 'C:\a b\c;%SystemRoot%\tools;'
 wine "$setup" /S /AllUsers /PATH=yes </dev/null >/dev/null 2>&1 || fail "installing for all users fails"
 check_installed all "$all_folder" "$version"
 check_lister all "$all_folder"
+# Without a mode, the installation there is, is replaced, with its PATH choice.
+wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "installing over the all-users installation fails"
+check_installed all "$all_folder" "$version"
 uninstall "$machine_key\\Kelvane"
 check_removed all "$all_folder"
 [ ! -e "$(unix_path "$all_folder")" ] || fail "all: the folder $all_folder is still there"

@@ -102,6 +102,9 @@ inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names,
     SourceOptions options;
     options.format = format;
     options.includeBytes = includeBytes;
+    // The comments of who refers to each label come with the bytes comment: both are comments
+    // that must leave the statements alone.
+    options.crossReferences = includeBytes;
     options.charset = charset;
     const std::string source = SourceText(state, names, remarks, options);
     const Assembled assembled = Assemble(format, source, dir);

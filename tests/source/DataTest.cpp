@@ -72,7 +72,7 @@ const std::vector<DataCase> &DataCases()
          "\t.byte $03,$00,$00,$00,$00,$00,$00,$00\n"},
         {"words eight to a statement, a new one where the program refers into a word",
          {0xAD, 0x09, 0xC0, 0x4C, 0x00, 0xC0}, Counting(0x10, 24), SourceCharset::Ascii,
-         "LC000:\n\tlda LC008+1\n\tjmp LC000\n\n"
+         "; jmp from $C003\nLC000:\n\tlda LC008+1\n\tjmp LC000\n\n"
          "\t.word $1110\n"
          "LC008:\n"
          "\t.word $1312,$1514,$1716,$1918,$1B1A,$1D1C,$1F1E,$2120\n"
@@ -120,6 +120,7 @@ TEST_F(DataSource, EachRuleOnASmallFixture)
         const auto state = StateOf(c);
         SourceOptions options;
         options.charset = c.charset;
+        options.crossReferences = true;
         const std::string text = SourceText(*state, {}, {}, options);
         const std::size_t body = text.find("\t.org $C000\n");
         ASSERT_NE(body, std::string::npos) << text;

@@ -206,6 +206,7 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
     AddPlatformNames(names, "c64");
     SourceOptions options;
     options.includeBytes = true;
+    options.crossReferences = true;
     const std::string text = SourceText(*state, names, {{0xC006, "again"}}, options);
     EXPECT_EQ(text, "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below\n"
                     "; MEMORY { M: start = $C000, size = $0011, file = %O; } SEGMENTS { CODE: load = M; }\n"
@@ -214,6 +215,7 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
                     "EXTCOL = $D020\n"
                     "\t.segment \"CODE\"\n"
                     "\t.org $C000\n"
+                    "; bne from $C006\n"
                     "LC000:\n"
                     "\tlda EXTCOL                      ; C000 AD 20 D0\n"
                     "\tsta table+1                     ; C003 8D 0A C0\n"
@@ -238,12 +240,12 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
     const std::string dasm = SourceText(*state, names, {}, options);
     EXPECT_NE(dasm.find("\tprocessor 6502\n"), std::string::npos);
     EXPECT_NE(dasm.find("\tlda pointer\n\tlda.w $0012\n"), std::string::npos);
-    EXPECT_NE(dasm.find("\n\torg $C000\nLC000\n"), std::string::npos);
+    EXPECT_NE(dasm.find("\n\torg $C000\n; bne from $C006\nLC000\n"), std::string::npos);
     options.format = SourceFormat::Xa;
     const std::string xa = SourceText(*state, names, {}, options);
     EXPECT_NE(xa.find("\tlda pointer\n\tlda !$0012\n"), std::string::npos);
     EXPECT_NE(xa.find("\t.byt $1A                        ; nop\n"), std::string::npos);
-    EXPECT_NE(xa.find("\n#ifdef PRG\n\t.word $C000\n#endif\n\t* = $C000\nLC000:\n"), std::string::npos);
+    EXPECT_NE(xa.find("\n#ifdef PRG\n\t.word $C000\n#endif\n\t* = $C000\n; bne from $C006\nLC000:\n"), std::string::npos);
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "the reader's program", true);
 }

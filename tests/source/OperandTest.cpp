@@ -8,6 +8,7 @@
 #include "PlatformNames.h"
 
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -120,6 +121,54 @@ TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
                                                        "\t.byte \"Hello\",$00\n");
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "address pairs");
+}
+
+// Above a label of code, every instruction that refers into it, by mnemonic, each by its
+// address, the lines wrapped; the statements the same as without them.
+TEST_F(OperandSource, CrossReferencesNameEveryCallerAndWrap)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes.insert(bytes.end(), {0x20, 0x00, 0xC1}); // jsr $C100
+    bytes.insert(bytes.end(), {0xEE, 0x01, 0xC1});     // inc $C101: into the routine's second byte
+    bytes.insert(bytes.end(), {0x4C, 0x00, 0xC1});     // jmp $C100
+    bytes.resize(0x100, 0xEA);
+    bytes.insert(bytes.end(), {0xA9, 0x00, 0x60});     // $C100: lda #$00 / rts
+    const auto state = ProgramAt(0xC000, bytes);
+    SourceOptions options;
+    options.crossReferences = true;
+    const std::string text = SourceText(*state, {}, {}, options);
+    const std::string label = "\nLC100:\n";
+    const std::size_t at = text.find(label);
+    ASSERT_NE(at, std::string::npos) << text;
+    // The comment lines right above the label.
+    std::size_t from = at;
+    while (from > 0 && text[text.rfind('\n', from - 1) + 1] == ';')
+        from = text.rfind('\n', from - 1);
+    std::istringstream comment(text.substr(from + 1, at - from));
+    std::string line, all;
+    int lines = 0;
+    while (std::getline(comment, line)) {
+        EXPECT_LE(line.size(), 96u) << line;
+        all += line + "\n";
+        ++lines;
+    }
+    EXPECT_GT(lines, 2) << all;
+    EXPECT_EQ(all.rfind("; jsr from $C000 $C003", 0), 0u) << all;
+    for (int i = 0; i < 40; ++i)
+        EXPECT_NE(all.find("$" + Hex4(0xC000 + 3 * i)), std::string::npos) << i << "\n" << all;
+    EXPECT_NE(all.find("inc from $C078"), std::string::npos) << all;
+    EXPECT_NE(all.find("jmp from $C07B"), std::string::npos) << all;
+    options.crossReferences = false;
+    const std::string plain = SourceText(*state, {}, {}, options);
+    std::string stripped;
+    std::istringstream lines2(text);
+    while (std::getline(lines2, line))
+        if (line.rfind(';', 0) != 0)
+            stripped += line + "\n";
+    EXPECT_EQ(Body(stripped), Body(plain));
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*state, {}, format, dir, "cross-references", true);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // file, and the files are assembled side by side, so the sweep takes seconds.
 //
 // One row per assembler: its format and the words its manual documents beyond the short ones.
+// The lines of each use are the writer's own, taken from the source of a small program, so a
+// new assembler needs only its row here and its commands in Assemble.h.
 
 #include "Assemble.h"
 
@@ -24,8 +26,8 @@ namespace {
 
 struct SweptAssembler {
     SourceFormat format;
-    // Longer words than three letters that the manual names: functions, operators, types,
-    // constants and keywords that stand without a leading "." or "!".
+    // Words that the manual names: functions, operators, types, constants and keywords that
+    // stand without a leading "." or "!", and the directives, which do not, as words alone.
     std::vector<std::string> documentedWords;
     // Names to one source file, at seven bytes of code each from $1000: xa holds all of its input
     // at once in a room of fixed size.
@@ -39,14 +41,31 @@ const SweptAssembler Swept[] = {
     {SourceFormat::Ca65, {"near", "far", "abs", "zeropage", "absolute", "direct", "long", "dword"}},
     {SourceFormat::Acme,
      {"is_number", "is_list", "is_string", "len", "sin", "cos", "tan", "arcsin", "arccos", "arctan", "address", "addr", "int",
-      "float", "not", "div", "mod", "asl", "lsl", "asr", "lsr", "and", "xor", "or", "else", "eor"}},
+      "float", "not", "div", "mod", "asl", "lsl", "asr", "lsr", "and", "xor", "or", "else", "eor",
+      // its pseudo opcodes, without their "!"
+     "address", "al", "align", "as", "be", "binary", "cbm", "convtab", "cpu", "do", "endoffile", "error", "fill",
+     "for", "hex", "if", "ifdef", "ifndef", "initmem", "le", "macro", "pet", "pseudopc", "raw", "realpc", "rl", "rs",
+     "scr", "scrxor", "serious", "set", "skip", "source", "subzone", "symbollist", "text", "to", "warn", "while",
+     "xor", "zone", "byte", "word"}},
     {SourceFormat::Tass64,
      {"abs",   "acos",  "addr",  "all",   "any",   "asin",  "atan",  "atan2", "binary", "byte", "cbrt", "ceil",
       "char",  "cos",   "cosh",  "deg",   "dint",  "dword", "exp",   "floor", "format", "frac", "hypot", "len",
       "lint",  "log",   "log10", "long",  "pow",   "rad",   "random", "range", "repr",  "round", "rta",  "sign",
       "sin",   "sinh",  "sint",  "size",  "sort",  "sqrt",  "tan",   "tanh",  "trunc", "word", "address", "bits",
       "bool",  "bytes", "code",  "dict",  "float", "gap",   "int",   "list",  "str",   "tuple", "type", "true",
-      "false", "pi",    "in",    "x"}},
+      "false", "pi",    "in",    "x",
+      // its directives, without their "."
+     "addr", "al", "align", "as", "assert", "autsiz", "bend", "bfor", "binary", "binclude", "block", "break",
+     "breakif", "brept", "bwhile", "byte", "case", "cdef", "cerror", "char", "check", "comment", "continue",
+     "continueif", "cpu", "cwarn", "databank", "default", "dint", "dpage", "dsection", "dstruct", "dunion", "dword",
+     "edef", "else", "elsif", "enc", "encode", "end", "endblock", "endc", "endcomment", "endencode", "endf",
+     "endfor", "endfunction", "endif", "endlogical", "endm", "endmacro", "endn", "endnamespace", "endp", "endpage",
+     "endproc", "endrept", "ends", "endsection", "endsegment", "endstruct", "endswitch", "endu", "endunion", "endv",
+     "endvirtual", "endweak", "endwhile", "endwith", "eor", "error", "fi", "fill", "for", "function", "goto", "here",
+     "hidemac", "if", "ifeq", "ifmi", "ifne", "ifpl", "include", "lbl", "lint", "logical", "long", "macro", "mansiz",
+     "namespace", "next", "null", "offs", "option", "page", "pend", "proc", "proff", "pron", "ptext", "rept", "rta",
+     "section", "seed", "segment", "send", "sfunction", "shift", "shiftl", "showmac", "sint", "struct", "switch",
+     "tdef", "text", "union", "var", "virtual", "warn", "weak", "while", "with", "word", "xl", "xs"}},
     // dasm's directives and their forms that stand without a leading "." (a name in the first
     // column is a label, whatever it spells).
     {SourceFormat::Dasm,

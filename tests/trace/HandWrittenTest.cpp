@@ -156,7 +156,7 @@ TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
         {"dispatch", "RTS dispatch: split address-1 tables, a word table", 0, 0},
         {"inline", "text and arguments after JSR", 0, 0},
         {"skips", "CLC/BCC, LDA #0/BEQ, BEQ/BNE, a BIT skip", 0, 0},
-        {"selfmod", "a JMP whose operand is copied in, JMP (zp) from split tables, a JMP (vector) picked", 0, 0},
+        {"selfmod", "a JMP whose operand is copied in, JMP (zp) from split tables, JMP (vector) picked", 0, 0},
     };
     std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
                         "|---|---|---|---|---|---|---|---|---|\n";
@@ -219,7 +219,9 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     EXPECT_EQ(FindingsOf("brk"), "words calls 2 +0\npointer 080E/0813 brkHandler +0\n");
     EXPECT_EQ(FindingsOf("dispatch"), "split lows highs 4 +1\nwords verbs 2 +1\n");
     EXPECT_EQ(FindingsOf("inline"), "inline start 0810-0816 text\ninline 0817 081A-081B\ninline 081C 081F-0824 text\n");
-    // The picked vector is the word at vectors + 2 ($087B).
-    EXPECT_EQ(FindingsOf("selfmod"), "split pointerLows pointerHighs 2 +0\nwords handlers 3 +0\npointer 087B/087C second +0\n");
+    // The handlers end where the code names the vectors; the vector picked is the word at
+    // vectors + 2 ($0899); twice an index below 2 picks one of two routines.
+    EXPECT_EQ(FindingsOf("selfmod"),
+              "split pointerLows pointerHighs 2 +0\nwords handlers 3 +0\nwords routines 2 +0\npointer 0899/089A second +0\n");
     std::filesystem::remove_all(Folder());
 }
