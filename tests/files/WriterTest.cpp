@@ -1,10 +1,12 @@
 #include "ListingWriter.h"
+#include "SystemFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -185,4 +187,37 @@ TEST_F(Writer, NamesOutsideTheAnsiCodePageAreSaved)
     // Saved again, the file is replaced in place and nothing else appears.
     ASSERT_TRUE(Save(name + ".lst", SampleRows(), true));
     EXPECT_EQ(Entries(), std::vector<std::string>{name + ".lst"});
+}
+
+// Files put in place together: where a later one cannot take its name, those already placed
+// get their old contents back (and one that was new goes again), and nothing is left behind.
+TEST_F(Writer, FilesPlacedTogetherAreAllReplacedOrNone)
+{
+    std::ofstream(FsPath(dir + "/old.s"), std::ios::binary) << "old source";
+    std::ofstream(FsPath(dir + "/old.marks"), std::ios::binary) << "old marks";
+    for (const bool firstIsNew : {false, true}) {
+        const std::string first = dir + (firstIsNew ? "/new.s" : "/old.s");
+        std::vector<PreparedFile> files(3);
+        ASSERT_TRUE(PrepareFile(first, "new source", files[0]));
+        ASSERT_TRUE(PrepareFile(dir + "/old.marks", "new marks", files[1]));
+        ASSERT_TRUE(PrepareFile(dir + "/gone", "new third", files[2]));
+        // The third name becomes a folder after its file was written: it cannot be replaced.
+        std::filesystem::create_directory(FsPath(dir + "/gone"));
+        std::filesystem::create_directory(FsPath(dir + "/gone/inside"));
+        std::size_t failed = 99;
+        EXPECT_FALSE(PlacePreparedFiles(files, failed));
+        EXPECT_EQ(failed, 2u);
+        EXPECT_EQ(ReadAll(dir + "/old.s"), "old source");
+        EXPECT_EQ(ReadAll(dir + "/old.marks"), "old marks");
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"gone", "old.marks", "old.s"}));
+        std::filesystem::remove_all(FsPath(dir + "/gone"));
+    }
+    std::vector<PreparedFile> files(2);
+    ASSERT_TRUE(PrepareFile(dir + "/old.s", "new source", files[0]));
+    ASSERT_TRUE(PrepareFile(dir + "/old.marks", "new marks", files[1]));
+    std::size_t failed = 99;
+    EXPECT_TRUE(PlacePreparedFiles(files, failed));
+    EXPECT_EQ(ReadAll(dir + "/old.s"), "new source");
+    EXPECT_EQ(ReadAll(dir + "/old.marks"), "new marks");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"old.marks", "old.s"}));
 }
