@@ -1,6 +1,7 @@
 #include "Lister.h"
 
 #include "AddressWords.h"
+#include "SourceHints.h"
 #include "LabelFile.h"
 #include "Listing.h"
 #include "ListingWriter.h"
@@ -27,7 +28,8 @@ namespace {
 
 constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass] [--bytes] [--start ADDR]\n"
                               "                    [--trace] [--entry ADDR]... [--marks FILE]... [--mark KIND:ADDR]...\n"
-                              "                    [--save-marks FILE] [--labels FILE]... [--platform NAME]\n"
+                              "                    [--save-marks FILE] [--save-labels FILE] [--labels FILE]...\n"
+                              "                    [--platform NAME]\n"
                               "                    [--offset N] [--length N] [--bank N] [-o FILE] FILE\n";
 
 constexpr const char *Help =
@@ -56,6 +58,7 @@ constexpr const char *Help =
     "                     in order; a word mark also marks the next address as byte)\n"
     "  --save-marks FILE  write the marks in force, with the remarks, labels and entries given,\n"
     "                     to FILE as a marks file\n"
+    "  --save-labels FILE write every name in force to FILE as VICE label lines (al C:0810 .name)\n"
     "  --labels FILE      names for addresses, for source: VICE label lines (al C:0801 .name,\n"
     "                     as ld65 -Ln writes them) or NAME = VALUE lines (repeatable)\n"
     "  --platform NAME    built-in names of a machine's hardware registers, ROM routines and\n"
@@ -119,6 +122,7 @@ struct Options {
     std::vector<std::int32_t> entries;
     std::vector<std::string> marksFiles;
     std::optional<std::string> saveMarksName;
+    std::optional<std::string> saveLabelsName;
 };
 
 constexpr const char *AddressRule = "0 to 65535: decimal, $hexadecimal or %binary";
@@ -241,14 +245,16 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (!ParseWholeAddress(text, entry))
                 return usageError("--entry: " + QuotedField(text) + " is no address (" + AddressRule + ")");
             options.entries.push_back(entry);
-        } else if (arg == "--marks" || arg == "--save-marks") {
+        } else if (arg == "--marks" || arg == "--save-marks" || arg == "--save-labels") {
             std::string name;
             if (!value(name) || name.empty())
                 return usageError(arg + " needs a file name");
             if (arg == "--marks")
                 options.marksFiles.push_back(name);
-            else
+            else if (arg == "--save-marks")
                 options.saveMarksName = name;
+            else
+                options.saveLabelsName = name;
         } else if (arg == "-o" || arg == "--output") {
             std::string name;
             if (!value(name) || name.empty())
@@ -327,6 +333,8 @@ bool OutputsClash(const Options &options, std::string &why)
         outputs.push_back({"-o", OutputName(options)});
     if (options.saveMarksName)
         outputs.push_back({"--save-marks", *options.saveMarksName});
+    if (options.saveLabelsName)
+        outputs.push_back({"--save-labels", *options.saveLabelsName});
     std::vector<std::string> inputs = {options.inputPath};
     inputs.insert(inputs.end(), options.marksFiles.begin(), options.marksFiles.end());
     inputs.insert(inputs.end(), options.labelFiles.begin(), options.labelFiles.end());
@@ -397,7 +405,8 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     SourceNames names;
     std::string problem;
     for (const MarksLabel &label : LastLabels(given))
-        AddSourceName(names, label.address, label.name, problem);
+        if (AddSourceName(names, label.address, label.name, problem))
+            names.entries.back().size = static_cast<std::uint16_t>(std::min(label.size, 0xFFFF));
     for (const std::string &path : options.labelFiles) {
         std::string message;
         if (!ReadLabelFile(path, names, message)) {
@@ -439,10 +448,13 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     Listing rows;
     BuildListingRows(*state, rows);
     ApplyRemarks(given, rows, err);
+    WarnLabelsInsideItems(given, rows, state->range, err);
 
     std::vector<OutputFile> files;
     if (options.saveMarksName)
         files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given)});
+    if (options.saveLabelsName)
+        files.push_back({*options.saveLabelsName, ViceLabelText(names)});
     std::string text;
     if (options.source) {
         SourceOptions sourceOptions;
@@ -452,6 +464,8 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
         sourceOptions.addressWords = std::move(addressWords);
         sourceOptions.crossReferences = true;
+        sourceOptions.commentLines = CommentLinesOf(given, rows, err);
+        sourceOptions.textHints = TextHintsOf(given);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);

@@ -38,11 +38,13 @@ void PutPieces(WalkedItem *run, std::size_t runStart, std::size_t from, std::siz
 
 // A run of byte marks, [start, end) with one item per address: text where it reads as text,
 // fills, the rest several bytes to a statement.
-void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const std::uint8_t *image,
-                const std::uint8_t *places, SourceCharset charset)
+void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const DataView &view)
 {
+    const std::uint8_t *const image = view.image;
+    const std::uint8_t *const places = view.places;
+    const SourceCharset charset = view.charset;
     // Most runs of data are short and hold neither.
-    if (end - start < FillAtLeast && !MayHoldText(image, start, end, charset)) {
+    if (view.hints == nullptr && end - start < FillAtLeast && !MayHoldText(image, start, end, charset)) {
         PutPieces(run, start, start, end, Statement::Bytes, image, places);
         return;
     }
@@ -52,6 +54,18 @@ void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const std::
         PutPieces(run, start, plain, to, Statement::Bytes, image, places);
     };
     for (std::size_t at = start; at < end;) {
+        // What a marks file says comes first: text wherever it says so, numbers where it marks bytes.
+        const std::uint8_t hint = view.hints != nullptr ? view.hints[at] : std::uint8_t{NoHint};
+        if (hint != NoHint) {
+            std::size_t hinted = at + 1;
+            while (hinted < end && view.hints[hinted] == hint)
+                ++hinted;
+            flushPlain(at);
+            PutPieces(run, start, at, hinted, hint == TextHint ? Statement::Text : Statement::Bytes, image, places);
+            at = plain = hinted;
+            besideText = hint == TextHint;
+            continue;
+        }
         const TextFinding text = FindText(image, at, end, charset, (places[at] & Referenced) != 0, besideText);
         if (text.length != 0) {
             flushPlain(at);
@@ -77,9 +91,9 @@ void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const std::
 
 } // namespace
 
-void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const std::uint8_t *image,
-                 const std::uint8_t *places, SourceCharset charset)
+void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const DataView &view)
 {
+    const std::uint8_t *const places = view.places;
     std::size_t end = first + 1;
     if (items[first].statement == Statement::Byte) {
         while (end < count && items[end].statement == Statement::Byte)
@@ -89,7 +103,7 @@ void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const 
             Head(items + first, Statement::Bytes, 1);
             return;
         }
-        GroupBytes(items + first, items[first].address, items[first].address + (end - first), image, places, charset);
+        GroupBytes(items + first, items[first].address, items[first].address + (end - first), view);
         return;
     }
     // A word of a long name starts a list of its own, which the writer makes room for apart.

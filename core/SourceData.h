@@ -20,11 +20,21 @@ constexpr std::size_t FillAtLeast = 8;
 // a remark (PlaceBit).
 constexpr std::uint8_t StatementBreaks = Referenced | NamedItem | HasRemark;
 
+// What a marks file says of a byte mark: nothing, that it is text, or that it stays numbers.
+enum DataHint : std::uint8_t { NoHint = 0, TextHint = 1, NumbersHint = 2 };
+
+// What the analysis of data reads: the whole address space, its PlaceBits with every reference
+// set, the machine's character set, and a hint per address (nullptr where none is given).
+struct DataView {
+    const std::uint8_t *image = nullptr;
+    const std::uint8_t *places = nullptr;
+    SourceCharset charset = SourceCharset::Ascii;
+    const std::uint8_t *hints = nullptr;
+};
+
 // Decides the statements of the data at items[first], a byte or a word mark that no statement
 // covers yet, in place: for a byte mark, of the whole run of byte marks there; for a word mark,
 // of one word list. The first item of each statement takes its kind and its length (see
 // ItemsCovered); the items after it stay as they are and are passed over. `count` is the number
-// of items, `image` the whole address space, `places` its PlaceBits with every reference set.
-// The writer asks as it comes to the data, which costs a pass over the items less.
-void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const std::uint8_t *image,
-                 const std::uint8_t *places, SourceCharset charset);
+// of items. The writer asks as it comes to the data, which costs a pass over the items less.
+void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const DataView &view);

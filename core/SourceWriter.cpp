@@ -1104,6 +1104,17 @@ char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
 
 // An item with whatever the quick way leaves out: a name for its label, a statement of data,
 // a comment of its bytes, its instruction or a remark.
+// "; TEXT" on a line of its own, the characters a comment cannot hold as blanks.
+char *PutCommentLine(const SourcePlan &plan, char *out, const std::string &text)
+{
+    *out++ = ';';
+    *out++ = ' ';
+    for (char c : text)
+        *out++ = plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
+    *out++ = '\n';
+    return out;
+}
+
 // The instruction's mnemonic as the assembler spells it, from its statement's template.
 std::string_view MnemonicText(const SourcePlan &plan, const WalkedItem &item)
 {
@@ -1302,6 +1313,19 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         WordsAsNumbers(plan, *options.addressWords);
     PlaceNames(plan, given, remarks, options.format);
     plan.crossReferences = options.crossReferences;
+    // A comment line starts a statement, as a label does.
+    for (const SourceRemark &comment : options.commentLines)
+        plan.places[comment.address] |= Referenced;
+    std::vector<std::uint8_t> hints;
+    if (!options.textHints.empty()) {
+        hints.assign(AddressSpaceSize, NoHint);
+        for (const SourceTextHint &hint : options.textHints)
+            std::fill(hints.begin() + hint.first, hints.begin() + hint.last + 1, hint.text ? TextHint : NumbersHint);
+    }
+    const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data()};
+    const SourceRemarks &comments = options.commentLines;
+    std::size_t nextComment = 0;
+    std::int32_t nextCommentAt = comments.empty() ? AddressSpaceSize : comments.front().address;
     if (plan.crossReferences)
         FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
     const std::int32_t *const references = plan.references.last.data();
@@ -1342,6 +1366,14 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         const WalkedItem *const blockEnd = item + std::min<std::size_t>(BlockItems, static_cast<std::size_t>(last - item));
         char *out = makeRoom(BlockItems * lineRoom);
         while (item < blockEnd) {
+            if (item->address >= nextCommentAt) [[unlikely]] {
+                for (; nextComment < comments.size() && comments[nextComment].address <= item->address; ++nextComment) {
+                    used = static_cast<std::size_t>(out - base);
+                    out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + comments[nextComment].text.size() + 4);
+                    out = PutCommentLine(plan, out, comments[nextComment].text);
+                }
+                nextCommentAt = nextComment < comments.size() ? comments[nextComment].address : AddressSpaceSize;
+            }
             const std::uint8_t place = view.places[item->address];
             // A byte or a word mark alone, with no mark of its kind after it, is a statement of
             // its own that needs no analysis; the item after the last is no data.
@@ -1363,8 +1395,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             } else {
                 // Data is made statements as the writer comes to it.
                 if (item->statement == Statement::Byte || item->statement == Statement::Word)
-                    GroupDataAt(items, static_cast<std::size_t>(item - items), plan.itemCount,
-                                plan.state.addressSpace.data(), plan.places, plan.charset);
+                    GroupDataAt(items, static_cast<std::size_t>(item - items), plan.itemCount, dataView);
                 if (!(place & (NamedItem | HasRemark | LongOperand)) && !options.includeBytes &&
                     item->statement >= Statement::Bytes) {
                     out = PutRunLabelLine(view, out, *item);

@@ -28,6 +28,13 @@ struct SourceRemark {
 };
 using SourceRemarks = std::vector<SourceRemark>;
 
+// What a marks file says of a range of byte marks: write it as text, or keep it numbers.
+struct SourceTextHint {
+    std::uint16_t first = 0;
+    std::uint16_t last = 0; // inclusive
+    bool text = true;
+};
+
 struct SourceOptions {
     SourceFormat format = SourceFormat::Ca65;
     bool includeBytes = false; // "; C000 A9 00" after each statement
@@ -37,6 +44,10 @@ struct SourceOptions {
     // Comment lines after the CPU line, each as "; " and the text: how the file was read, whose
     // names the source uses.
     std::vector<std::string> headerComments;
+    // Comment lines above the items starting at their addresses, in address order; each starts
+    // a statement there.
+    SourceRemarks commentLines;
+    std::vector<SourceTextHint> textHints; // later ones win
     // The machine's character set, in which data that reads as text is written as strings.
     SourceCharset charset = SourceCharset::Ascii;
     // Where given, the word marks known to hold addresses (the tracer followed them, they are

@@ -75,9 +75,13 @@ bool FailsStraightAway(const Tracer &t, std::int32_t at)
             if (t.claim[static_cast<std::size_t>(at + i)] != Free)
                 return true;
         if (f.flow == FlowBrk) {
-            // BRK is a call of the program's BRK handler, never a routine's first instruction.
-            if (!t.brkHandler || at == first || !InRange(t, at + 1) || t.claim[static_cast<std::size_t>(at + 1)] != Free ||
-                (InRange(t, at + 2) && ByteAt(t, at + 2) == 0x00))
+            // BRK is a call of the program's BRK handler, never a routine's first instruction;
+            // without a handler it ends the path.
+            if (at == first || (!t.brkHandler && documented <= DocumentedBeforeUndocumented))
+                return true;
+            if (!t.brkHandler)
+                return false;
+            if (!InRange(t, at + 1) || t.claim[static_cast<std::size_t>(at + 1)] != Free || (InRange(t, at + 2) && ByteAt(t, at + 2) == 0x00))
                 return true;
             at += 2;
             continue;
@@ -103,6 +107,7 @@ bool TryCandidate(Tracer &t, std::int32_t target)
     t.speculative = true;
     t.implausible = false;
     t.journal.clear();
+    t.pendingRewalks.clear();
     t.work.push_back(target);
     t.candidateStart = true;
     FollowReturningCalls(t, before.calls);
@@ -115,6 +120,13 @@ bool TryCandidate(Tracer &t, std::int32_t target)
         return false;
     }
     t.journal.clear();
+    if (!t.pendingRewalks.empty()) {
+        const std::vector<std::int32_t> rewalks = std::move(t.pendingRewalks);
+        t.pendingRewalks.clear();
+        for (const std::int32_t at : rewalks)
+            Rewalk(t, at);
+        FollowReturningCalls(t, 0);
+    }
     return true;
 }
 

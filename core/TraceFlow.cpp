@@ -130,8 +130,12 @@ void FollowPath(Tracer &t, std::int32_t at)
         }
         const Claim here = t.claim[static_cast<std::size_t>(at)];
         if (here == InstructionStart) {
-            if ((t.pathNote[static_cast<std::size_t>(at)] & NoteFlagsCarried) != 0)
-                Rewalk(t, at);
+            if ((t.pathNote[static_cast<std::size_t>(at)] & NoteFlagsCarried) != 0) {
+                if (t.speculative)
+                    t.pendingRewalks.push_back(at);
+                else
+                    Rewalk(t, at);
+            }
             return;
         }
         if (here != Free) {
@@ -160,7 +164,10 @@ void FollowPath(Tracer &t, std::int32_t at)
             return;
         }
         const bool undocumented = f.operation == CpuOperation::Unknown;
-        if (t.speculative && (f.implausible || (f.flow == FlowBrk && (first || afterBrk || !t.brkHandler)) ||
+        // BRK is no routine's first instruction, nor twice in a row; without a BRK handler it
+        // ends the path, which only a few documented instructions before make plausible.
+        const bool brkAlone = !t.brkHandler && documented < DocumentedBeforeUndocumented;
+        if (t.speculative && (f.implausible || (f.flow == FlowBrk && (first || afterBrk || brkAlone)) ||
                               (undocumented && documented < DocumentedBeforeUndocumented) || (opcode == 0x40 && t.fromData))) {
             t.implausible = true;
             return;

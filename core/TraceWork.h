@@ -210,6 +210,9 @@ struct Tracer {
     std::vector<Dispatch> openEnded; // tables of no known length, waiting (see FollowDispatches)
     std::vector<InlineFound> inlineData;
     std::vector<Decision> decisions;
+    // Runs with known flags that a candidate's path entered: gone along again once the
+    // candidate is taken, as a speculation may not change what was known before it.
+    std::vector<std::int32_t> pendingRewalks;
     RunScratch scratch;
     // Set while a candidate from a word in the data is followed: such a routine is no
     // interrupt handler, so RTI sinks it.
@@ -260,6 +263,8 @@ void FollowPath(Tracer &t, std::int32_t at);
 void FollowAll(Tracer &t);
 bool ReachesReturn(Tracer &t, std::int32_t entry);
 void FollowReturningCalls(Tracer &t, std::size_t firstCall);
+
+void Rewalk(Tracer &t, std::int32_t at);
 
 // TraceCandidates.cpp: code reached only through an address, taken where it is plausible.
 bool LooksLikeString(const Tracer &t, std::int32_t at);

@@ -90,9 +90,10 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
     if (keywordField.empty() || keywordField[0] == '#')
         return {};
     const std::string keyword = Lower(keywordField);
-    const bool mark = keyword == "code" || keyword == "byte" || keyword == "word";
-    if (!mark && keyword != "remark" && keyword != "label" && keyword != "entry")
-        return "unknown directive " + QuotedField(keywordField) + " (code, byte, word, remark, label or entry)";
+    const bool mark = keyword == "code" || keyword == "byte" || keyword == "word" || keyword == "text";
+    if (!mark && keyword != "remark" && keyword != "comment" && keyword != "label" && keyword != "entry")
+        return "unknown directive " + QuotedField(keywordField) +
+               " (code, byte, word, text, remark, comment, label or entry)";
 
     const std::string_view addressField = NextField(rest);
     if (addressField.empty() || addressField[0] == '#')
@@ -111,11 +112,11 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
     if (last < first)
         return "the range " + std::string(addressField) + " ends before it starts";
 
-    if (keyword == "remark") {
-        // One blank ends the address; everything after it is the remark, blanks and # included.
+    if (keyword == "remark" || keyword == "comment") {
+        // One blank ends the address; everything after it is the text, blanks and # included.
         if (rest.size() < 2)
-            return "remark needs a text after the address";
-        into.remarks.push_back({first, std::string(rest.substr(1)), source});
+            return keyword + " needs a text after the address";
+        (keyword == "remark" ? into.remarks : into.comments).push_back({first, std::string(rest.substr(1)), source});
         return {};
     }
     if (keyword == "label") {
@@ -129,9 +130,16 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         const auto owner = labels.addressOf.find(taken);
         if (owner != labels.addressOf.end() && owner->second != first)
             return "the label " + taken + " already names $" + Hex4(owner->second);
-        if (!OnlyCommentLeft(rest))
-            return "unexpected " + QuotedField(NextField(rest)) + " after the label name";
-        into.labels.push_back({first, taken});
+        // A size after the name: how many bytes the name covers.
+        std::int32_t size = 1;
+        if (!OnlyCommentLeft(rest)) {
+            const std::string_view sizeField = NextField(rest);
+            if (!ParseWholeAddress(sizeField, size) || size < 1 || first + size > AddressSpaceSize)
+                return QuotedField(sizeField) + " is no size (1 to the end of memory) after the label name";
+            if (!OnlyCommentLeft(rest))
+                return "unexpected " + QuotedField(NextField(rest)) + " after the label's size";
+        }
+        into.labels.push_back({first, taken, size, source});
         PutInForce(labels, first, taken);
         return {};
     }
@@ -141,8 +149,8 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         into.entries.push_back(first);
         return {};
     }
-    const MarkKind kind = keyword == "code" ? MarkKind::Code : keyword == "byte" ? MarkKind::Byte : MarkKind::Word;
-    into.marks.push_back({kind, first, last});
+    const MarkKind kind = keyword == "code" ? MarkKind::Code : keyword == "word" ? MarkKind::Word : MarkKind::Byte;
+    into.marks.push_back({kind, first, last, keyword == "text"});
     return {};
 }
 
@@ -250,6 +258,11 @@ std::vector<MarksRemark> LastRemarks(const MarksFile &file)
     return LastByAddress(file.remarks);
 }
 
+std::vector<MarksRemark> LastComments(const MarksFile &file)
+{
+    return LastByAddress(file.comments);
+}
+
 namespace {
 
 const char *KindName(MarkKind kind)
@@ -313,10 +326,17 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
             written[static_cast<std::size_t>(entry)] = true;
             text += "entry $" + Hex4(entry) + "\n";
         }
-    for (const MarksLabel &label : LastLabels(given))
-        text += "label $" + Hex4(label.address) + " " + label.name + "\n";
+    for (const MarksRange &range : given.marks)
+        if (range.text)
+            text += "text $" + Hex4(range.first) + "-$" + Hex4(range.last) + "\n";
+    for (const MarksLabel &label : LastLabels(given)) {
+        text += "label $" + Hex4(label.address) + " " + label.name;
+        text += label.size != 1 ? " " + std::to_string(label.size) + "\n" : "\n";
+    }
     for (const MarksRemark &remark : LastRemarks(given))
         text += "remark $" + Hex4(remark.address) + " " + remark.text + "\n";
+    for (const MarksRemark &comment : LastComments(given))
+        text += "comment $" + Hex4(comment.address) + " " + comment.text + "\n";
     return text;
 }
 

@@ -4,7 +4,9 @@
 //
 //   code ADDR | byte ADDR | word ADDR     the popup's three commands; also as ranges A-B
 //   remark ADDR TEXT                      the Remark of the row that starts at ADDR
-//   label ADDR NAME                       a name for ADDR in assembler source
+//   comment ADDR TEXT                     a comment line above that row in assembler source
+//   text ADDR-ADDR                        byte marks whose bytes source writes as text
+//   label ADDR NAME [SIZE]                a name for ADDR in assembler source, covering SIZE bytes
 //   entry ADDR                            where the tracer starts
 //
 // A line whose first non-blank is "#" is a comment, and so is what follows "#" after the
@@ -24,6 +26,7 @@ struct MarksRange {
     MarkKind kind = MarkKind::Code;
     std::int32_t first = 0;
     std::int32_t last = 0;
+    bool text = false; // a text directive: byte marks whose bytes are text
 };
 
 // Where a directive was read, for messages that name its line.
@@ -41,6 +44,8 @@ struct MarksRemark {
 struct MarksLabel {
     std::int32_t address = 0;
     std::string name;
+    std::int32_t size = 1; // the bytes it covers: a pointer 2, a table its length
+    MarksSource source;
 };
 
 // Everything read from the marks files of one run, in the order read. A later remark or label
@@ -48,6 +53,7 @@ struct MarksLabel {
 struct MarksFile {
     std::vector<MarksRange> marks;
     std::vector<MarksRemark> remarks;
+    std::vector<MarksRemark> comments;
     std::vector<MarksLabel> labels;
     std::vector<std::int32_t> entries;
 };
@@ -63,6 +69,7 @@ bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error)
 // The labels and remarks in force: the last one read for each address, in address order.
 std::vector<MarksLabel> LastLabels(const MarksFile &file);
 std::vector<MarksRemark> LastRemarks(const MarksFile &file);
+std::vector<MarksRemark> LastComments(const MarksFile &file);
 
 // Writes the code, byte and word directives into the mark map, in the order read.
 void ApplyMarks(const MarksFile &file, MarkMap &marks);

@@ -188,3 +188,32 @@ TEST_F(TraceOptions, LabelsAndRemarksOfMarksFilesReachTheSourceAndTheSavedMarksG
     EXPECT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(again.out, first.out);
 }
+
+TEST_F(TraceOptions, AHandlerStoredIntoAVectorOfThePlatformIsAnEntry)
+{
+    // At $C000: the address $C00C stored into the C64's IRQ vector at $0314, RTS, a stray byte,
+    // then the handler: INC $D020, JMP $EA31.
+    const std::string bytes = {0x00, static_cast<char>(0xC0), static_cast<char>(0xA9), 0x0C, static_cast<char>(0x8D), 0x14, 0x03,
+                               static_cast<char>(0xA9), static_cast<char>(0xC0), static_cast<char>(0x8D), 0x15, 0x03, 0x60,
+                               static_cast<char>(0xFF), static_cast<char>(0xEE), 0x20, static_cast<char>(0xD0), 0x4C, 0x31,
+                               static_cast<char>(0xEA)};
+    const std::string prg = Write("irq.prg", bytes);
+    struct Case {
+        std::vector<std::string> options;
+        bool followed;
+    };
+    const Case cases[] = {
+        {{"--platform", "c64"}, true},
+        {{"--platform", "atari"}, false}, // $0314 is no vector there
+        {{}, false},                      // not at a Commodore load address
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"--trace"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(prg);
+        ListerResult run;
+        run.code = RunLister(args, run.out, run.err);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out.find("C00C INC $D020\r\n") != std::string::npos, c.followed) << run.out;
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "Assemble.h"
 
+#include "Lister.h"
 #include "PlatformNames.h"
 
 #include <memory>
@@ -169,6 +170,40 @@ TEST_F(OperandSource, CrossReferencesNameEveryCallerAndWrap)
     EXPECT_EQ(Body(stripped), Body(plain));
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, {}, format, dir, "cross-references", true);
+}
+
+// The marks file's hints for source, through the lister: a comment line above a row, text where
+// the analysis alone would see none, a label's size, a warning for a label inside an item with
+// its file and line, and every name in force saved as VICE label lines.
+TEST_F(OperandSource, MarksFilesGiveCommentsTextSizesAndSaveLabels)
+{
+    const std::string program = dir + "/hints.prg";
+    // Load address $C000: lda $FB / ldx $FC / rts, then "ab" and 1, 2 (no text to the analysis).
+    WriteWholeFile(program, std::string("\x00\xC0\xA5\xFB\xA6\xFC\x60" "ab\x01\x02", 11));
+    WriteWholeFile(dir + "/hints.marks", "byte $C005-$C008\n"
+                                         "text $C005-$C006\n"
+                                         "comment $C000 the entry\n"
+                                         "label $FB pointer 2\n"
+                                         "label $C001 inside\n");
+    std::string out, err;
+    ASSERT_EQ(RunLister({"--format", "ca65", "--marks", dir + "/hints.marks", "--save-labels", dir + "/hints.lbl",
+                         "-o", dir + "/hints.s", program},
+                        out, err),
+              0)
+        << err;
+    EXPECT_EQ(err, dir + "/hints.marks:5: warning: $C001 lies inside an item; the label inside names nothing\n");
+    const std::string source = ReadWholeFile(dir + "/hints.s");
+    EXPECT_EQ(Body(source), "; the entry\n"
+                            "LC000:\n"
+                            "\tlda pointer\n"
+                            "\tldx pointer+1\n"
+                            "\trts\n\n"
+                            "\t.byte \"ab\"\n"
+                            "\t.byte $01,$02\n");
+    EXPECT_EQ(ReadWholeFile(dir + "/hints.lbl"), "al C:00FB .pointer\nal C:C001 .inside\n");
+    const Assembled assembled = Assemble(SourceFormat::Ca65, source, dir);
+    EXPECT_TRUE(assembled.ok) << assembled.log;
+    EXPECT_EQ(assembled.bytes, std::string("\xA5\xFB\xA6\xFC\x60" "ab\x01\x02", 9));
 }
 
 } // namespace

@@ -157,6 +157,7 @@ TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
         {"inline", "text and arguments after JSR", 0, 0},
         {"skips", "CLC/BCC, LDA #0/BEQ, BEQ/BNE, a BIT skip", 0, 0},
         {"selfmod", "a JMP whose operand is copied in, JMP (zp) from split tables, JMP (vector) picked", 0, 0},
+        {"monitor", "a monitor: entered by BRK, commands through RTS, inline messages", 0, 0},
     };
     std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
                         "|---|---|---|---|---|---|---|---|---|\n";
@@ -218,6 +219,8 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     EXPECT_EQ(FindingsOf("raster"), "pointer 081B/0820 irq +0\n");
     EXPECT_EQ(FindingsOf("brk"), "words calls 2 +0\npointer 080E/0813 brkHandler +0\n");
     EXPECT_EQ(FindingsOf("dispatch"), "split lows highs 4 +1\nwords verbs 2 +1\n");
+    EXPECT_EQ(FindingsOf("monitor"), "split lows highs 3 +1\npointer 080E/0813 monitor +0\ninline monitor 081D-0826 text\n"
+                                     "inline 083E 0841-0843 text\ninline registers 085F-086E text\n");
     EXPECT_EQ(FindingsOf("inline"), "inline start 0810-0816 text\ninline 0817 081A-081B\ninline 081C 081F-0824 text\n");
     // The handlers end where the code names the vectors; the vector picked is the word at
     // vectors + 2 ($0899); twice an index below 2 picks one of two routines.

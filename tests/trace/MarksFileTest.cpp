@@ -112,7 +112,7 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         const char *message;
     };
     const Case cases[] = {
-        {"coed $C000", "unknown directive 'coed' (code, byte, word, remark, label or entry)"},
+        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, remark, comment, label or entry)"},
         {"code", "code needs an address"},
         {"word # comment", "word needs an address"},
         {"code C000", "'C000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
@@ -131,15 +131,18 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         {"label $C000", "label needs a name after the address"},
         {"label $C000 1st", "'1st' is no label name (a letter or _, then letters, digits or _)"},
         {"label $C000 a-b", "'a-b' is no label name (a letter or _, then letters, digits or _)"},
-        {"label $C000 start extra", "unexpected 'extra' after the label name"},
+        {"label $C000 start 2 extra", "unexpected 'extra' after the label's size"},
+        {"label $FFFF top 2", "'2' is no size (1 to the end of memory) after the label name"},
+        {"comment $C000", "comment needs a text after the address"},
+        {"label $C000 start extra", "'extra' is no size (1 to the end of memory) after the label name"},
         {"label $C001 start", "the label start already names $C000"},
         // Bytes a terminal would not show are named by their value; a byte-order mark is one
         // anywhere but at the start of the file.
-        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, remark, label or entry)"},
+        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, remark, comment, label or entry)"},
         {"code $C0\xE9" "0", "byte $E9 is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
         {"label $C000 st\xC3\xA4rt", "byte $C3 is no label name (a letter or _, then letters, digits or _)"},
         {"byte $C000 \x01", "unexpected byte $01 after the address"},
-        {"label $C000 start \x7F", "unexpected byte $7F after the label name"},
+        {"label $C000 start \x7F", "byte $7F is no size (1 to the end of memory) after the label name"},
     };
     for (const Case &c : cases) {
         MarksFile file;
@@ -295,7 +298,7 @@ TEST(MarksFile, SavedMarksReadBackToTheSameMarksAndListingOnRandomPrograms)
         }
         MarksFile given;
         given.entries = {start, 0xFFFF};
-        given.labels = {{start, "start"}};
+        given.labels = {{start, "start", 1, {}}};
         given.remarks = {{start, " a remark # with\ttabs and \xA0 8-bit text", {}}};
 
         const std::string text = MarksText(state->markMap, state->range, given);

@@ -1,0 +1,69 @@
+#include "SourceHints.h"
+
+#include "HexText.h"
+
+#include <algorithm>
+
+namespace {
+
+bool RowStartsAt(const Listing &rows, std::int32_t address)
+{
+    const auto row = std::lower_bound(rows.begin(), rows.end(), address,
+                                      [](const ListingRow &r, std::int32_t a) { return RowAddress(r) < a; });
+    return row != rows.end() && RowAddress(*row) == address;
+}
+
+std::string Hex4Text(std::int32_t value)
+{
+    char digits[4];
+    PutHex4(digits, static_cast<unsigned>(value));
+    return std::string(digits, 4);
+}
+
+std::string Where(const MarksSource &source)
+{
+    return source.file + ":" + std::to_string(source.line) + ": warning: ";
+}
+
+} // namespace
+
+SourceRemarks CommentLinesOf(const MarksFile &given, const Listing &rows, std::string &err)
+{
+    SourceRemarks comments;
+    for (const MarksRemark &comment : LastComments(given)) {
+        if (RowStartsAt(rows, comment.address))
+            comments.push_back({static_cast<std::uint16_t>(comment.address), comment.text});
+        else
+            err += Where(comment.source) + "no row starts at $" + Hex4Text(comment.address) + "; the comment is left out\n";
+    }
+    return comments;
+}
+
+std::vector<SourceTextHint> TextHintsOf(const MarksFile &given)
+{
+    std::vector<SourceTextHint> hints;
+    std::vector<bool> text(AddressSpaceSize, false);
+    for (const MarksRange &range : given.marks) {
+        const bool anyText = std::any_of(text.begin() + range.first, text.begin() + range.last + 1, [](bool t) { return t; });
+        if (range.text || (range.kind == MarkKind::Byte && anyText))
+            hints.push_back({static_cast<std::uint16_t>(range.first), static_cast<std::uint16_t>(range.last), range.text});
+        std::fill(text.begin() + range.first, text.begin() + range.last + 1, range.text);
+    }
+    return hints;
+}
+
+void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err)
+{
+    for (const MarksLabel &label : LastLabels(given))
+        if (label.address >= range.RangeStart && label.address < range.RangeEnd && !RowStartsAt(rows, label.address))
+            err += Where(label.source) + "$" + Hex4Text(label.address) + " lies inside an item; the label " + label.name +
+                   " names nothing\n";
+}
+
+std::string ViceLabelText(const SourceNames &names)
+{
+    std::string text;
+    for (const SourceName &name : ValidSourceNames(names, SourceFormat::Ca65))
+        text += "al C:" + Hex4Text(name.address) + " ." + name.name + "\n";
+    return text;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What the marks files say to the source writer beyond the marks: comment lines, text ranges,
+// labels that land inside an item (a warning, with the file and line); and the names in force
+// as a VICE label file, for an emulator's monitor.
+
+#include "Listing.h"
+#include "MarksFile.h"
+#include "SourceWriter.h"
+
+#include <string>
+#include <vector>
+
+// The comment lines in force whose address starts a row, in address order; a warning on `err`
+// for each that does not.
+SourceRemarks CommentLinesOf(const MarksFile &given, const Listing &rows, std::string &err);
+
+// The text directives, in the order read, and the byte directives after them that take part of a
+// text range back to numbers.
+std::vector<SourceTextHint> TextHintsOf(const MarksFile &given);
+
+// A warning on `err` for each label in force inside the range that no row starts at: it names
+// nothing there.
+void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err);
+
+// Every name in force, one per address, as VICE label lines: "al C:0810 .name".
+std::string ViceLabelText(const SourceNames &names);
