@@ -53,6 +53,29 @@ TEST_F(RoundTrip, FixturesUnderTheirMarks)
     }
 }
 
+// The other command of the header of dasm and of xa builds a PRG: the load address, then the
+// bytes, as the file that was listed.
+TEST_F(RoundTrip, PrgFileRebuiltWithItsLoadAddress)
+{
+    for (const std::string &file : {Examples + "/border.prg", Fixtures + "/border.prg"}) {
+        auto state = std::make_unique<ProgramState>();
+        ASSERT_TRUE(Load(*state, file));
+        SourceOptions options;
+        const std::string out = dir + "/out.prg";
+        const std::pair<SourceFormat, std::string> commands[] = {
+            {SourceFormat::Dasm, "dasm '" + dir + "/src.asm' -f1 '-o" + out + "'"},
+            {SourceFormat::Xa, "xa -DPRG -o '" + out + "' '" + dir + "/src.asm'"},
+        };
+        for (const auto &[format, command] : commands) {
+            options.format = format;
+            WriteWholeFile(dir + "/src.asm", SourceText(*state, {}, {}, options));
+            std::remove(out.c_str());
+            EXPECT_EQ(std::system((command + " >/dev/null").c_str()), 0) << command;
+            EXPECT_EQ(ReadWholeFile(out), ReadWholeFile(file)) << command;
+        }
+    }
+}
+
 // Remarks are comments, whatever characters they hold: every byte value but the line ends,
 // which end a comment everywhere, and $FF, which ca65 takes for the end of its input.
 TEST_F(RoundTrip, RemarksOfEveryCharacter)
@@ -102,6 +125,10 @@ TEST_F(RoundTrip, FixedCasesThatRandomImagesFound)
          {0xEA, 0xEA, 0xAD, 0x34, 0x12, 0xBE, 0x00, 0x01, 0xBD, 0x00, 0x01, 0xB9, 0x00, 0x01, 0xAD, 0x00, 0x01,
           0xBE, 0xFF, 0x00, 0xB6, 0xFF, 0x60},
          {}},
+        // dasm gives each forward zero-page operand forced as a byte three bytes on its first
+        // pass, which puts the label past zero page there; forced so, it refuses the operand.
+        {"forward zero-page labels near the top of page zero", 0x00F6,
+         {0xA5, 0xFD, 0xA5, 0xFD, 0xA5, 0xFD, 0xEA, 0xEA, 0xEA}, {}},
         {"word at $00FF referred to by its second byte", 0x00FA,
          {0xEA, 0xBE, 0x00, 0x01, 0xEA, 0x00, 0x01, 0xEA}, {{MarkKind::Word, 0x00FF}}},
         // A branch below $0000 is written as its bytes, an item of two: a reference to its
@@ -126,7 +153,8 @@ TEST_F(RoundTrip, FixedCasesThatRandomImagesFound)
 }
 
 // A full image from $0000: zero-page labels, every opcode many times, and for ca65 a memory
-// area of $10000 bytes.
+// area of $10000 bytes. xa, which cannot hold the source of so much, takes the image in two
+// overlapping parts as long as it holds, from the bottom and up to the top of memory.
 TEST_F(RoundTrip, FullImageOfRandomBytesUnderRandomMarks)
 {
     const unsigned seed = TestSeed("full image");
@@ -138,16 +166,24 @@ TEST_F(RoundTrip, FullImageOfRandomBytesUnderRandomMarks)
     for (int i = 0; i < 2000; ++i)
         SetMark(state->markMap, static_cast<std::int32_t>(random() % 65536),
                 static_cast<MarkKind>(random() % 3));
-    state->range = {0, 0x10000};
-    for (SourceFormat format : AllFormats)
-        ExpectRoundTrip(*state, {}, format, dir, "full image");
+    for (SourceFormat format : AllFormats) {
+        const std::int32_t largest = LargestRange(format);
+        for (const std::int32_t start : {0, 0x10000 - largest}) {
+            state->range = {start, start + largest};
+            ExpectRoundTrip(*state, {}, format, dir, "full image from $" + Hex4(start));
+            if (largest == 0x10000)
+                break;
+        }
+    }
 }
 
-// Names that no assembler takes as they are: reserved words, registers, mnemonics, local
-// leaders, foreign characters, the writer's own label form and names given twice.
+// Names that some assembler does not take as they are: reserved words, registers, mnemonics
+// (xa's of the 65C02 and the 65816 too), directives, local leaders, foreign characters, the
+// writer's own label form and names given twice.
 const char *const AwkwardNames[] = {
     "a", "X", "y", "z", "s", "lda", "JMP", "nop", "lax", "lxa", "sbx", "axs", "geq", "not", "and", "_local",
     "@cheap", ".dot", "9lives", "naïve", "with-dash", "LC000", "l0010", "dup", "DUP", "dup", "__STARTUP__", "_",
+    "phx", "BRA", "xce", "stz", "org", "END", "processor", "byt", "shs", "isb",
 };
 
 std::string RandomName(std::mt19937 &random)
@@ -164,7 +200,8 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
 {
     const unsigned seed = TestSeed("random images");
     std::mt19937 random(seed);
-    for (int round = 0; round < 12; ++round) {
+    // Three rounds for each assembler, which meet the other conditions in turn.
+    for (int round = 0; round < 15; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
         auto state = std::make_unique<ProgramState>();
         for (auto &byte : state->addressSpace)
@@ -191,9 +228,10 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
         }
         if (round % 3 == 0)
             AddPlatformNames(names, round % 2 ? "atari" : "c64");
-        ExpectRoundTrip(*state, names, AllFormats[round % 3], dir,
+        // Each assembler meets each character set once in the rounds.
+        ExpectRoundTrip(*state, names, AllFormats[round % std::size(AllFormats)], dir,
                         "range $" + Hex4(start) + " length " + std::to_string(length), round % 2 == 0, {},
-                        AllCharsets[round / 3 % 3]);
+                        AllCharsets[round / std::size(AllFormats) % std::size(AllCharsets)]);
         if (HasFailure())
             return;
     }
@@ -219,7 +257,7 @@ TEST_F(RoundTrip, RandomRangesThatStartOrEndInsideItems)
         for (std::int32_t a = RowAddress(rows[i]) + 1; a < RowAddress(rows[i + 1]); ++a)
             inside.push_back(a);
     ASSERT_GT(inside.size(), 1000U);
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
         const std::int32_t first = inside[random() % inside.size()];
         std::int32_t last = inside[random() % inside.size()];
@@ -227,7 +265,9 @@ TEST_F(RoundTrip, RandomRangesThatStartOrEndInsideItems)
         if (round % 2)
             last = std::min<std::int32_t>(0xFFFF, first + static_cast<std::int32_t>(random() % 12));
         auto cut = std::make_unique<ProgramState>(*state);
+        const SourceFormat format = AllFormats[round % std::size(AllFormats)];
         cut->range = {std::min(first, last), std::max(first, last) + 1};
+        cut->range.RangeEnd = std::min(cut->range.RangeEnd, cut->range.RangeStart + LargestRange(format));
         SourceNames names;
         std::string problem;
         for (std::int32_t a : {cut->range.RangeStart - 1, cut->range.RangeStart, cut->range.RangeEnd - 1,
@@ -235,7 +275,7 @@ TEST_F(RoundTrip, RandomRangesThatStartOrEndInsideItems)
             if (a >= 0 && a <= 0xFFFF && random() % 2) {
                 ASSERT_TRUE(AddSourceName(names, a, RandomName(random), problem)) << problem;
             }
-        ExpectRoundTrip(*cut, names, AllFormats[round % 3], dir,
+        ExpectRoundTrip(*cut, names, format, dir,
                         "range $" + Hex4(cut->range.RangeStart) + "-$" + Hex4(cut->range.RangeEnd - 1), round % 4 == 0);
         if (HasFailure())
             return;
