@@ -1,5 +1,6 @@
 // Writing assembler source of a full 64 KiB image, beside the listing build of the same image
-// in the same run: the goal is at most twice the build. Each is also timed alone.
+// in the same run: the goal is at most twice the build. Each is also timed alone, and the
+// source of each other assembler beside ca65's, which it should match.
 
 #include "LabelFile.h"
 #include "ListingBuildBench.h"
@@ -54,31 +55,71 @@ void BM_Ca65SourceOfFullImage(benchmark::State &bench, bool dataMarks)
     bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * text.size()));
 }
 
+// Two pieces of work in every iteration, one after the other, so that whatever the machine is
+// doing meanwhile falls on both alike: the figure to hold against a goal is the ratio of their
+// times, reported with each time under its name.
+template <typename First, typename Second>
+void TimeInTurn(benchmark::State &bench, const char *firstName, First first, const char *secondName, Second second)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration firstTotal{};
+    Clock::duration secondTotal{};
+    for (auto _ : bench) {
+        const auto start = Clock::now();
+        first();
+        const auto between = Clock::now();
+        second();
+        secondTotal += Clock::now() - between;
+        firstTotal += between - start;
+    }
+    const auto microseconds = [&bench](Clock::duration total) {
+        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(bench.iterations());
+    };
+    bench.counters[firstName] = microseconds(firstTotal);
+    bench.counters[secondName] = microseconds(secondTotal);
+    bench.counters["ratio"] = microseconds(secondTotal) / microseconds(firstTotal);
+}
+
 // The writer and the build in every iteration, one after the other, counted apart.
 void TimeBesideBuild(benchmark::State &bench, const ProgramState &state, const SourceNames &names,
                      const SourceOptions &options)
 {
     Listing rows;
     std::string text;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration build{};
-    Clock::duration source{};
-    for (auto _ : bench) {
-        const auto start = Clock::now();
-        BuildListingRows(state, rows);
-        benchmark::DoNotOptimize(rows.data());
-        const auto built = Clock::now();
-        WriteSourceText(state, names, {}, options, text);
-        benchmark::DoNotOptimize(text.data());
-        source += Clock::now() - built;
-        build += built - start;
-    }
-    const auto microseconds = [&bench](Clock::duration total) {
-        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(bench.iterations());
-    };
-    bench.counters["build_us"] = microseconds(build);
-    bench.counters["source_us"] = microseconds(source);
-    bench.counters["ratio"] = microseconds(source) / microseconds(build);
+    TimeInTurn(
+        bench, "build_us",
+        [&] {
+            BuildListingRows(state, rows);
+            benchmark::DoNotOptimize(rows.data());
+        },
+        "source_us",
+        [&] {
+            WriteSourceText(state, names, {}, options, text);
+            benchmark::DoNotOptimize(text.data());
+        });
+}
+
+// Another assembler's source beside ca65's, which it should match.
+void BM_SourceBesideCa65(benchmark::State &bench, SourceFormat format, bool dataMarks)
+{
+    const auto state = RandomFullImage(dataMarks);
+    SourceNames names;
+    AddPlatformNames(names, "c64");
+    SourceOptions options;
+    options.format = format;
+    std::string ca65;
+    std::string text;
+    TimeInTurn(
+        bench, "ca65_us",
+        [&] {
+            WriteSourceText(*state, names, {}, SourceOptions{}, ca65);
+            benchmark::DoNotOptimize(ca65.data());
+        },
+        "source_us",
+        [&] {
+            WriteSourceText(*state, names, {}, options, text);
+            benchmark::DoNotOptimize(text.data());
+        });
 }
 
 // Both in every iteration, one after the other, so that whatever the machine is doing meanwhile
@@ -134,6 +175,12 @@ BENCHMARK_CAPTURE(BM_Ca65SourceBesideBuild, MixedMarks, true, false)->Unit(bench
 BENCHMARK_CAPTURE(BM_Ca65SourceBesideBuild, AllCodeCrossReferences, false, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Ca65SourceBesideBuild, MixedMarksCrossReferences, true, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TracedCc65ProgramBesideBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SourceBesideCa65, AcmeAllCode, SourceFormat::Acme, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SourceBesideCa65, Tass64AllCode, SourceFormat::Tass64, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SourceBesideCa65, DasmAllCode, SourceFormat::Dasm, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SourceBesideCa65, DasmMixedMarks, SourceFormat::Dasm, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SourceBesideCa65, XaAllCode, SourceFormat::Xa, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SourceBesideCa65, XaMixedMarks, SourceFormat::Xa, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BuildListingOfFullImage, AllCode, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Ca65SourceOfFullImage, AllCode, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BuildListingOfFullImage, MixedMarks, true)->Unit(benchmark::kMicrosecond);

@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass] [--bytes] [--start ADDR]\n"
-                              "                    [--trace] [--entry ADDR]... [--marks FILE]... [--mark KIND:ADDR]...\n"
-                              "                    [--save-marks FILE] [--save-labels FILE] [--labels FILE]...\n"
-                              "                    [--platform NAME]\n"
-                              "                    [--offset N] [--length N] [--bank N] [-o FILE] FILE\n";
+constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass|dasm|xa] [--bytes]\n"
+                              "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
+                              "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels FILE]\n"
+                              "                    [--labels FILE]... [--platform NAME] [--offset N] [--length N]\n"
+                              "                    [--bank N] [-o FILE] FILE\n";
 
 constexpr const char *Help =
     "List a 6502 program as Kelvane's File > Save would write it, or write it as assembler\n"
@@ -43,7 +43,7 @@ constexpr const char *Help =
     "\n"
     "Options:\n"
     "  --format FORMAT    lst (the listing, the default), or source that assembles back to the\n"
-    "                     same bytes for ca65, acme or 64tass\n"
+    "                     same bytes for ca65, acme, 64tass, dasm or xa\n"
     "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\"); in\n"
     "                     source, each item's address and bytes as a comment\n"
     "  --start ADDR       start address of a raw file (default 0000, i.e. 0); an empty ADDR\n"
@@ -97,6 +97,8 @@ constexpr const char *Help =
     "    the ld65 config line at the top of game.s\n"
     "  kelvane-list --format acme -o game.a game.prg && acme -f plain -o game.bin game.a\n"
     "  kelvane-list --format 64tass -o game.t game.prg && 64tass --nostart -o game.bin game.t\n"
+    "  kelvane-list --format dasm -o game.asm game.prg && dasm game.asm -f3 -ogame.bin\n"
+    "  kelvane-list --format xa -o game.xa game.prg && xa -o game.bin game.xa\n"
     "  kelvane-list --trace --save-marks game.marks game.prg\n"
     "  kelvane-list --marks game.marks -o game game.prg\n"
     "\n"
@@ -191,10 +193,10 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
         } else if (arg == "--format") {
             std::string text;
             if (!value(text))
-                return usageError("--format needs lst, ca65, acme or 64tass");
+                return usageError("--format needs lst, ca65, acme, 64tass, dasm or xa");
             options.source = text != "lst";
             if (options.source && !ParseSourceFormat(text, options.format))
-                return usageError("unknown format '" + text + "': lst, ca65, acme or 64tass");
+                return usageError("unknown format '" + text + "': lst, ca65, acme, 64tass, dasm or xa");
         } else if (arg == "--labels") {
             std::string name;
             if (!value(name) || name.empty())
@@ -461,7 +463,11 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         SourceOptions sourceOptions;
         sourceOptions.format = options.format;
         sourceOptions.includeBytes = options.includeBytes;
-        sourceOptions.headerComments = read.headerComments;
+        sourceOptions.headerComments =
+            SourceHeaderLines(options.inputPath, state->range, given.entries);
+        sourceOptions.headerComments.insert(sourceOptions.headerComments.end(), read.headerComments.begin(),
+                                            read.headerComments.end());
+        sourceOptions.prgFile = FileKindOf(options.inputPath) == FileKind::Prg;
         sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
         sourceOptions.addressWords = std::move(addressWords);
         sourceOptions.crossReferences = true;

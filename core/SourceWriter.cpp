@@ -10,15 +10,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace {
 
-// Opcodes that no text gives back in any of the three assemblers: each was assembled alone in
-// every spelling the manuals give, and each assembler chose another opcode (or none). They are
+// Opcodes that no text gives back in ca65, ACME or 64tass: each was assembled alone in every
+// spelling the manuals give, and each assembler chose another opcode (or none). They are
 // written as data, with the instruction in the comment.
 constexpr std::uint8_t NoTextOpcodes[] = {
     0x12, // KIL: jam gives $02
@@ -58,10 +60,25 @@ constexpr std::uint8_t NoTextOpcodes[] = {
     0xFC, // NOP abs,X
 };
 
+// dasm gives the same 35 no text, and KIL $02 neither: it has no name for KIL at all (jam, kil
+// and hlt are each refused).
+constexpr std::uint8_t DasmNoTextOpcodes[] = {
+    0x02, 0x12, 0x1A, 0x22, 0x2B, 0x32, 0x34, 0x3A, 0x3C, 0x42, 0x44, 0x52, 0x54, 0x5A, 0x5C, 0x62, 0x64, 0x72,
+    0x74, 0x7A, 0x7C, 0x82, 0x89, 0x92, 0xB2, 0xC2, 0xD2, 0xD4, 0xDA, 0xDC, 0xE2, 0xEB, 0xF2, 0xF4, 0xFA, 0xFC,
+};
+
 // The opcode table's name of an undocumented instruction, and the assembler's own.
 struct UndocumentedName {
     const char *ours;
     const char *theirs;
+};
+
+// How an assembler is told an operand's size: a suffix to the mnemonic, or a prefix to the
+// operand, and a closing after it.
+struct SizeForcing {
+    const char *afterMnemonic;
+    const char *beforeOperand;
+    const char *afterOperand;
 };
 
 // What differs between the assemblers; the writer reads nothing else about them.
@@ -69,22 +86,26 @@ struct AssemblerTable {
     const char *name;
     const char *assembleComment; // the commands that build the source, as a comment line
     bool linkerConfig;           // ca65 needs the one-line ld65 config beside the commands
-    const char *cpuLine;
+    const char *cpuLine;         // nullptr where the assembler has no choice of processor
     const char *segmentLine;     // nullptr where there are no segments
     const char *originPrefix;    // followed by four hexadecimal digits
     const char *labelSuffix;
     const char *byteDirective;
     const char *wordDirective;
+    const char *wordSeparator; // between the words of a list
     const char *fillDirective; // followed by the count and the value
     // The directive of a string in each character set, and the lines at the top that make the
     // assembler translate a literal's characters into that set (nullptr where it needs none).
     std::array<const char *, SourceCharsetCount> textDirectives;
     std::array<const char *, SourceCharsetCount> charsetSetup;
+    std::array<SourceCharset, SourceCharsetCount> literalCharsets; // see SameCharsets
+    std::string_view textRefuses; // characters a string cannot hold, written as numbers
     const char *accumulatorOperand; // "a" or empty for ASL A and its kin
-    // Forcing an operand's size: a prefix before the operand or a suffix after the mnemonic.
-    const char *forceAbsolute;
-    const char *forceZeroPage;
-    bool forceAfterMnemonic;
+    // The operators of an address's low and high byte, before it: `lda #<text`.
+    char lowByteOperator;
+    char highByteOperator;
+    SizeForcing forceAbsolute;
+    SizeForcing forceZeroPage;
     // How the assembler sizes an absolute operand written as a label plus an offset: by the
     // sum, or by the label alone. 64tass keeps a label of zero page there and wraps the sum
     // within it (`ldx L00FE+2,y` gives `ldx $00,y`), so its size is forced wherever the label
@@ -96,6 +117,15 @@ struct AssemblerTable {
     std::span<const UndocumentedName> undocumented;
     NameRules names; // reserved words and local leaders
     std::span<const std::uint8_t> noTextOpcodes;
+    // The assembler takes no undocumented instruction at all: each is written as data.
+    bool undocumentedAsData = false;
+    // Lines before the origin that put the load address first where the user asks for a PRG,
+    // four hexadecimal digits between them; nullptr where the assembler's own option does it.
+    const char *loadAddressBefore = nullptr;
+    const char *loadAddressAfter = nullptr;
+    // The comment line that says how to build the whole PRG, with its load address first, where
+    // the first line does not; "%s" stands for the load address as two octal escapes of printf.
+    const char *prgCommand = nullptr;
 };
 
 // ca65 with .setcpu "6502X".
@@ -135,6 +165,26 @@ constexpr std::string_view Tass64Reserved[] = {
     "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt", "cpa", "shl", "shr",
 };
 
+// dasm with processor 6502, which takes the stable undocumented instructions under these names
+// (and none for KIL). It reserves no name: a name in the first column is a label, whatever it
+// spells, and the mnemonics, registers and directives are taken as names in operands too.
+constexpr UndocumentedName DasmUndocumented[] = {
+    {"ASO", "slo"}, {"RLA", "rla"}, {"SRE", "sre"}, {"RRA", "rra"}, {"AAX", "sax"}, {"LAX", "lax"},
+    {"DCP", "dcp"}, {"ISB", "isb"}, {"AAC", "anc"}, {"ASR", "asr"}, {"ARR", "arr"}, {"XAA", "ane"},
+    {"ATX", "lxa"}, {"AXS", "sbx"}, {"AXA", "sha"}, {"XAS", "shs"}, {"SYA", "shy"}, {"SXA", "shx"},
+    {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
+};
+
+// xa takes no undocumented instruction; its names stand only in the comments of the data. It
+// reads every mnemonic it knows, those of the 65C02 and the 65816 included, and the Rockwell
+// bit instructions without their bit number, as an instruction, whatever the case (the sweep
+// of tests/source found these); it takes the registers as names.
+constexpr std::string_view XaReserved[] = {
+    "bra", "phx", "phy", "plx", "ply", "stz", "trb", "tsb", "wai", "stp", "brl", "cop", "mvn", "mvp", "pea", "pei",
+    "per", "phb", "phd", "phk", "plb", "pld", "rep", "rtl", "sep", "tcd", "tcs", "tdc", "tsc", "txy", "tyx", "xba",
+    "xce", "bbr", "bbs", "rmb", "smb", "wdb",
+};
+
 // PETSCII for string literals, where the assembler takes its characters as they are: the small
 // letters at $41, the capitals at $C1, the rest as in ASCII (ACME's !pet does this itself).
 constexpr const char *Ca65Petscii = "\t.repeat 26, I\t\t\t; PETSCII: a-z at $41, A-Z at $C1\n"
@@ -144,22 +194,176 @@ constexpr const char *Ca65Petscii = "\t.repeat 26, I\t\t\t; PETSCII: a-z at $41,
 constexpr const char *Tass64Petscii = "\t.enc \"petscii\"\t\t\t; a-z at $41, A-Z at $C1\n"
                                       "\t.cdef \" @\", $20, \"az\", $41, \"AZ\", $c1, \"[[\", $5b, \"]]\", $5d\n";
 
+// The character set whose characters each assembler's string literal gives as its bytes, for
+// each character set of the source: the same where the assembler translates (with the setup
+// lines of its table), and ASCII for PETSCII where it has no translation, so that a byte is
+// written as the character of its own code, or as a number.
+constexpr std::array<SourceCharset, SourceCharsetCount> SameCharsets = {SourceCharset::Ascii, SourceCharset::Petscii,
+                                                                       SourceCharset::Atascii};
+constexpr std::array<SourceCharset, SourceCharsetCount> AsciiForPetscii = {SourceCharset::Ascii, SourceCharset::Ascii,
+                                                                           SourceCharset::Atascii};
+
 constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
-    {"ca65", "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below", true,
-     ".setcpu \"6502X\"", ".segment \"CODE\"", ".org $", ":", ".byte", ".word", ".res",
-     {".byte", ".byte", ".byte"}, {nullptr, Ca65Petscii, nullptr}, "a", "a:", "z:", false, false,
-     "\n\r\xFF", Ca65Undocumented, {Ca65Reserved, "@"}, NoTextOpcodes},
-    {"acme", "; acme -f plain -o OUT FILE", false, "!cpu 6510", nullptr, "* = $", "", "!byte", "!word", "!fill",
-     {"!text", "!pet", "!text"}, {nullptr, nullptr, nullptr}, "",
-     "+2", "+1", true, false, "\n\r", AcmeUndocumented, {AcmeReserved, ".@"}, NoTextOpcodes},
-    {"64tass", "; 64tass --nostart -o OUT FILE", false, ".cpu \"6502i\"", nullptr, "* = $", "", ".byte", ".word",
-     ".fill", {".text", ".text", ".text"}, {nullptr, Tass64Petscii, nullptr},
-     "a", "@w ", "@b ", false, true, "\n\r", AcmeUndocumented, {Tass64Reserved, "_"}, NoTextOpcodes},
+    {.name = "ca65",
+     .assembleComment = "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below",
+     .linkerConfig = true,
+     .cpuLine = ".setcpu \"6502X\"",
+     .segmentLine = ".segment \"CODE\"",
+     .originPrefix = ".org $",
+     .labelSuffix = ":",
+     .byteDirective = ".byte",
+     .wordDirective = ".word",
+     .wordSeparator = ",",
+     .fillDirective = ".res",
+     .textDirectives = {".byte", ".byte", ".byte"},
+     .charsetSetup = {nullptr, Ca65Petscii, nullptr},
+     .literalCharsets = SameCharsets,
+     .textRefuses = "",
+     .accumulatorOperand = "a",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
+     .forceAbsolute = {"", "a:", ""},
+     .forceZeroPage = {"", "z:", ""},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r\xFF",
+     .undocumented = Ca65Undocumented,
+     .names = {Ca65Reserved, "@"},
+     .noTextOpcodes = NoTextOpcodes,
+     .prgCommand = "; the PRG with its load address first: the same, then (printf '%s'; cat OUT) > OUT.prg"},
+    {.name = "acme",
+     .assembleComment = "; acme -f plain -o OUT FILE",
+     .linkerConfig = false,
+     .cpuLine = "!cpu 6510",
+     .segmentLine = nullptr,
+     .originPrefix = "* = $",
+     .labelSuffix = "",
+     .byteDirective = "!byte",
+     .wordDirective = "!word",
+     .wordSeparator = ",",
+     .fillDirective = "!fill",
+     .textDirectives = {"!text", "!pet", "!text"},
+     .charsetSetup = {nullptr, nullptr, nullptr},
+     .literalCharsets = SameCharsets,
+     .textRefuses = "",
+     .accumulatorOperand = "",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
+     .forceAbsolute = {"+2", "", ""},
+     .forceZeroPage = {"+1", "", ""},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r",
+     .undocumented = AcmeUndocumented,
+     .names = {AcmeReserved, ".@"},
+     .noTextOpcodes = NoTextOpcodes,
+     .prgCommand = "; the PRG with its load address first: acme -f cbm -o OUT.prg FILE"},
+    {.name = "64tass",
+     .assembleComment = "; 64tass --nostart -o OUT FILE",
+     .linkerConfig = false,
+     .cpuLine = ".cpu \"6502i\"",
+     .segmentLine = nullptr,
+     .originPrefix = "* = $",
+     .labelSuffix = "",
+     .byteDirective = ".byte",
+     .wordDirective = ".word",
+     .wordSeparator = ",",
+     .fillDirective = ".fill",
+     .textDirectives = {".text", ".text", ".text"},
+     .charsetSetup = {nullptr, Tass64Petscii, nullptr},
+     .literalCharsets = SameCharsets,
+     .textRefuses = "",
+     .accumulatorOperand = "a",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
+     .forceAbsolute = {"", "@w ", ""},
+     .forceZeroPage = {"", "@b ", ""},
+     .sizesByLabel = true,
+     .commentRefuses = "\n\r",
+     .undocumented = AcmeUndocumented,
+     .names = {Tass64Reserved, "_"},
+     .noTextOpcodes = NoTextOpcodes,
+     .prgCommand = "; the PRG with its load address first: 64tass -o OUT.prg FILE"},
+    // dasm gives an operand forced with .b that it has not yet met three bytes on its first
+    // pass, and refuses it as no byte once that has moved the label past zero page; taken as
+    // its low byte, `<[L00FE+1]`, the operand is a byte on every pass, of the right value on
+    // the last. A label is any name in the first column. It reads "/*" even inside a string as
+    // the start of a comment that runs on to its "*/". Right after a comma in a list of words it
+    // reads x, y or sp, alone or before "_", as an index register, whatever the case: a blank
+    // after the comma keeps them names.
+    {.name = "dasm",
+     .assembleComment = "; dasm FILE -f3 -oOUT, or for a PRG with its load address first dasm FILE -f1 -oOUT.prg",
+     .linkerConfig = false,
+     .cpuLine = "processor 6502",
+     .segmentLine = nullptr,
+     .originPrefix = "org $",
+     .labelSuffix = "",
+     .byteDirective = ".byte",
+     .wordDirective = ".word",
+     .wordSeparator = ", ",
+     .fillDirective = "ds.b",
+     .textDirectives = {".byte", ".byte", ".byte"},
+     .charsetSetup = {nullptr, nullptr, nullptr},
+     .literalCharsets = AsciiForPetscii,
+     .textRefuses = "*",
+     .accumulatorOperand = "",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
+     .forceAbsolute = {".w", "", ""},
+     .forceZeroPage = {"", "<[", "]"},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r",
+     .undocumented = DasmUndocumented,
+     .names = {{}, "."},
+     .noTextOpcodes = DasmNoTextOpcodes},
+    // xa sizes a label it has not yet met as absolute (warning that it cannot do better): a
+    // backquote forces zero page, "!" absolute. In a comment it reads a colon as the start of
+    // the next statement, a backslash at the end of the line as joining the next one to it, and
+    // "/*" as opening a comment of its preprocessor that runs on to its "*/". It has no choice of
+    // processor (the 65C02's instructions are always there), and no option for a load address.
+    {.name = "xa",
+     .assembleComment = "; xa -o OUT FILE, or for a PRG with its load address first xa -DPRG -o OUT.prg FILE",
+     .linkerConfig = false,
+     .cpuLine = nullptr,
+     .segmentLine = nullptr,
+     .originPrefix = "* = $",
+     .labelSuffix = ":",
+     .byteDirective = ".byt",
+     .wordDirective = ".word",
+     .wordSeparator = ",",
+     .fillDirective = ".dsb",
+     .textDirectives = {".aasc", ".aasc", ".aasc"},
+     .charsetSetup = {nullptr, nullptr, nullptr},
+     .literalCharsets = AsciiForPetscii,
+     .textRefuses = "^",
+     .accumulatorOperand = "",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
+     .forceAbsolute = {"", "!", ""},
+     .forceZeroPage = {"", "`", ""},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r:\\*",
+     .undocumented = AcmeUndocumented,
+     .names = {XaReserved, ""},
+     .noTextOpcodes = {},
+     .undocumentedAsData = true,
+     .loadAddressBefore = "#ifdef PRG\n\t.word $",
+     .loadAddressAfter = "\n#endif\n"},
 }};
 
 const AssemblerTable &TableOf(SourceFormat format)
 {
     return Assemblers[static_cast<std::size_t>(format)];
+}
+
+// What `make` works out for each assembler, in the order of the formats.
+template <typename Make, std::size_t... Index>
+auto EveryFormat(Make make, std::index_sequence<Index...>)
+{
+    return std::array{make(static_cast<SourceFormat>(Index))...};
+}
+template <typename Make>
+auto EveryFormat(Make make)
+{
+    return EveryFormat(make, std::make_index_sequence<SourceFormatCount>{});
 }
 
 } // namespace
@@ -223,16 +427,22 @@ enum class OperandKind : std::uint8_t { None, Value, ZeroPageAddress, Address, B
 // statement but data of several bytes is written by the same few lines.
 struct alignas(32) StatementTemplate {
     char heads[2][8]; // as it is, and with the size forced
-    char tail[4];
+    char tails[2][4];
     std::uint8_t headLengths[2];
-    std::uint8_t tailLength;   // the line's end counted
+    std::uint8_t tailLengths[2]; // the line's end counted
     std::uint8_t numberLength; // of the operand written as a number: "$12", "$1234" or nothing
-    std::uint8_t numberShift;  // bits that four digits lose to become the two of a byte
     OperandKind operand;
     bool twoSizes; // the assembler could also pick the other size for this text
-    bool asData;   // no text gives this opcode: its bytes are written as data
     std::uint8_t blankAfter; // 1 where a routine ends (RTS, RTI, JMP): a blank line follows
 };
+// Bits that the four digits of an operand lose to become the two of a byte: 16 where it is
+// written as "$12", none for "$1234" (numberLength 3 or 5).
+static_assert(sizeof(StatementTemplate) == 32, "a template is copied as one block of 32 bytes");
+
+constexpr unsigned NumberShift(const StatementTemplate &t)
+{
+    return (t.numberLength & 2U) << 3;
+}
 constexpr std::uint16_t ByteTemplate = 256;
 constexpr std::uint16_t WordTemplate = 257;
 using TemplateTable = std::array<StatementTemplate, 258>;
@@ -264,19 +474,26 @@ std::uint8_t PutText(char *out, std::size_t capacity, std::initializer_list<std:
     return static_cast<std::uint8_t>(length);
 }
 
-void SetOperand(StatementTemplate &t, OperandKind operand, const char *tail)
+void SetOperand(StatementTemplate &t, OperandKind operand, const char *tail, const char *forcedClosing)
 {
     t.operand = operand;
     const bool twoDigits = operand == OperandKind::Value || operand == OperandKind::ZeroPageAddress;
     t.numberLength = operand == OperandKind::None ? 0 : twoDigits ? 3 : 5;
-    t.numberShift = t.numberLength == 3 ? 16 : 0;
-    t.tailLength = PutText(t.tail, sizeof t.tail, {tail, "\n"});
+    t.tailLengths[0] = PutText(t.tails[0], sizeof t.tails[0], {tail, "\n"});
+    t.tailLengths[1] = PutText(t.tails[1], sizeof t.tails[1], {forcedClosing, tail, "\n"});
 }
 
-// The assembler's mnemonic of an opcode.
-std::string MnemonicOf(const AssemblerTable &table, std::size_t opcode)
+// Whether no text of the assembler gives this opcode, so that its bytes are written as data.
+bool WrittenAsData(const AssemblerTable &table, int opcode)
 {
-    const OpcodeEntry &entry = OpcodeTable[opcode];
+    return (table.undocumentedAsData && OpcodeTable[static_cast<std::size_t>(opcode)].undocumented == Undocumented) ||
+           std::find(table.noTextOpcodes.begin(), table.noTextOpcodes.end(), opcode) != table.noTextOpcodes.end();
+}
+
+// The assembler's name of an opcode's instruction.
+std::string MnemonicOf(const AssemblerTable &table, int opcode)
+{
+    const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
     if (entry.undocumented == Undocumented)
         for (const UndocumentedName &pair : table.undocumented)
             if (std::strcmp(pair.ours, entry.mnemonic) == 0)
@@ -284,48 +501,58 @@ std::string MnemonicOf(const AssemblerTable &table, std::size_t opcode)
     return LowerCaseName(entry.mnemonic);
 }
 
-// Whether the assembler could take the text of an absolute operand below $100 for the
-// zero-page form: only where that mnemonic has one (JMP, JSR and LDA abs,Y have none).
-bool HasZeroPageForm(const AssemblerTable &table, std::size_t opcode)
+// The mode of the other size of an operand that may be a byte or a word: zero page for
+// absolute and the other way round, the same index kept; Implied for any other mode.
+AddressingMode OtherSize(AddressingMode mode)
 {
-    const AddressingMode mode = OpcodeTable[opcode].mode;
-    const AddressingMode zeroPage = mode == Absolute ? ZeroPage : mode == AbsoluteX ? ZeroPageX : ZeroPageY;
-    const std::string name = MnemonicOf(table, opcode);
-    for (std::size_t other = 0; other < 256; ++other)
-        if (OpcodeTable[other].mode == zeroPage && MnemonicOf(table, other) == name)
-            return true;
-    return false;
+    switch (mode) {
+    case ZeroPage: return Absolute;
+    case ZeroPageX: return AbsoluteX;
+    case ZeroPageY: return AbsoluteY;
+    case Absolute: return ZeroPage;
+    case AbsoluteX: return ZeroPageX;
+    case AbsoluteY: return ZeroPageY;
+    default: return Implied;
+    }
 }
 
 TemplateTable MakeTemplates(const AssemblerTable &table)
 {
+    std::array<std::string, 256> names;
+    for (int opcode = 0; opcode < 256; ++opcode)
+        names[static_cast<std::size_t>(opcode)] = MnemonicOf(table, opcode);
     TemplateTable templates{};
     for (int opcode = 0; opcode < 256; ++opcode) {
         const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
         StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
-        std::string name = MnemonicOf(table, static_cast<std::size_t>(opcode));
+        const std::string &name = names[static_cast<std::size_t>(opcode)];
         t.blankAfter = opcode == 0x60 || opcode == 0x40 || opcode == 0x4C || opcode == 0x6C;
-        t.asData = std::find(table.noTextOpcodes.begin(), table.noTextOpcodes.end(), opcode) != table.noTextOpcodes.end();
 
         const AddressingMode mode = entry.mode;
         const OperandShape &shape = OperandShapes[mode];
-        t.twoSizes = mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY ||
-                     ((mode == Absolute || mode == AbsoluteX || mode == AbsoluteY) &&
-                      HasZeroPageForm(table, static_cast<std::size_t>(opcode)));
-        const char *force = IsZeroPageMode(mode) ? table.forceZeroPage : table.forceAbsolute;
+        // The same text could give the other size only where the assembler has an instruction
+        // of that name in that mode (JMP, JSR and LDA abs,Y have no zero-page form, STX zp,Y no
+        // absolute one); forcing a size the instruction does not have is an error in xa.
+        t.twoSizes = false;
+        for (int other = 0; other < 256; ++other)
+            if (OpcodeTable[static_cast<std::size_t>(other)].mode == OtherSize(mode) && OtherSize(mode) != Implied &&
+                names[static_cast<std::size_t>(other)] == name && !WrittenAsData(table, other))
+                t.twoSizes = true;
+        const SizeForcing &force = IsZeroPageMode(mode) ? table.forceZeroPage : table.forceAbsolute;
         switch (mode) {
         case Implied:
         case Accumulator:
-            SetOperand(t, OperandKind::None, shape.tail);
+            SetOperand(t, OperandKind::None, shape.tail, "");
             break;
         case Immediate:
-            SetOperand(t, OperandKind::Value, shape.tail);
+            SetOperand(t, OperandKind::Value, shape.tail, "");
             break;
         case Relative:
-            SetOperand(t, OperandKind::Branch, shape.tail);
+            SetOperand(t, OperandKind::Branch, shape.tail, "");
             break;
         default:
-            SetOperand(t, IsZeroPageMode(mode) ? OperandKind::ZeroPageAddress : OperandKind::Address, shape.tail);
+            SetOperand(t, IsZeroPageMode(mode) ? OperandKind::ZeroPageAddress : OperandKind::Address, shape.tail,
+                       force.afterOperand);
             break;
         }
         const std::string_view mnemonic = name;
@@ -337,24 +564,21 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
         } else {
             t.headLengths[0] = PutText(t.heads[0], sizeof t.heads[0], {"\t", mnemonic, " ", shape.head});
         }
-        if (table.forceAfterMnemonic)
-            t.headLengths[1] = PutText(t.heads[1], sizeof t.heads[1], {"\t", mnemonic, force, " ", shape.head});
-        else
-            t.headLengths[1] = PutText(t.heads[1], sizeof t.heads[1], {"\t", mnemonic, " ", force, shape.head});
+        t.headLengths[1] = PutText(t.heads[1], sizeof t.heads[1],
+                                   {"\t", mnemonic, force.afterMnemonic, " ", force.beforeOperand, shape.head});
     }
     StatementTemplate &byte = templates[ByteTemplate];
     byte.headLengths[0] = PutText(byte.heads[0], sizeof byte.heads[0], {"\t", table.byteDirective, " "});
-    SetOperand(byte, OperandKind::Value, "");
+    SetOperand(byte, OperandKind::Value, "", "");
     StatementTemplate &word = templates[WordTemplate];
     word.headLengths[0] = PutText(word.heads[0], sizeof word.heads[0], {"\t", table.wordDirective, " "});
-    SetOperand(word, OperandKind::Address, "");
+    SetOperand(word, OperandKind::Address, "", "");
     return templates;
 }
 
 const TemplateTable &TemplatesOf(SourceFormat format)
 {
-    static const std::array<TemplateTable, SourceFormatCount> all = {
-        MakeTemplates(Assemblers[0]), MakeTemplates(Assemblers[1]), MakeTemplates(Assemblers[2])};
+    static const auto all = EveryFormat([](SourceFormat each) { return MakeTemplates(TableOf(each)); });
     return all[static_cast<std::size_t>(format)];
 }
 
@@ -389,20 +613,21 @@ struct StepEntry {
 };
 using StepTable = std::array<std::array<StepEntry, 256>, 3>;
 
-StepTable MakeSteps(const TemplateTable &templates)
+StepTable MakeSteps(const AssemblerTable &table, const TemplateTable &templates)
 {
     StepTable steps{};
     for (int opcode = 0; opcode < 256; ++opcode) {
         const StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
         const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
+        const bool asData = WrittenAsData(table, opcode);
         StepEntry code{ValueBase, 0, 0, static_cast<std::uint16_t>(opcode),
-                       t.asData ? Statement::OpcodeData : Statement::Instruction, 0};
-        if (!t.asData && t.operand == OperandKind::Value) {
+                       asData ? Statement::OpcodeData : Statement::Instruction, 0};
+        if (!asData && t.operand == OperandKind::Value) {
             code.operandBytesMask = 0xFF;
-        } else if (!t.asData && t.operand == OperandKind::Branch) {
+        } else if (!asData && t.operand == OperandKind::Branch) {
             code.operandBase = 0;
             code.branchMask = -1;
-        } else if (!t.asData && t.operand != OperandKind::None) {
+        } else if (!asData && t.operand != OperandKind::None) {
             code.operandBase = 0;
             code.operandBytesMask = IsZeroPageMode(mode) ? 0xFF : 0xFFFF;
         }
@@ -417,9 +642,7 @@ StepTable MakeSteps(const TemplateTable &templates)
 
 const StepTable &StepsOf(SourceFormat format)
 {
-    static const std::array<StepTable, SourceFormatCount> all = {
-        MakeSteps(TemplatesOf(SourceFormat::Ca65)), MakeSteps(TemplatesOf(SourceFormat::Acme)),
-        MakeSteps(TemplatesOf(SourceFormat::Tass64))};
+    static const auto all = EveryFormat([](SourceFormat each) { return MakeSteps(TableOf(each), TemplatesOf(each)); });
     return all[static_cast<std::size_t>(format)];
 }
 
@@ -428,6 +651,7 @@ const StepTable &StepsOf(SourceFormat format)
 // A byte the opcode does not have goes past the line's end, where the next line writes over it.
 struct alignas(16) DataLine {
     char text[64];
+    std::uint8_t opcodeAt;  // of the opcode's digits
     std::uint8_t byteAt[2]; // of the second and the third byte's digits
     std::uint8_t digitsAt;  // of the instruction's operand, two or four digits
     std::uint8_t digitCount;
@@ -450,10 +674,12 @@ DataLineTable MakeDataLines(const AssemblerTable &table, const TemplateTable &te
     for (int opcode = 0; opcode < 256; ++opcode) {
         const StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
         DataLine &line = lines[static_cast<std::size_t>(opcode)];
-        if (!t.asData)
+        if (!WrittenAsData(table, opcode))
             continue;
         const int length = 1 + OperandBytes(OpcodeTable[static_cast<std::size_t>(opcode)].mode);
-        std::string text = std::string("\t") + table.byteDirective + " $00";
+        std::string text = std::string("\t") + table.byteDirective + " $";
+        line.opcodeAt = static_cast<std::uint8_t>(text.size());
+        text += "00";
         line.byteAt[0] = line.byteAt[1] = PastTheLine;
         for (int i = 1; i < length; ++i) {
             text += ",$";
@@ -467,7 +693,7 @@ DataLineTable MakeDataLines(const AssemblerTable &table, const TemplateTable &te
             text += '$';
         line.digitsAt = static_cast<std::uint8_t>(text.size());
         line.digitCount = t.operand == OperandKind::None ? 0 : t.numberLength - 1U;
-        line.digitShift = t.numberShift;
+        line.digitShift = NumberShift(t);
         std::memcpy(line.text, text.data(), std::min(text.size(), sizeof line.text));
     }
     return lines;
@@ -475,10 +701,8 @@ DataLineTable MakeDataLines(const AssemblerTable &table, const TemplateTable &te
 
 const DataLineTable &DataLinesOf(SourceFormat format)
 {
-    static const std::array<DataLineTable, SourceFormatCount> all = {
-        MakeDataLines(Assemblers[0], TemplatesOf(SourceFormat::Ca65)),
-        MakeDataLines(Assemblers[1], TemplatesOf(SourceFormat::Acme)),
-        MakeDataLines(Assemblers[2], TemplatesOf(SourceFormat::Tass64))};
+    static const auto all =
+        EveryFormat([](SourceFormat each) { return MakeDataLines(TableOf(each), TemplatesOf(each)); });
     return all[static_cast<std::size_t>(format)];
 }
 
@@ -514,6 +738,7 @@ struct SourcePlan {
     bool longNames = false;
     bool hasWriteNames = false; // outside the range
     SourceCharset charset = SourceCharset::Ascii;
+    bool prgFile = false; // the header says how to build the whole PRG too
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
     char byteDirective[8] = {};
@@ -915,20 +1140,22 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     const unsigned force = t.twoSizes & ((zeroPage & inRange) | (~zeroPage & small));
     std::memcpy(out, t.heads[force], sizeof t.heads[force]);
     out += t.headLengths[force];
+    const char *const tail = t.tails[force];
+    const unsigned tailLength = t.tailLengths[force];
 
     if (place & NamedItem) [[unlikely]] {
         out = PutNamed(plan, out, label, offset, WritesOperand(item.statementTemplate), t.numberLength);
     } else {
         // A label, "L" and its four digits, with the offset after it; or a number or a value,
         // "$" and four digits or the last two.
-        const std::uint64_t digits = Hex4Text(static_cast<unsigned>(label)) >> (t.numberShift & ~inRangeMask);
+        const std::uint64_t digits = Hex4Text(static_cast<unsigned>(label)) >> (NumberShift(t) & ~inRangeMask);
         const std::uint64_t lead = '$' + (('L' - '$') & inRangeMask);
         const std::uint64_t text = lead | digits << 8 | (std::uint64_t{'+'} | std::uint64_t{'0' + offset} << 8) << 40;
         const unsigned labelLength = 5 + 2 * (offset != 0);
         out = PutWord(out, text, (labelLength & inRangeMask) | (t.numberLength & ~inRangeMask));
     }
-    std::memcpy(out, t.tail, sizeof t.tail);
-    return out + t.tailLength;
+    std::memcpy(out, tail, sizeof t.tails[0]);
+    return out + tailLength;
 }
 
 // The line of an opcode that no text gives, its line's end included.
@@ -939,15 +1166,15 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     const unsigned b2 = view.image[(item.address + 2U) & 0xFFFF];
     const DataLine &line = view.dataLines[b0];
     std::memcpy(out, line.text, sizeof line.text);
-    std::memcpy(out + 8, &HexPairs[b0], 2);
+    std::memcpy(out + line.opcodeAt, &HexPairs[b0], 2);
     std::memcpy(out + line.byteAt[0], &HexPairs[b1], 2);
     std::memcpy(out + line.byteAt[1], &HexPairs[b2], 2);
     const std::uint32_t digits = Hex4Text(b1 | b2 << 8) >> line.digitShift;
     std::memcpy(out + line.digitsAt, &digits, sizeof digits);
     out += line.digitsAt + line.digitCount;
     const StatementTemplate &t = view.templates[b0];
-    std::memcpy(out, t.tail, sizeof t.tail);
-    return out + t.tailLength;
+    std::memcpy(out, t.tails[0], sizeof t.tails[0]);
+    return out + t.tailLengths[0];
 }
 
 char *PutBytes(const SourcePlan &plan, char *out, const WalkedItem &item)
@@ -986,8 +1213,8 @@ char *PutDataInstruction(const SourcePlan &plan, char *out, const WalkedItem &it
         const bool two = t.operand == OperandKind::Value || t.operand == OperandKind::ZeroPageAddress;
         *out++ = '$';
         out = PutHex4(out, two ? b1 << 8 : value) - (two ? 2 : 0);
-        std::memcpy(out, t.tail, sizeof t.tail);
-        out += t.tailLength - 1U;
+        std::memcpy(out, t.tails[0], sizeof t.tails[0]);
+        out += t.tailLengths[0] - 1U;
     }
     return out;
 }
@@ -1009,15 +1236,15 @@ char *PutHalf(const SourcePlan &plan, char *out, const WalkedItem &item)
     const StatementTemplate &t = plan.templates[item.statementTemplate];
     std::memcpy(out, t.heads[0], sizeof t.heads[0]);
     out += t.headLengths[0];
-    *out++ = item.statement == Statement::LowHalf ? '<' : '>';
+    *out++ = item.statement == Statement::LowHalf ? plan.table.lowByteOperator : plan.table.highByteOperator;
     if (item.operandPlace & NamedItem) {
         out = Put(out, NameAt(plan, item.operand));
     } else {
         *out++ = 'L';
         out = PutHex4(out, static_cast<unsigned>(item.operand));
     }
-    std::memcpy(out, t.tail, sizeof t.tail);
-    return out + t.tailLength - 1; // the line's end is the caller's
+    std::memcpy(out, t.tails[0], sizeof t.tails[0]);
+    return out + t.tailLengths[0] - 1; // the line's end is the caller's
 }
 
 // The label line of a statement of the analysis of data: a reference to it is one to its first
@@ -1050,12 +1277,15 @@ char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
 // one statement.
 char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
+    const SourceCharset spelled = plan.table.literalCharsets[static_cast<std::size_t>(plan.charset)];
     *out++ = '\t';
     out = Put(out, plan.table.textDirectives[static_cast<std::size_t>(plan.charset)]);
     bool quoted = false;
     for (int i = 0; i < item.length; ++i) {
         const std::uint8_t byte = static_cast<std::uint8_t>(Read(plan, item.address + i));
-        const char c = LiteralCharacter(plan.charset, byte);
+        char c = LiteralCharacter(spelled, byte);
+        if (c != '\0' && plan.table.textRefuses.find(c) != std::string_view::npos)
+            c = '\0';
         if (c != '\0') {
             if (!quoted) {
                 out = Put(out, i == 0 ? " \"" : ",\"");
@@ -1090,7 +1320,7 @@ char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
         out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
         const WalkedItem *word = &item;
         for (std::size_t i = 0; i < ItemsCovered(item); ++i, ++word) {
-            *out++ = i == 0 ? ' ' : ',';
+            out = i == 0 ? Put(out, " ") : Put(out, plan.table.wordSeparator);
             out = PutWordOperand(plan, out, *word);
         }
         return out;
@@ -1161,12 +1391,12 @@ char *PutCrossReferenceLines(SourcePlan &plan, char *out, const WalkedItem &item
         if (referrers[i] < 0)
             continue;
         const std::string_view mnemonic = MnemonicText(plan, items[referrers[i]]);
+        if (i != 0)
+            *out++ = ',';
         if (out - line + static_cast<std::ptrdiff_t>(mnemonic.size()) + 12 > Wrap) {
             *out++ = '\n';
             line = out;
             *out++ = ';';
-        } else if (i != 0 && out - line > 1) {
-            *out++ = ',';
         }
         *out++ = ' ';
         out = Put(out, mnemonic);
@@ -1259,12 +1489,30 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
         out += size > 0xFFFF ? "10000" : hex4(static_cast<unsigned>(size));
         out += ", file = %O; } SEGMENTS { CODE: load = M; }\n";
     }
-    out += '\t';
-    out += plan.table.cpuLine;
-    out += '\n';
+    if (plan.prgFile && plan.table.prgCommand != nullptr) {
+        const std::string_view command = plan.table.prgCommand;
+        const std::size_t at = command.find("%s");
+        if (at == std::string_view::npos) {
+            out += command;
+        } else {
+            char bytes[16];
+            std::snprintf(bytes, sizeof bytes, "\\%03o\\%03o", static_cast<unsigned>(plan.start) & 0xFF,
+                          static_cast<unsigned>(plan.start) >> 8);
+            out += command.substr(0, at);
+            out += bytes;
+            out += command.substr(at + 2);
+        }
+        out += '\n';
+    }
+    if (plan.table.cpuLine != nullptr) {
+        out += '\t';
+        out += plan.table.cpuLine;
+        out += '\n';
+    }
     for (const std::string &comment : comments) {
         out += "; ";
-        out += comment;
+        for (char c : comment)
+            out += plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
         out += '\n';
     }
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
@@ -1298,6 +1546,11 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
         out += '\t';
         out += plan.table.segmentLine;
         out += '\n';
+    }
+    if (plan.table.loadAddressBefore != nullptr) {
+        out += plan.table.loadAddressBefore;
+        out += hex4(static_cast<unsigned>(plan.start));
+        out += plan.table.loadAddressAfter;
     }
     out += '\t';
     out += plan.table.originPrefix;
@@ -1431,7 +1684,8 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
                     .steps = StepsOf(options.format),
                     .start = state.range.RangeStart,
                     .end = state.range.RangeEnd,
-                    .charset = options.charset};
+                    .charset = options.charset,
+                    .prgFile = options.prgFile};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
     char labelLineEnd[8] = {};

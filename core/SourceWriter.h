@@ -1,8 +1,8 @@
 #pragma once
-// Writes the loaded range as assembler source for ca65, ACME or 64tass that assembles back to
-// exactly the bytes of the range: the same walk and the same marks as the listing, one
-// statement per item, labels where the program refers to an item, names where the caller has
-// given them.
+// Writes the loaded range as assembler source for ca65, ACME, 64tass, dasm or xa that
+// assembles back to exactly the bytes of the range: the same walk and the same marks as the
+// listing, one statement per item, labels where the program refers to an item, names where the
+// caller has given them.
 
 #include "AddressSpace.h"
 #include "SourceNames.h"
@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-enum class SourceFormat : std::uint8_t { Ca65 = 0, Acme = 1, Tass64 = 2 };
-constexpr int SourceFormatCount = 3;
+enum class SourceFormat : std::uint8_t { Ca65 = 0, Acme = 1, Tass64 = 2, Dasm = 3, Xa = 4 };
+constexpr int SourceFormatCount = 5;
 
-// "ca65", "acme" or "64tass"; false for anything else.
+// "ca65", "acme", "64tass", "dasm" or "xa"; false for anything else.
 bool ParseSourceFormat(std::string_view text, SourceFormat &format);
 std::string_view SourceFormatName(SourceFormat format);
 
@@ -48,6 +48,9 @@ struct SourceOptions {
     // a statement there.
     SourceRemarks commentLines;
     std::vector<SourceTextHint> textHints; // later ones win
+    // The range came from a PRG: the header also says how to build the whole file, its load
+    // address first.
+    bool prgFile = false;
     // The machine's character set, in which data that reads as text is written as strings.
     SourceCharset charset = SourceCharset::Ascii;
     // Where given, the word marks known to hold addresses (the tracer followed them, they are

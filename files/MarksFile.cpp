@@ -331,7 +331,12 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
             text += "text $" + Hex4(range.first) + "-$" + Hex4(range.last) + "\n";
     for (const MarksLabel &label : LastLabels(given)) {
         text += "label $" + Hex4(label.address) + " " + label.name;
-        text += label.size != 1 ? " " + std::to_string(label.size) + "\n" : "\n";
+        // Appended piece by piece: mingw's GCC 12 takes " " + a temporary for an overlapping copy.
+        if (label.size != 1) {
+            text += ' ';
+            text += std::to_string(label.size);
+        }
+        text += '\n';
     }
     for (const MarksRemark &remark : LastRemarks(given))
         text += "remark $" + Hex4(remark.address) + " " + remark.text + "\n";

@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         program->range = {0x0800, 0x0B00};
         return program;
     }();
-    for (SourceFormat format : {SourceFormat::Ca65, SourceFormat::Acme, SourceFormat::Tass64}) {
+    for (SourceFormat format : {SourceFormat::Ca65, SourceFormat::Acme, SourceFormat::Tass64, SourceFormat::Dasm,
+                                SourceFormat::Xa}) {
         const std::vector<SourceName> valid = ValidSourceNames(names, format);
         std::set<std::uint16_t> addresses;
         std::set<std::string> seen;

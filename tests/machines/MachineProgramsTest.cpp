@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,15 @@ TEST_F(MachineProgramTest, TracedWithTheMachinesNamesAndAssembledBack)
             std::string source, err;
             ASSERT_EQ(RunLister(args, source, err), 0) << err;
             if (m.comment != nullptr) {
-                EXPECT_NE(source.find(std::string("\n") + m.comment + "\n"), std::string::npos) << source;
+                // xa reads a colon as the start of a statement even in a comment: it is a blank there.
+                std::string comment = m.comment;
+                if (format == SourceFormat::Xa)
+                    std::replace(comment.begin() + 1, comment.end(), ':', ' ');
+                EXPECT_NE(source.find("\n" + comment + "\n"), std::string::npos) << source;
             }
-            const std::string origin = format == SourceFormat::Ca65 ? "\t.org $" : "\t* = $";
+            const std::string origin = format == SourceFormat::Ca65   ? "\t.org $"
+                                       : format == SourceFormat::Dasm ? "\torg $"
+                                                                      : "\t* = $";
             EXPECT_NE(source.find(origin + m.origin + "\n"), std::string::npos) << source;
             // A name's definition stands at the start of its line, a statement after a tab.
             for (const std::string &statement : m.statements)

@@ -17,8 +17,18 @@
 #include <string>
 #include <vector>
 
-inline constexpr SourceFormat AllFormats[] = {SourceFormat::Ca65, SourceFormat::Acme, SourceFormat::Tass64};
+inline constexpr SourceFormat AllFormats[] = {SourceFormat::Ca65, SourceFormat::Acme, SourceFormat::Tass64,
+                                             SourceFormat::Dasm, SourceFormat::Xa};
 inline constexpr SourceCharset AllCharsets[] = {SourceCharset::Ascii, SourceCharset::Petscii, SourceCharset::Atascii};
+
+// The longest range whose source each assembler holds. xa keeps its whole input, read once,
+// in a room of fixed size (some 200 KB): source of a full 64 KiB image of random code, some
+// 31,000 statements, is more than it holds ("Out of memory error"); 40 KiB, some 22,000, it
+// takes. The others take the full image.
+inline std::int32_t LargestRange(SourceFormat format)
+{
+    return format == SourceFormat::Xa ? 0xA000 : 0x10000;
+}
 
 inline std::string ReadWholeFile(const std::string &path)
 {
@@ -55,9 +65,17 @@ inline Assembled Assemble(SourceFormat format, const std::string &source, const 
     } else if (format == SourceFormat::Acme) {
         WriteWholeFile(dir + "/src.a", source);
         command = "acme -f plain -o '" + out + "' '" + dir + "/src.a'";
-    } else {
+    } else if (format == SourceFormat::Tass64) {
         WriteWholeFile(dir + "/src.t", source);
         command = "64tass -q --nostart -o '" + out + "' '" + dir + "/src.t'";
+    } else if (format == SourceFormat::Dasm) {
+        WriteWholeFile(dir + "/src.asm", source);
+        command = "dasm '" + dir + "/src.asm' -f3 '-o" + out + "'";
+    } else {
+        // xa writes its warnings (a label it could not size) and still succeeds: the bytes
+        // compared show those.
+        WriteWholeFile(dir + "/src.xa", source);
+        command = "xa -o '" + out + "' '" + dir + "/src.xa'";
     }
     Assembled result;
     const int status = std::system(("(" + command + ") >'" + log + "' 2>&1").c_str());

@@ -155,6 +155,27 @@ TEST_F(DataSource, EachAssemblerSpellsItsOwnDirectives)
     EXPECT_NE(SourceText(*fill, {}, {}, options).find("\t!fill 20, $FF\n"), std::string::npos);
     options.format = SourceFormat::Tass64;
     EXPECT_NE(SourceText(*fill, {}, {}, options).find("\t.fill 20, $FF\n"), std::string::npos);
+    options.format = SourceFormat::Dasm;
+    EXPECT_NE(SourceText(*fill, {}, {}, options).find("\tds.b 20, $FF\n"), std::string::npos);
+    options.format = SourceFormat::Xa;
+    EXPECT_NE(SourceText(*fill, {}, {}, options).find("\t.dsb 20, $FF\n"), std::string::npos);
+    // dasm and xa translate no character set: a PETSCII string is written in the characters of
+    // the bytes' own codes, each byte that has none a number; xa reads ^ in a string as the
+    // start of a control character, and dasm /* as the start of a comment, so ^ and * are
+    // numbers there.
+    options.charset = SourceCharset::Petscii;
+    options.format = SourceFormat::Dasm;
+    EXPECT_NE(SourceText(*state, {}, {}, options).find("\t.byte $93,$05,$C8,\"ELLO \",$D7,\"ORLD!\",$0D,$00\n"),
+              std::string::npos);
+    const auto caret = StateOf({"caret", {}, Bytes("Press ^C /* or */ stop"), SourceCharset::Ascii, ""});
+    options.charset = SourceCharset::Ascii;
+    options.format = SourceFormat::Xa;
+    EXPECT_NE(SourceText(*caret, {}, {}, options).find("\t.aasc \"Press \",$5E,\"C /* or */ stop\"\n"), std::string::npos);
+    options.format = SourceFormat::Dasm;
+    EXPECT_NE(SourceText(*caret, {}, {}, options).find("\t.byte \"Press ^C /\",$2A,\" or \",$2A,\"/ stop\"\n"),
+              std::string::npos);
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*caret, {}, format, dir, "a caret and a comment in a string");
 }
 
 // Strings of every character a literal holds, with the controls text holds and the ends of

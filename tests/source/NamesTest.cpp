@@ -236,6 +236,16 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
     const std::string tass = SourceText(*state, names, {}, options);
     EXPECT_NE(tass.find("\t.cpu \"6502i\"\n"), std::string::npos);
     EXPECT_NE(tass.find("\tlda pointer\n\tlda @w $0012\n"), std::string::npos);
+    options.format = SourceFormat::Dasm;
+    const std::string dasm = SourceText(*state, names, {}, options);
+    EXPECT_NE(dasm.find("\tprocessor 6502\n"), std::string::npos);
+    EXPECT_NE(dasm.find("\tlda pointer\n\tlda.w $0012\n"), std::string::npos);
+    EXPECT_NE(dasm.find("\n\torg $C000\n; bne from $C006\nLC000\n"), std::string::npos);
+    options.format = SourceFormat::Xa;
+    const std::string xa = SourceText(*state, names, {}, options);
+    EXPECT_NE(xa.find("\tlda pointer\n\tlda !$0012\n"), std::string::npos);
+    EXPECT_NE(xa.find("\t.byt $1A                        ; nop\n"), std::string::npos);
+    EXPECT_NE(xa.find("\n#ifdef PRG\n\t.word $C000\n#endif\n\t* = $C000\n; bne from $C006\nLC000:\n"), std::string::npos);
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "the reader's program", true);
 }
@@ -415,7 +425,8 @@ TEST_F(SourceLister, BadInputWritesNothing)
         std::string message;
     };
     const Case cases[] = {
-        {{"--format", "dasm", "-o", output, program}, 2, "kelvane-list: unknown format 'dasm': lst, ca65, acme or 64tass\n"},
+        {{"--format", "tasm", "-o", output, program}, 2,
+         "kelvane-list: unknown format 'tasm': lst, ca65, acme, 64tass, dasm or xa\n"},
         {{"--format", "ca65", "--platform", "c65", "-o", output, program}, 2,
          "kelvane-list: unknown platform 'c65': c64, atari, vic20, c128, pet, plus4, apple2, nes, bbc or a2600\n"},
         {{"--format", "ca65", "--labels", dir + "/none.lbl", "-o", output, program}, 1, "Error read:" + dir + "/none.lbl\n"},

@@ -46,7 +46,7 @@ TEST_P(EveryOpcode, WrittenAsDataOnlyWhereNoTextGivesTheBytes)
         SourceOptions options;
         options.format = GetParam();
         std::string source = SourceText(*state, {}, {}, options);
-        const std::size_t data = source.find("byte $");
+        const std::size_t data = source.find("byt"); // .byte, !byte or .byt
         if (data == std::string::npos)
             continue;
         ++asData;
@@ -59,7 +59,10 @@ TEST_P(EveryOpcode, WrittenAsDataOnlyWhereNoTextGivesTheBytes)
         const Assembled assembled = Assemble(GetParam(), source, dir);
         EXPECT_NE(assembled.bytes, RangeBytes(*state)) << "$" << Hex2(opcode) << " has a text: " << instruction;
     }
-    EXPECT_EQ(asData, 35);
+    // 35 in each assembler that takes undocumented instructions, and KIL $02 too in dasm,
+    // which has no name for it; xa takes none of the 105.
+    const int expected[SourceFormatCount] = {35, 35, 35, 36, 105};
+    EXPECT_EQ(asData, expected[static_cast<std::size_t>(GetParam())]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Assemblers, EveryOpcode, ::testing::ValuesIn(AllFormats),

@@ -1,7 +1,7 @@
 // Names the writer gives out must be names to the real assembler: every word of one to three
 // letters and each assembler's documented functions, operators, registers and keywords, in
 // every case, is made valid by the writer's rules and then written as a label of an
-// instruction, as a zero-page address and as a constant, the way the writer writes each; the
+// instruction (and in a list of words), as a zero-page address and as a constant, the way the writer writes each; the
 // source must assemble back to exactly the bytes it stands for. Many names go into one source
 // file, and the files are assembled side by side, so the sweep takes seconds.
 //
@@ -29,6 +29,9 @@ struct SweptAssembler {
     // Words that the manual names: functions, operators, types, constants and keywords that
     // stand without a leading "." or "!", and the directives, which do not, as words alone.
     std::vector<std::string> documentedWords;
+    // Names to one source file, at seven bytes of code each from $1000: xa holds all of its input
+    // at once in a room of fixed size.
+    std::size_t namesPerFile = 8192;
 };
 
 const SweptAssembler Swept[] = {
@@ -63,6 +66,17 @@ const SweptAssembler Swept[] = {
      "namespace", "next", "null", "offs", "option", "page", "pend", "proc", "proff", "pron", "ptext", "rept", "rta",
      "section", "seed", "segment", "send", "sfunction", "shift", "shiftl", "showmac", "sint", "struct", "switch",
      "tdef", "text", "union", "var", "virtual", "warn", "weak", "while", "with", "word", "xl", "xs"}},
+    // dasm's directives and their forms that stand without a leading "." (a name in the first
+    // column is a label, whatever it spells).
+    {SourceFormat::Dasm,
+     {"processor", "org", "rorg", "rend", "seg", "hex", "err", "include", "incbin", "incdir", "equ", "eqm", "set",
+      "setstr", "mac", "macro", "endm", "mexit", "if", "ifconst", "ifnconst", "else", "endif", "eif", "repeat", "repend",
+      "subroutine", "echo", "list", "trace", "align", "end", "byte", "word", "long", "res", "dc", "ds", "dv"}},
+    // xa's pseudo-ops without their ".", and the words of its preprocessor without their "#".
+    {SourceFormat::Xa,
+     {"byt", "asc", "aasc", "word", "dsb", "bin", "text", "data", "bss", "zero", "align", "fopt", "include", "define",
+      "ifdef", "ifndef", "else", "endif", "echo", "print", "printdef", "iflused", "ifldef"},
+     4096},
 };
 
 // Every word of one to three letters, and the documented ones, in lower case.
@@ -106,6 +120,7 @@ struct Templates {
     std::string zeroPageDefinition, constantDefinition;
     std::vector<std::string> origin; // between the definitions and the code
     std::string labelLine, jumpLine, zeroPageUse, constantUse;
+    std::string wordListLine; // the label twice in a list of words, where ",x" or ",y" could be read as an index
 };
 
 constexpr const char *LabelMark = "qqlabel";
@@ -115,7 +130,7 @@ constexpr const char *ConstantMark = "qqconst";
 Templates TemplatesOf(SourceFormat format)
 {
     auto state = std::make_unique<ProgramState>();
-    const std::uint8_t program[] = {0x4C, 0x00, 0x10, 0xA5, 0x12, 0xAD, 0xBC, 0x0A};
+    const std::uint8_t program[] = {0x4C, 0x00, 0x10, 0xA5, 0x12, 0xAD, 0xBC, 0x0A, 0x00, 0x10, 0x00, 0x10};
     std::copy(std::begin(program), std::end(program), state->addressSpace.begin() + 0x1000);
     state->range = {0x1000, 0x10000}; // room for every line the sweep writes
     SourceNames names;
@@ -123,6 +138,8 @@ Templates TemplatesOf(SourceFormat format)
     AddSourceName(names, 0x1000, LabelMark, problem);
     AddSourceName(names, 0x0012, ZeroPageMark, problem);
     AddSourceName(names, 0x0ABC, ConstantMark, problem);
+    SetMark(state->markMap, 0x1008, MarkKind::Word);
+    SetMark(state->markMap, 0x100A, MarkKind::Word);
     SourceOptions options;
     options.format = format;
     std::istringstream source(SourceText(*state, names, {}, options));
@@ -133,6 +150,10 @@ Templates TemplatesOf(SourceFormat format)
         const bool zeroPage = line.find(ZeroPageMark) != std::string::npos;
         const bool constant = line.find(ConstantMark) != std::string::npos;
         const bool label = line.find(LabelMark) != std::string::npos;
+        if (label && line.find(LabelMark) != line.rfind(LabelMark)) {
+            t.wordListLine = line;
+            break;
+        }
         if (stage == 0 && !zeroPage && !constant) {
             t.header.push_back(line);
         } else if (stage <= 1 && (zeroPage || constant)) {
@@ -150,7 +171,6 @@ Templates TemplatesOf(SourceFormat format)
             t.zeroPageUse = line;
         } else if (constant) {
             t.constantUse = line;
-            break;
         }
     }
     return t;
@@ -205,8 +225,10 @@ SweepFile MakeFile(const Templates &t, Role role, std::vector<std::string> names
         if (role == Role::Label) {
             add(Replace(t.labelLine, LabelMark, name), i + 1);
             add(Replace(t.jumpLine, LabelMark, name), i + 1);
+            add(Replace(Replace(t.wordListLine, LabelMark, name), LabelMark, name), i + 1);
             const unsigned address = 0x1000 + static_cast<unsigned>(offset);
-            file.bytes += {'\x4C', static_cast<char>(address & 0xFF), static_cast<char>(address >> 8)};
+            const char low = static_cast<char>(address & 0xFF), high = static_cast<char>(address >> 8);
+            file.bytes += {'\x4C', low, high, low, high, low, high};
         } else if (role == Role::ZeroPage) {
             add(Replace(t.zeroPageUse, ZeroPageMark, name), i + 1);
             file.bytes += {'\xA5', static_cast<char>(i & 0xFF)};
@@ -223,7 +245,8 @@ SweepFile MakeFile(const Templates &t, Role role, std::vector<std::string> names
 // The names a failed run's messages point at, by the line numbers they give for the file.
 std::set<std::size_t> NamesInMessages(const SweepFile &file, const std::string &log)
 {
-    static const std::regex lineNumber(R"(src\.[a-z]+(?::|, line |\()(\d+))");
+    // ca65, 64tass "src.s:12", ACME "src.a, line 12", dasm "src.asm (12)", xa "src.xa:line 12".
+    static const std::regex lineNumber(R"(src\.[a-z]+(?::line |:|, line | ?\()(\d+))");
     std::set<std::size_t> named;
     for (auto match = std::sregex_iterator(log.begin(), log.end(), lineNumber); match != std::sregex_iterator(); ++match) {
         const std::size_t line = std::stoul((*match)[1].str());
@@ -238,7 +261,7 @@ std::set<std::size_t> NamesInMessages(const SweepFile &file, const std::string &
 // fit in memory's room after $1000.
 std::vector<SweepFile> SweepFiles(const SweptAssembler &assembler)
 {
-    constexpr std::size_t NamesPerFile = 16384;
+    const std::size_t NamesPerFile = assembler.namesPerFile;
     const Templates t = TemplatesOf(assembler.format);
     const std::vector<std::string> words = BaseWords(assembler);
     std::vector<SweepFile> files;

@@ -8,7 +8,11 @@
 #include "PlatformNames.h"
 #include "ProgramLoader.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -49,6 +53,29 @@ TEST_F(RoundTrip, FixturesUnderTheirMarks)
         for (SourceFormat format : AllFormats) {
             ExpectRoundTrip(*state, names, format, dir, c.file);
             ExpectRoundTrip(*state, {}, format, dir, c.file + " with bytes", true);
+        }
+    }
+}
+
+// The other command of the header of dasm and of xa builds a PRG: the load address, then the
+// bytes, as the file that was listed.
+TEST_F(RoundTrip, PrgFileRebuiltWithItsLoadAddress)
+{
+    for (const std::string &file : {Examples + "/border.prg", Fixtures + "/border.prg"}) {
+        auto state = std::make_unique<ProgramState>();
+        ASSERT_TRUE(Load(*state, file));
+        SourceOptions options;
+        const std::string out = dir + "/out.prg";
+        const std::pair<SourceFormat, std::string> commands[] = {
+            {SourceFormat::Dasm, "dasm '" + dir + "/src.asm' -f1 '-o" + out + "'"},
+            {SourceFormat::Xa, "xa -DPRG -o '" + out + "' '" + dir + "/src.asm'"},
+        };
+        for (const auto &[format, command] : commands) {
+            options.format = format;
+            WriteWholeFile(dir + "/src.asm", SourceText(*state, {}, {}, options));
+            std::remove(out.c_str());
+            EXPECT_EQ(std::system((command + " >/dev/null").c_str()), 0) << command;
+            EXPECT_EQ(ReadWholeFile(out), ReadWholeFile(file)) << command;
         }
     }
 }
@@ -102,6 +129,10 @@ TEST_F(RoundTrip, FixedCasesThatRandomImagesFound)
          {0xEA, 0xEA, 0xAD, 0x34, 0x12, 0xBE, 0x00, 0x01, 0xBD, 0x00, 0x01, 0xB9, 0x00, 0x01, 0xAD, 0x00, 0x01,
           0xBE, 0xFF, 0x00, 0xB6, 0xFF, 0x60},
          {}},
+        // dasm gives each forward zero-page operand forced as a byte three bytes on its first
+        // pass, which puts the label past zero page there; forced so, it refuses the operand.
+        {"forward zero-page labels near the top of page zero", 0x00F6,
+         {0xA5, 0xFD, 0xA5, 0xFD, 0xA5, 0xFD, 0xEA, 0xEA, 0xEA}, {}},
         {"word at $00FF referred to by its second byte", 0x00FA,
          {0xEA, 0xBE, 0x00, 0x01, 0xEA, 0x00, 0x01, 0xEA}, {{MarkKind::Word, 0x00FF}}},
         // A branch below $0000 is written as its bytes, an item of two: a reference to its
@@ -126,7 +157,8 @@ TEST_F(RoundTrip, FixedCasesThatRandomImagesFound)
 }
 
 // A full image from $0000: zero-page labels, every opcode many times, and for ca65 a memory
-// area of $10000 bytes.
+// area of $10000 bytes. xa, which cannot hold the source of so much, takes the image in two
+// overlapping parts as long as it holds, from the bottom and up to the top of memory.
 TEST_F(RoundTrip, FullImageOfRandomBytesUnderRandomMarks)
 {
     const unsigned seed = TestSeed("full image");
@@ -138,16 +170,24 @@ TEST_F(RoundTrip, FullImageOfRandomBytesUnderRandomMarks)
     for (int i = 0; i < 2000; ++i)
         SetMark(state->markMap, static_cast<std::int32_t>(random() % 65536),
                 static_cast<MarkKind>(random() % 3));
-    state->range = {0, 0x10000};
-    for (SourceFormat format : AllFormats)
-        ExpectRoundTrip(*state, {}, format, dir, "full image");
+    for (SourceFormat format : AllFormats) {
+        const std::int32_t largest = LargestRange(format);
+        for (const std::int32_t start : {0, 0x10000 - largest}) {
+            state->range = {start, start + largest};
+            ExpectRoundTrip(*state, {}, format, dir, "full image from $" + Hex4(start));
+            if (largest == 0x10000)
+                break;
+        }
+    }
 }
 
-// Names that no assembler takes as they are: reserved words, registers, mnemonics, local
-// leaders, foreign characters, the writer's own label form and names given twice.
+// Names that some assembler does not take as they are: reserved words, registers, mnemonics
+// (xa's of the 65C02 and the 65816 too), directives, local leaders, foreign characters, the
+// writer's own label form and names given twice.
 const char *const AwkwardNames[] = {
     "a", "X", "y", "z", "s", "lda", "JMP", "nop", "lax", "lxa", "sbx", "axs", "geq", "not", "and", "_local",
     "@cheap", ".dot", "9lives", "naïve", "with-dash", "LC000", "l0010", "dup", "DUP", "dup", "__STARTUP__", "_",
+    "phx", "BRA", "xce", "stz", "org", "END", "processor", "byt", "shs", "isb",
 };
 
 std::string RandomName(std::mt19937 &random)
@@ -164,7 +204,8 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
 {
     const unsigned seed = TestSeed("random images");
     std::mt19937 random(seed);
-    for (int round = 0; round < 12; ++round) {
+    // Three rounds for each assembler, which meet the other conditions in turn.
+    for (int round = 0; round < 15; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
         auto state = std::make_unique<ProgramState>();
         for (auto &byte : state->addressSpace)
@@ -191,9 +232,10 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
         }
         if (round % 3 == 0)
             AddPlatformNames(names, round % 2 ? "atari" : "c64");
-        ExpectRoundTrip(*state, names, AllFormats[round % 3], dir,
+        // Each assembler meets each character set once in the rounds.
+        ExpectRoundTrip(*state, names, AllFormats[round % std::size(AllFormats)], dir,
                         "range $" + Hex4(start) + " length " + std::to_string(length), round % 2 == 0, {},
-                        AllCharsets[round / 3 % 3]);
+                        AllCharsets[round / std::size(AllFormats) % std::size(AllCharsets)]);
         if (HasFailure())
             return;
     }
@@ -219,7 +261,7 @@ TEST_F(RoundTrip, RandomRangesThatStartOrEndInsideItems)
         for (std::int32_t a = RowAddress(rows[i]) + 1; a < RowAddress(rows[i + 1]); ++a)
             inside.push_back(a);
     ASSERT_GT(inside.size(), 1000U);
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
         const std::int32_t first = inside[random() % inside.size()];
         std::int32_t last = inside[random() % inside.size()];
@@ -227,7 +269,9 @@ TEST_F(RoundTrip, RandomRangesThatStartOrEndInsideItems)
         if (round % 2)
             last = std::min<std::int32_t>(0xFFFF, first + static_cast<std::int32_t>(random() % 12));
         auto cut = std::make_unique<ProgramState>(*state);
+        const SourceFormat format = AllFormats[round % std::size(AllFormats)];
         cut->range = {std::min(first, last), std::max(first, last) + 1};
+        cut->range.RangeEnd = std::min(cut->range.RangeEnd, cut->range.RangeStart + LargestRange(format));
         SourceNames names;
         std::string problem;
         for (std::int32_t a : {cut->range.RangeStart - 1, cut->range.RangeStart, cut->range.RangeEnd - 1,
@@ -235,7 +279,7 @@ TEST_F(RoundTrip, RandomRangesThatStartOrEndInsideItems)
             if (a >= 0 && a <= 0xFFFF && random() % 2) {
                 ASSERT_TRUE(AddSourceName(names, a, RandomName(random), problem)) << problem;
             }
-        ExpectRoundTrip(*cut, names, AllFormats[round % 3], dir,
+        ExpectRoundTrip(*cut, names, format, dir,
                         "range $" + Hex4(cut->range.RangeStart) + "-$" + Hex4(cut->range.RangeEnd - 1), round % 4 == 0);
         if (HasFailure())
             return;
@@ -421,6 +465,146 @@ TEST_F(RoundTrip, Cc65ProgramsWithTheirLabelFiles)
                     return;
             }
         }
+    }
+}
+
+// The string literals of a C source, as the characters a PETSCII literal holds: each literal
+// cut into its runs of such characters (escapes and the characters PETSCII has no plain one for
+// end a run). Runs without a letter are left out: "%4d" alone is no text to any reader.
+std::vector<std::string> LiteralRuns(const std::string &source)
+{
+    std::vector<std::string> runs;
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("#include") != std::string::npos)
+            continue;
+        for (std::size_t at = line.find('"'); at != std::string::npos && at < line.size();) {
+            std::string run;
+            const auto flush = [&] {
+                if (std::any_of(run.begin(), run.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+                    runs.push_back(run);
+                run.clear();
+            };
+            std::size_t i = at + 1;
+            for (; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\') {
+                    flush();
+                    ++i;
+                    continue;
+                }
+                if (LiteralCharacter(SourceCharset::Petscii, static_cast<std::uint8_t>(std::isalpha(static_cast<unsigned char>(line[i]))
+                                         ? (std::islower(static_cast<unsigned char>(line[i])) ? line[i] - 0x20 : line[i] + 0x80)
+                                         : line[i])) == '\0')
+                    flush();
+                else
+                    run += line[i];
+            }
+            flush();
+            at = i + 1 < line.size() ? line.find('"', i + 1) : std::string::npos;
+        }
+    }
+    return runs;
+}
+
+// The quoted parts of every string statement, one after the other.
+std::string QuotedText(const std::string &source)
+{
+    std::string quoted;
+    bool inside = false;
+    bool statement = false;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '\n')
+            inside = statement = false;
+        else if (source[i] == ';' && !inside)
+            statement = false;
+        if (source[i] == '\t' && (i == 0 || source[i - 1] == '\n'))
+            statement = true;
+        if (statement && source[i] == '"') {
+            inside = !inside;
+            continue;
+        }
+        if (inside)
+            quoted += source[i];
+    }
+    return quoted;
+}
+
+// cc65 programs traced and listed for the C64 by the lister, read for what their C sources say:
+// every string literal is text, every address an immediate pair builds in the program is
+// symbolic, every routine called or jumped to names each caller, and no size is an operand.
+TEST_F(RoundTrip, Cc65ProgramsReadAsTheirSources)
+{
+    std::vector<std::string> sources;
+    for (const char *sample : {"/usr/share/cc65/samples/hello.c", "/usr/share/cc65/samples/sieve.c"})
+        sources.push_back(ReadWholeFile(sample));
+    for (const char *own : {"formats.c", "pointers.c", "switches.c", "loops.c"})
+        sources.push_back(ReadWholeFile(Fixtures + "/../trace/programs/" + own));
+    sources.insert(sources.end(), std::begin(CPrograms), std::end(CPrograms));
+    for (const std::string &c : sources) {
+        ASSERT_FALSE(c.empty());
+        const Ld65Program built = BuildWithCc65(dir, "c64", c);
+        auto state = std::make_unique<ProgramState>();
+        ASSERT_TRUE(Load(*state, built.program));
+        const std::string sourceFile = dir + "/read.s";
+        const std::string command = ListerPath + " --trace --format ca65 --labels '" + built.labels +
+                                    "' --platform c64 -o '" + sourceFile + "' '" + built.program + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string source = ReadWholeFile(sourceFile);
+        const std::string what = c.substr(0, c.find('\n'));
+        std::vector<bool> linkerNamed(AddressSpaceSize, false);
+        {
+            std::istringstream labels(ReadWholeFile(built.labels));
+            std::string al, address, name;
+            while (labels >> al >> address >> name)
+                if (name.find("SIZE__") == std::string::npos)
+                    linkerNamed[static_cast<std::size_t>(std::strtol(address.c_str(), nullptr, 16) & 0xFFFF)] = true;
+        }
+        const std::string quoted = QuotedText(source);
+        for (const std::string &run : LiteralRuns(c))
+            EXPECT_NE(quoted.find(run), std::string::npos) << what << ": the literal's \"" << run << "\" is no text";
+        std::istringstream lines(source);
+        std::string line, previous;
+        std::map<std::string, int> calls;     // "jsr name", "jmp name": how many
+        std::map<std::string, int> named;     // the same, as the comments above the labels count them
+        std::string comment;
+        while (std::getline(lines, line)) {
+            EXPECT_EQ(line.find("SIZE__"), std::string::npos) << what << ": " << line;
+            // An immediate pair of numbers may not build an address that ld65 named in the program.
+            if (previous.rfind("\tlda #$", 0) == 0 && line.rfind("\tldx #$", 0) == 0) {
+                const long value = std::strtol(previous.c_str() + 7, nullptr, 16) | std::strtol(line.c_str() + 7, nullptr, 16) << 8;
+                EXPECT_FALSE(value >= state->range.RangeStart && value < state->range.RangeEnd && linkerNamed[static_cast<std::size_t>(value)])
+                    << what << ": " << previous << " / " << line;
+            }
+            if (line.rfind("\tjsr ", 0) == 0 || line.rfind("\tjmp ", 0) == 0)
+                ++calls[line.substr(1)];
+            if (line.rfind(";", 0) == 0 && (line.find(" from $") != std::string::npos || !comment.empty())) {
+                comment += line.substr(1); // a wrapped line goes on with the places
+            } else if (!line.empty() && line.back() == ':') {
+                const std::string label = line.substr(0, line.size() - 1);
+                // "jsr from $0816 $0A40, jmp from $09CE": the places after each mnemonic.
+                for (const char *how : {"jsr", "jmp"}) {
+                    const std::size_t at = comment.find(std::string(how) + " from");
+                    if (at == std::string::npos)
+                        continue;
+                    const std::size_t end = comment.find(',', at);
+                    const std::string places = comment.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                    named[std::string(how) + " " + label] += static_cast<int>(std::count(places.begin(), places.end(), '$'));
+                }
+                comment.clear();
+            } else if (line.rfind(";", 0) != 0) {
+                comment.clear();
+            }
+            previous = line;
+        }
+        for (const auto &[call, count] : calls) {
+            const std::string target = call.substr(4);
+            if (target.find_first_of("$+(") != std::string::npos || source.find("\n" + target + ":\n") == std::string::npos)
+                continue; // outside the program, or into an item
+            EXPECT_EQ(named[call], count) << what << ": " << call;
+        }
+        if (HasFailure())
+            return;
     }
 }
 
