@@ -228,14 +228,7 @@ std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat 
             valid.writeName = GiveName(taken, MakeValidName(entry->writeName, rules, longest));
         given.push_back(std::move(valid));
     }
-    // In address order: the addresses, each named once, sorted with the place of their names.
-    std::vector<std::uint32_t> byAddress(given.size());
-    for (std::size_t i = 0; i < given.size(); ++i)
-        byAddress[i] = static_cast<std::uint32_t>(given[i].address) << 16 | static_cast<std::uint32_t>(i);
-    std::sort(byAddress.begin(), byAddress.end());
-    std::vector<SourceName> valid;
-    valid.reserve(given.size());
-    for (const std::uint32_t key : byAddress)
-        valid.push_back(std::move(given[key & 0xFFFF]));
-    return valid;
+    // In address order; each address is named once.
+    std::sort(given.begin(), given.end(), [](const SourceName &a, const SourceName &b) { return a.address < b.address; });
+    return given;
 }

@@ -1385,12 +1385,12 @@ char *PutCrossReferenceLines(SourcePlan &plan, char *out, const WalkedItem &item
         if (referrers[i] < 0)
             continue;
         const std::string_view mnemonic = MnemonicText(plan, items[referrers[i]]);
+        if (i != 0)
+            *out++ = ',';
         if (out - line + static_cast<std::ptrdiff_t>(mnemonic.size()) + 12 > Wrap) {
             *out++ = '\n';
             line = out;
             *out++ = ';';
-        } else if (i != 0 && out - line > 1) {
-            *out++ = ',';
         }
         *out++ = ' ';
         out = Put(out, mnemonic);

@@ -94,10 +94,13 @@ constexpr ClassTable MakeClasses(SourceCharset charset)
     ClassTable classes{};
     for (unsigned b = 0; b < 256; ++b) {
         const char c = literals[b];
-        // A quote or a backslash is a character of the text, written as a number; PETSCII's $5C is
-        // the pound sign.
+        // A quote or a backslash is a character of the text, written as a number; so are the
+        // characters of PETSCII that a C compiler gives for those ASCII has beyond it (the pound
+        // sign and arrows at $5C-$5F, the bar and braces at $DB-$DF, $A4 _, $A8 ~, $BF \).
         const bool quoteOrBackslash = b == '"' || (b == '\\' && charset != SourceCharset::Petscii);
-        if (c != '\0' || quoteOrBackslash)
+        const bool petsciiMore = charset == SourceCharset::Petscii &&
+                                 ((b >= 0x5C && b <= 0x5F) || (b >= 0xDB && b <= 0xDF) || b == 0xA4 || b == 0xA8 || b == 0xBF);
+        if (c != '\0' || quoteOrBackslash || petsciiMore)
             classes[b] = static_cast<std::uint8_t>(Visible | (IsLetter(c) ? Letter : 0));
         else if (controls[b])
             classes[b] = Control;
@@ -197,7 +200,7 @@ TextFinding FindText(const std::uint8_t *image, std::size_t from, std::size_t en
     }
     // A short string counts where it ends in a zero and either the program refers to it or
     // text lies right before it, as a compiler lays out its strings one after the other.
-    if (zeroEnded && (referenced || besideText) && count.visible == count.length && count.letters >= 1)
+    if (zeroEnded && (referenced || besideText) && count.letters >= 1)
         return {length + 1, false};
     return {};
 }

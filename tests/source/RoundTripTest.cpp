@@ -8,7 +8,11 @@
 #include "PlatformNames.h"
 #include "ProgramLoader.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -461,6 +465,146 @@ TEST_F(RoundTrip, Cc65ProgramsWithTheirLabelFiles)
                     return;
             }
         }
+    }
+}
+
+// The string literals of a C source, as the characters a PETSCII literal holds: each literal
+// cut into its runs of such characters (escapes and the characters PETSCII has no plain one for
+// end a run). Runs without a letter are left out: "%4d" alone is no text to any reader.
+std::vector<std::string> LiteralRuns(const std::string &source)
+{
+    std::vector<std::string> runs;
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("#include") != std::string::npos)
+            continue;
+        for (std::size_t at = line.find('"'); at != std::string::npos && at < line.size();) {
+            std::string run;
+            const auto flush = [&] {
+                if (std::any_of(run.begin(), run.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+                    runs.push_back(run);
+                run.clear();
+            };
+            std::size_t i = at + 1;
+            for (; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\') {
+                    flush();
+                    ++i;
+                    continue;
+                }
+                if (LiteralCharacter(SourceCharset::Petscii, static_cast<std::uint8_t>(std::isalpha(static_cast<unsigned char>(line[i]))
+                                         ? (std::islower(static_cast<unsigned char>(line[i])) ? line[i] - 0x20 : line[i] + 0x80)
+                                         : line[i])) == '\0')
+                    flush();
+                else
+                    run += line[i];
+            }
+            flush();
+            at = i + 1 < line.size() ? line.find('"', i + 1) : std::string::npos;
+        }
+    }
+    return runs;
+}
+
+// The quoted parts of every string statement, one after the other.
+std::string QuotedText(const std::string &source)
+{
+    std::string quoted;
+    bool inside = false;
+    bool statement = false;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '\n')
+            inside = statement = false;
+        else if (source[i] == ';' && !inside)
+            statement = false;
+        if (source[i] == '\t' && (i == 0 || source[i - 1] == '\n'))
+            statement = true;
+        if (statement && source[i] == '"') {
+            inside = !inside;
+            continue;
+        }
+        if (inside)
+            quoted += source[i];
+    }
+    return quoted;
+}
+
+// cc65 programs traced and listed for the C64 by the lister, read for what their C sources say:
+// every string literal is text, every address an immediate pair builds in the program is
+// symbolic, every routine called or jumped to names each caller, and no size is an operand.
+TEST_F(RoundTrip, Cc65ProgramsReadAsTheirSources)
+{
+    std::vector<std::string> sources;
+    for (const char *sample : {"/usr/share/cc65/samples/hello.c", "/usr/share/cc65/samples/sieve.c"})
+        sources.push_back(ReadWholeFile(sample));
+    for (const char *own : {"formats.c", "pointers.c", "switches.c", "loops.c"})
+        sources.push_back(ReadWholeFile(Fixtures + "/../trace/programs/" + own));
+    sources.insert(sources.end(), std::begin(CPrograms), std::end(CPrograms));
+    for (const std::string &c : sources) {
+        ASSERT_FALSE(c.empty());
+        const Ld65Program built = BuildWithCc65(dir, "c64", c);
+        auto state = std::make_unique<ProgramState>();
+        ASSERT_TRUE(Load(*state, built.program));
+        const std::string sourceFile = dir + "/read.s";
+        const std::string command = ListerPath + " --trace --format ca65 --labels '" + built.labels +
+                                    "' --platform c64 -o '" + sourceFile + "' '" + built.program + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string source = ReadWholeFile(sourceFile);
+        const std::string what = c.substr(0, c.find('\n'));
+        std::vector<bool> linkerNamed(AddressSpaceSize, false);
+        {
+            std::istringstream labels(ReadWholeFile(built.labels));
+            std::string al, address, name;
+            while (labels >> al >> address >> name)
+                if (name.find("SIZE__") == std::string::npos)
+                    linkerNamed[static_cast<std::size_t>(std::strtol(address.c_str(), nullptr, 16) & 0xFFFF)] = true;
+        }
+        const std::string quoted = QuotedText(source);
+        for (const std::string &run : LiteralRuns(c))
+            EXPECT_NE(quoted.find(run), std::string::npos) << what << ": the literal's \"" << run << "\" is no text";
+        std::istringstream lines(source);
+        std::string line, previous;
+        std::map<std::string, int> calls;     // "jsr name", "jmp name": how many
+        std::map<std::string, int> named;     // the same, as the comments above the labels count them
+        std::string comment;
+        while (std::getline(lines, line)) {
+            EXPECT_EQ(line.find("SIZE__"), std::string::npos) << what << ": " << line;
+            // An immediate pair of numbers may not build an address that ld65 named in the program.
+            if (previous.rfind("\tlda #$", 0) == 0 && line.rfind("\tldx #$", 0) == 0) {
+                const long value = std::strtol(previous.c_str() + 7, nullptr, 16) | std::strtol(line.c_str() + 7, nullptr, 16) << 8;
+                EXPECT_FALSE(value >= state->range.RangeStart && value < state->range.RangeEnd && linkerNamed[static_cast<std::size_t>(value)])
+                    << what << ": " << previous << " / " << line;
+            }
+            if (line.rfind("\tjsr ", 0) == 0 || line.rfind("\tjmp ", 0) == 0)
+                ++calls[line.substr(1)];
+            if (line.rfind(";", 0) == 0 && (line.find(" from $") != std::string::npos || !comment.empty())) {
+                comment += line.substr(1); // a wrapped line goes on with the places
+            } else if (!line.empty() && line.back() == ':') {
+                const std::string label = line.substr(0, line.size() - 1);
+                // "jsr from $0816 $0A40, jmp from $09CE": the places after each mnemonic.
+                for (const char *how : {"jsr", "jmp"}) {
+                    const std::size_t at = comment.find(std::string(how) + " from");
+                    if (at == std::string::npos)
+                        continue;
+                    const std::size_t end = comment.find(',', at);
+                    const std::string places = comment.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                    named[std::string(how) + " " + label] += static_cast<int>(std::count(places.begin(), places.end(), '$'));
+                }
+                comment.clear();
+            } else if (line.rfind(";", 0) != 0) {
+                comment.clear();
+            }
+            previous = line;
+        }
+        for (const auto &[call, count] : calls) {
+            const std::string target = call.substr(4);
+            if (target.find_first_of("$+(") != std::string::npos || source.find("\n" + target + ":\n") == std::string::npos)
+                continue; // outside the program, or into an item
+            EXPECT_EQ(named[call], count) << what << ": " << call;
+        }
+        if (HasFailure())
+            return;
     }
 }
 

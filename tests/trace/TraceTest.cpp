@@ -492,6 +492,16 @@ TEST(Tracer, FollowsRoutinesPushedForRts)
               "C013 DEFB $0F\n"
               "C014 DEFB $C0\n"
               "C015 DEFB $C0\n");
+    // Two constants pushed: the address less one, for RTS to go to.
+    EXPECT_EQ(Traced(0xC000, {0xA9, 0xC0, 0x48, 0xA9, 0x07, 0x48, 0x60, 0xEA, 0xE8, 0x60}),
+              "C000 LDA #$C0\n"
+              "C002 PHA\n"
+              "C003 LDA #$07\n"
+              "C005 PHA\n"
+              "C006 RTS\n"
+              "C007 DEFB $EA\n"
+              "C008 INX\n"
+              "C009 RTS\n");
     ASSERT_EQ(findings.splitTables.size(), 1u);
     EXPECT_EQ(findings.splitTables[0].low, 0xC012);
     EXPECT_EQ(findings.splitTables[0].high, 0xC014);
