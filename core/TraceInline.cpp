@@ -22,11 +22,14 @@ bool TakesReturnAddress(const Tracer &t, std::int32_t routine)
     using enum CpuOperation;
     const auto &facts = Facts();
     bool tsx = false;
+    int pushed = 0; // a PLA after a PHA only takes back what the routine saved
     std::int32_t at = routine;
     for (int i = 0; i < LookedAt && InRange(t, at) && t.claim[static_cast<std::size_t>(at)] == InstructionStart; ++i) {
         const std::uint8_t opcode = ByteAt(t, at);
         const OpcodeFacts &f = facts[opcode];
-        if (f.operation == PLA)
+        if (f.operation == PHA || f.operation == PHP)
+            ++pushed;
+        if ((f.operation == PLA || f.operation == PLP) && pushed-- == 0)
             return true;
         if (f.operation == TSX)
             tsx = true;
@@ -60,8 +63,9 @@ bool Written(const RunScratch &scratch, std::uint16_t address)
     return false;
 }
 
-// Where the routine called at `call` goes once it has left its caller's level of the stack,
-// or -1 where it does not come back within reach.
+// Where the routine called at `call` goes once it has left its caller's level of the stack:
+// -1 where it goes anywhere but just past the call, -2 where the run does not finish (it
+// waits on hardware the run does not have, say).
 std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine)
 {
     RunScratch &scratch = t.scratch;
@@ -73,15 +77,19 @@ std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine)
     CpuPush(cpu, memory, static_cast<std::uint8_t>((call + 2) >> 8));
     CpuPush(cpu, memory, static_cast<std::uint8_t>(call + 2));
     cpu.pc = static_cast<std::uint16_t>(routine);
-    std::int32_t back = -1;
+    std::int32_t back = -2;
     for (long long step = 0; step < StepLimit; ++step) {
         const std::uint16_t at = cpu.pc;
-        if (!InRange(t, at))
+        if (!InRange(t, at)) {
+            back = -1;
             break;
+        }
         const std::uint8_t opcode = memory.Read(at);
         const CpuOperation operation = CpuOperations[opcode];
-        if (operation == CpuOperation::Unknown || operation == CpuOperation::BRK)
+        if (operation == CpuOperation::Unknown || operation == CpuOperation::BRK) {
+            back = -1;
             break;
+        }
         const std::uint16_t operand = static_cast<std::uint16_t>(memory.Read(static_cast<std::uint16_t>(at + 1)) |
                                                                  memory.Read(static_cast<std::uint16_t>(at + 2)) << 8);
         if (operation == CpuOperation::JSR && !InRange(t, operand)) {
@@ -98,8 +106,7 @@ std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine)
         // The caller's return address is off the stack once the level is back at the caller's.
         const bool callerLeft = static_cast<std::uint8_t>(cpu.s - callerLevel) < 0x80;
         if (leaves && callerLeft) {
-            if (cpu.pc >= call + 3 && cpu.pc <= call + 3 + MaxInline)
-                back = cpu.pc;
+            back = cpu.pc >= call + 3 && cpu.pc <= call + 3 + MaxInline ? cpu.pc : -1;
             break;
         }
     }
@@ -127,6 +134,8 @@ std::int32_t ReturnPoint(Tracer &t, std::int32_t call, std::int32_t routine)
     if (!TakesReturnAddress(t, routine))
         return call + 3;
     const std::int32_t back = RunToReturn(t, call, routine);
+    if (back == -2)
+        return call + 3; // the routine is known to return; where is not learnt
     if (back <= call + 3)
         return back;
     for (std::int32_t at = call + 3; at < back; ++at)

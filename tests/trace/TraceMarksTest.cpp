@@ -6,8 +6,9 @@
 // signature byte where there is a BRK handler (and ended a path where there is none), only KIL,
 // the unstable undocumented opcodes and undocumented ones close together sank a candidate,
 // branches whose flags are known went
-// one way, and addresses pushed before RTS or stored into a JMP, a JSR or a vector were
-// followed; the passes over the data were left as they were.
+// one way, addresses pushed before RTS or stored into a JMP, a JSR or a vector were followed,
+// and routines that take their return address off the stack were run to learn where they
+// return; the passes over the data were left as they were.
 
 #include "Trace.h"
 
@@ -201,20 +202,20 @@ TEST(TracerMarks, StayTheSameOnRandomZeroBranchyAndProgramLikeImages)
         {Kind::Branchy, 3, 0x4000, 0x2000, 1, 0x7F792FC79E14CD04},
         {Kind::Branchy, 4, 0xF000, 0x1000, 1, 0x4D6E8EFA914E0C91},
         {Kind::Branchy, 5, 0x0801, 0x0800, 1, 0x54DBD1E65AA97A81},
-        {Kind::ProgramLike, 1, 0x0000, 0x10000, 1, 0xCD141E54C0CA02D2},
-        {Kind::ProgramLike, 2, 0x0000, 0x10000, 1, 0x71F0CD61ADEC6F5B},
-        {Kind::ProgramLike, 3, 0x0801, 0x9000, 1, 0x985AFC2A6B27883B},
+        {Kind::ProgramLike, 1, 0x0000, 0x10000, 1, 0x907D2629EEA46DBA},
+        {Kind::ProgramLike, 2, 0x0000, 0x10000, 1, 0x29BD72622B39EFD2},
+        {Kind::ProgramLike, 3, 0x0801, 0x9000, 1, 0x0452876C416A33DB},
         {Kind::ProgramLike, 4, 0x8000, 0x8000, 1, 0x60697B3A536A74F9},
         {Kind::ProgramLike, 5, 0x1000, 0x1000, 1, 0xE406FA8F724F4B6C},
         {Kind::ProgramLike, 6, 0xC000, 0x0800, 1, 0xA1ACA7830DCFC36F},
-        {Kind::ProgramLike, 7, 0x0400, 0x0400, 1, 0x12C66F939F9213B4},
+        {Kind::ProgramLike, 7, 0x0400, 0x0400, 1, 0xF092302CEC5ACBCE},
         {Kind::ProgramLike, 8, 0x2001, 0x0FFF, 1, 0x6E2C8355545C621B},
         {Kind::ProgramLike, 9, 0xFE00, 0x0200, 1, 0x96B6ADD8EB97ACA3},
         {Kind::ProgramLike, 10, 0x3000, 0x0300, 1, 0x34E3F987DEBCFC93},
         {Kind::Random, 100, 0, 0, 50, 0xF8765C17180C4034},
         {Kind::Branchy, 100, 0, 0, 50, 0xC2A79DA6D5A603A4},
-        {Kind::ProgramLike, 100, 0, 0, 200, 0x7E0FA89D4BB37151},
-        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0xF26305B239F53447},
+        {Kind::ProgramLike, 100, 0, 0, 200, 0x53AEAF7240925CFD},
+        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0x1C2073D7E549758E},
     };
     for (const Case &c : cases) {
         std::uint64_t digest = c.count == 1 ? TraceImage(c.kind, c.seed, c.start, c.size) : 14695981039346656037u;

@@ -508,3 +508,32 @@ TEST(Tracer, FollowsRoutinesPushedForRts)
     EXPECT_EQ(findings.splitTables[0].count, 2);
     EXPECT_EQ(findings.splitTables[0].bias, 1);
 }
+
+TEST(Tracer, ARoutineThatSavesARegisterOnTheStackReturnsRightAfterItsCall)
+{
+    // JSR $C005; INX; RTS; then PHA, a wait for raster line $80, PLA, RTS: its PLA takes back
+    // what it pushed, so the bytes after the call are code.
+    EXPECT_EQ(Traced(0xC000, {0x20, 0x05, 0xC0, 0xE8, 0x60, 0x48, 0xAD, 0x12, 0xD0, 0xC9, 0x80, 0xD0, 0xF9, 0x68, 0x60}),
+              "C000 JSR $C005\n"
+              "C003 INX\n"
+              "C004 RTS\n"
+              "C005 PHA\n"
+              "C006 LDA $D012\n"
+              "C009 CMP #$80\n"
+              "C00B BNE $C006\n"
+              "C00D PLA\n"
+              "C00E RTS\n");
+    // A routine that takes its return address off the stack and then waits on the hardware,
+    // which the run does not have: where it returns is not learnt, and the path goes on after
+    // the call.
+    EXPECT_EQ(Traced(0xC000, {0x20, 0x05, 0xC0, 0xE8, 0x60, 0x68, 0x48, 0xAD, 0x12, 0xD0, 0xC9, 0x80, 0xD0, 0xF9, 0x60}),
+              "C000 JSR $C005\n"
+              "C003 INX\n"
+              "C004 RTS\n"
+              "C005 PLA\n"
+              "C006 PHA\n"
+              "C007 LDA $D012\n"
+              "C00A CMP #$80\n"
+              "C00C BNE $C007\n"
+              "C00E RTS\n");
+}
