@@ -1,6 +1,7 @@
 #include "SourceHints.h"
 
 #include "HexText.h"
+#include "ProgramLoader.h"
 
 #include <algorithm>
 
@@ -58,6 +59,26 @@ void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const Lo
         if (label.address >= range.RangeStart && label.address < range.RangeEnd && !RowStartsAt(rows, label.address))
             err += Where(label.source) + "$" + Hex4Text(label.address) + " lies inside an item; the label " + label.name +
                    " names nothing\n";
+}
+
+std::vector<std::string> SourceHeaderLines(const std::string &path, const LoadedRange &range,
+                                           const std::vector<std::int32_t> &entries)
+{
+    const FileKind kind = FileKindOf(path);
+    const char *kindName = kind == FileKind::Prg ? "PRG" : kind == FileKind::Xex ? "XEX" : "raw";
+    std::vector<std::string> lines;
+    std::string input = "input: " + path + " (" + kindName + "), $" + Hex4Text(range.RangeStart) + "-$" +
+                        Hex4Text(std::max(range.RangeStart, range.RangeEnd - 1)) + " loaded";
+    lines.push_back(std::move(input));
+    if (!entries.empty()) {
+        std::string line = "entries:";
+        for (const std::int32_t entry : entries) {
+            line += " $";
+            line += Hex4Text(entry);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 std::string ViceLabelText(const SourceNames &names)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -122,6 +123,9 @@ struct AssemblerTable {
     // four hexadecimal digits between them; nullptr where the assembler's own option does it.
     const char *loadAddressBefore = nullptr;
     const char *loadAddressAfter = nullptr;
+    // The comment line that says how to build the whole PRG, with its load address first, where
+    // the first line does not; "%s" stands for the load address as two octal escapes of printf.
+    const char *prgCommand = nullptr;
 };
 
 // ca65 with .setcpu "6502X".
@@ -224,7 +228,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .commentRefuses = "\n\r\xFF",
      .undocumented = Ca65Undocumented,
      .names = {Ca65Reserved, "@"},
-     .noTextOpcodes = NoTextOpcodes},
+     .noTextOpcodes = NoTextOpcodes,
+     .prgCommand = "; the PRG with its load address first: the same, then (printf '%s'; cat OUT) > OUT.prg"},
     {.name = "acme",
      .assembleComment = "; acme -f plain -o OUT FILE",
      .linkerConfig = false,
@@ -249,7 +254,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .commentRefuses = "\n\r",
      .undocumented = AcmeUndocumented,
      .names = {AcmeReserved, ".@"},
-     .noTextOpcodes = NoTextOpcodes},
+     .noTextOpcodes = NoTextOpcodes,
+     .prgCommand = "; the PRG with its load address first: acme -f cbm -o OUT.prg FILE"},
     {.name = "64tass",
      .assembleComment = "; 64tass --nostart -o OUT FILE",
      .linkerConfig = false,
@@ -274,7 +280,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .commentRefuses = "\n\r",
      .undocumented = AcmeUndocumented,
      .names = {Tass64Reserved, "_"},
-     .noTextOpcodes = NoTextOpcodes},
+     .noTextOpcodes = NoTextOpcodes,
+     .prgCommand = "; the PRG with its load address first: 64tass -o OUT.prg FILE"},
     // dasm gives an operand forced with .b that it has not yet met three bytes on its first
     // pass, and refuses it as no byte once that has moved the label past zero page; taken as
     // its low byte, `<[L00FE+1]`, the operand is a byte on every pass, of the right value on
@@ -310,8 +317,10 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     // xa sizes a label it has not yet met as absolute (warning that it cannot do better): a
     // backquote forces zero page, "!" absolute. In a comment it reads a colon as the start of
     // the next statement, a backslash at the end of the line as joining the next one to it, and
-    // "/*" as opening a comment of its preprocessor that runs on to its "*/". It has no choice of
-    // processor (the 65C02's instructions are always there), and no option for a load address.
+    // "/*" as opening a comment of its preprocessor that runs on to its "*/"; in a string, "^"
+    // as the start of a control character. .aasc is ASCII whatever character set -O asks for. It
+    // has no choice of processor (the 65C02's instructions are always there), and no option for
+    // a load address.
     {.name = "xa",
      .assembleComment = "; xa -o OUT FILE, or for a PRG with its load address first xa -DPRG -o OUT.prg FILE",
      .linkerConfig = false,
@@ -731,6 +740,7 @@ struct SourcePlan {
     bool longNames = false;
     bool hasWriteNames = false; // outside the range
     SourceCharset charset = SourceCharset::Ascii;
+    bool prgFile = false; // the header says how to build the whole PRG too
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
     char byteDirective[8] = {};
@@ -1481,6 +1491,21 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
         out += size > 0xFFFF ? "10000" : hex4(static_cast<unsigned>(size));
         out += ", file = %O; } SEGMENTS { CODE: load = M; }\n";
     }
+    if (plan.prgFile && plan.table.prgCommand != nullptr) {
+        const std::string_view command = plan.table.prgCommand;
+        const std::size_t at = command.find("%s");
+        if (at == std::string_view::npos) {
+            out += command;
+        } else {
+            char bytes[16];
+            std::snprintf(bytes, sizeof bytes, "\\%03o\\%03o", static_cast<unsigned>(plan.start) & 0xFF,
+                          static_cast<unsigned>(plan.start) >> 8);
+            out += command.substr(0, at);
+            out += bytes;
+            out += command.substr(at + 2);
+        }
+        out += '\n';
+    }
     if (plan.table.cpuLine != nullptr) {
         out += '\t';
         out += plan.table.cpuLine;
@@ -1661,7 +1686,8 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
                     .steps = StepsOf(options.format),
                     .start = state.range.RangeStart,
                     .end = state.range.RangeEnd,
-                    .charset = options.charset};
+                    .charset = options.charset,
+                    .prgFile = options.prgFile};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
     char labelLineEnd[8] = {};

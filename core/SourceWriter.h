@@ -48,6 +48,9 @@ struct SourceOptions {
     // a statement there.
     SourceRemarks commentLines;
     std::vector<SourceTextHint> textHints; // later ones win
+    // The range came from a PRG: the header also says how to build the whole file, its load
+    // address first.
+    bool prgFile = false;
     // The machine's character set, in which data that reads as text is written as strings.
     SourceCharset charset = SourceCharset::Ascii;
     // Where given, the word marks known to hold addresses (the tracer followed them, they are

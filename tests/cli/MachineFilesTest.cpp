@@ -244,11 +244,18 @@ TEST_F(MachineFiles, LoadAddressSaysTheMachineInTheSourceHeader)
         args.insert(args.end(), {"--format", "acme", path});
         const ListerRun run = List(args);
         ASSERT_EQ(run.code, 0) << run.err;
-        const std::string header = "; acme -f plain -o OUT FILE\n\t!cpu 6510\n";
-        ASSERT_EQ(run.out.substr(0, header.size()), header);
-        EXPECT_EQ(run.out.substr(header.size(), c.comment.size()), c.comment);
+        // The commands, the CPU, what the source was made from, then whose names it uses.
+        const std::string commands = "; acme -f plain -o OUT FILE\n"
+                                     "; the PRG with its load address first: acme -f cbm -o OUT.prg FILE\n"
+                                     "\t!cpu 6510\n"
+                                     "; input: " + path + " (PRG), $";
+        ASSERT_EQ(run.out.substr(0, commands.size()), commands);
+        const std::size_t made = run.out.find(" loaded\n");
+        ASSERT_NE(made, std::string::npos);
+        const std::size_t header = made + 8;
+        EXPECT_EQ(run.out.substr(header, c.comment.size()), c.comment);
         if (c.comment.empty()) {
-            EXPECT_NE(run.out[header.size()], ';');
+            EXPECT_NE(run.out[header], ';');
         }
         EXPECT_NE(run.out.find("\t" + c.named + "\n"), std::string::npos) << run.out;
     }

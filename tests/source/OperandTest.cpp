@@ -206,4 +206,35 @@ TEST_F(OperandSource, MarksFilesGiveCommentsTextSizesAndSaveLabels)
     EXPECT_EQ(assembled.bytes, std::string("\xA5\xFB\xA6\xFC\x60" "ab\x01\x02", 9));
 }
 
+// The header names the input and its range, and says how to build the whole PRG, its load
+// address first: each assembler's command gives back the file itself.
+TEST_F(OperandSource, HeaderSaysHowToBuildTheWholePrg)
+{
+    const std::string program = dir + "/whole.prg";
+    const std::string bytes("\x01\x08\xA9\x01\x8D\x20\xD0\x60", 8);
+    WriteWholeFile(program, bytes);
+    // dasm and xa say it in their first line, with an option of their own.
+    for (SourceFormat format : {SourceFormat::Ca65, SourceFormat::Acme, SourceFormat::Tass64}) {
+        const std::string name(SourceFormatName(format));
+        std::string out, err;
+        ASSERT_EQ(RunLister({"--format", name, program}, out, err), 0) << err;
+        EXPECT_NE(out.find("\n; input: " + program + " (PRG), $0801-$0806 loaded\n"), std::string::npos) << out;
+        const std::size_t at = out.find("; the PRG with its load address first: ");
+        ASSERT_NE(at, std::string::npos) << out;
+        WriteWholeFile(dir + "/whole.src", out);
+        std::string command;
+        if (format == SourceFormat::Ca65) {
+            WriteWholeFile(dir + "/whole.cfg", out.substr(out.find('\n') + 3, out.find('\n', out.find('\n') + 1) - out.find('\n') - 3) + "\n");
+            command = "cd '" + dir + "' && ca65 -o whole.o whole.src && ld65 -C whole.cfg -o whole.bin whole.o && (printf '\\001\\010'; cat whole.bin) > whole.out";
+            EXPECT_NE(out.find("(printf '\\001\\010'; cat OUT) > OUT.prg"), std::string::npos) << out;
+        } else if (format == SourceFormat::Acme) {
+            command = "cd '" + dir + "' && acme -f cbm -o whole.out whole.src";
+        } else {
+            command = "cd '" + dir + "' && 64tass -q -o whole.out whole.src";
+        }
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(ReadWholeFile(dir + "/whole.out"), bytes) << name;
+    }
+}
+
 } // namespace
