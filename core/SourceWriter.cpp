@@ -317,8 +317,10 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     // xa sizes a label it has not yet met as absolute (warning that it cannot do better): a
     // backquote forces zero page, "!" absolute. In a comment it reads a colon as the start of
     // the next statement, a backslash at the end of the line as joining the next one to it, and
-    // "/*" as opening a comment of its preprocessor that runs on to its "*/". It has no choice of
-    // processor (the 65C02's instructions are always there), and no option for a load address.
+    // "/*" as opening a comment of its preprocessor that runs on to its "*/"; in a string, "^"
+    // as the start of a control character. .aasc is ASCII whatever character set -O asks for. It
+    // has no choice of processor (the 65C02's instructions are always there), and no option for
+    // a load address.
     {.name = "xa",
      .assembleComment = "; xa -o OUT FILE, or for a PRG with its load address first xa -DPRG -o OUT.prg FILE",
      .linkerConfig = false,
