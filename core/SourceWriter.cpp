@@ -1583,7 +1583,11 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     std::int32_t nextCommentAt = comments.empty() ? AddressSpaceSize : comments.front().address;
     if (plan.crossReferences)
         FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
+    // Kept in locals, as the view is: the compiler must assume that a character written might
+    // change the plan.
     const std::int32_t *const references = plan.references.last.data();
+    const bool crossReferences = plan.crossReferences;
+    const bool includeBytes = options.includeBytes;
     plan.charset = options.charset;
 
     text.clear();
@@ -1635,7 +1639,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             const Statement statement = item->statement;
             const bool alone = statement < Statement::Byte || item[1].statement != statement;
             // An item that instructions refer into takes the full way, for the comment above it.
-            const bool referenced = plan.crossReferences && references[item->address - plan.start] >= 0;
+            const bool referenced = crossReferences && references[item->address - view.start] >= 0;
             if (!(place & (NamedItem | HasRemark | LongOperand)) && statement < quickBelow && alone && !referenced)
                 [[likely]] {
                 out = PutLabelLine(view, out, *item);
@@ -1651,7 +1655,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                 // Data is made statements as the writer comes to it.
                 if (item->statement == Statement::Byte || item->statement == Statement::Word)
                     GroupDataAt(items, static_cast<std::size_t>(item - items), plan.itemCount, dataView);
-                if (!(place & (NamedItem | HasRemark | LongOperand)) && !options.includeBytes &&
+                if (!(place & (NamedItem | HasRemark | LongOperand)) && !includeBytes &&
                     item->statement >= Statement::Bytes) {
                     out = PutRunLabelLine(view, out, *item);
                     out = PutGroup(plan, out, *item);

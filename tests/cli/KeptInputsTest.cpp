@@ -85,6 +85,13 @@ TEST_F(KeptInputs, AnOutputThatWouldReplaceAnInputIsAUsageErrorAndNothingIsWritt
         {{"--format", "acme", "-o", dir + "/x", "--save-marks", dir + "/./x", b},
          "-o '" + dir + "/x' and --save-marks '" + dir + "/./x' name one file"},
         {{"-o", dir + "/m", "--save-marks", dir + "/m.lst", b}, "-o '" + dir + "/m.lst' and --save-marks '" + dir + "/m.lst' name one file"},
+        // Every pair of the three outputs.
+        {{"--save-marks", dir + "/y", "--save-labels", dir + "/y", b},
+         "--save-marks '" + dir + "/y' and --save-labels '" + dir + "/y' name one file"},
+        {{"--format", "acme", "-o", dir + "/y", "--save-marks", dir + "/z", "--save-labels", dir + "/./y", b},
+         "-o '" + dir + "/y' and --save-labels '" + dir + "/./y' name one file"},
+        {{"--labels", dir + "/l.lbl", "--save-labels", dir + "/l.lbl", b},
+         "--save-labels '" + dir + "/l.lbl' would replace the input '" + dir + "/l.lbl'"},
     };
 #ifndef _WIN32
     // The same file through a symbolic link and a hard link.
