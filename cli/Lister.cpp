@@ -432,8 +432,6 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (read.exitCode != 0)
         return 1;
     options.platform = read.platform; // the one given, or the one the load address says
-    if (!options.platform.empty())
-        AddPlatformNames(names, options.platform);
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
@@ -448,6 +446,9 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     ApplyMarks(given, state->markMap);
     for (const auto &[kind, address] : options.marks)
         SetMark(state->markMap, address, kind);
+    // The machine's names once the marks are known, which say where it reads its registers.
+    if (!options.platform.empty())
+        AddPlatformNames(names, options.platform, state.get());
 
     Listing rows;
     BuildListingRows(*state, rows);

@@ -26,7 +26,7 @@ struct MachineProgram {
     // the rest of the file); a mirror repeats one.
     std::vector<std::pair<std::size_t, std::size_t>> pieces;
     const char *comment;         // a line the source header must have, or nullptr
-    std::vector<std::string> statements; // lines the source must have
+    std::vector<std::string> statements; // lines the source must have, and names it defines
 };
 
 const MachineProgram MachinePrograms[] = {
@@ -65,6 +65,13 @@ const MachineProgram MachinePrograms[] = {
      "; 2600 cartridge: 2 KiB at $F000, mirrored at $F800",
      {"sta VSYNC", "sta WSYNC", "sta TIM64T", "lda INTIM", "lda SWCHB", "sta COLUBK", "bit CXM0P", "bit INPT4",
       "sta CXCLR"}},
+    // Read through the TIA's mirror at $30, which takes the read names there; the one read at
+    // the TIA's own address takes the name after it.
+    {"a2600-mirror.a", "plain", "a2600-mirror.bin", {"--platform", "a2600"}, "F000", {{0, std::string::npos}},
+     "; 2600 cartridge: 4 KiB at $F000",
+     {"sta VSYNC", "sta VBLANK", "sta TIM8T", "bit TIMINT", "sta T1024T", "bit CXPPMM", "sta COLUBK", "lda INPT4",
+      "lda CXM0P", "ora CXP0FB", "sta COLUP0", "bit INPT5", "lda INPT4_2", "sta COLUPF", "sta CXCLR", "lda INTIM",
+      "CXPPMM = $37", "INPT4 = $3C", "INPT4_2 = $0C", "VSYNC = $00"}},
 };
 
 using MachineProgramTest = SourceFolderTest;
@@ -102,8 +109,11 @@ TEST_F(MachineProgramTest, TracedWithTheMachinesNamesAndAssembledBack)
                                        : format == SourceFormat::Dasm ? "\torg $"
                                                                       : "\t* = $";
             EXPECT_NE(source.find(origin + m.origin + "\n"), std::string::npos) << source;
+            // A name's definition stands at the start of its line, a statement after a tab.
             for (const std::string &statement : m.statements)
-                EXPECT_NE(source.find("\t" + statement + "\n"), std::string::npos) << statement << "\n" << source;
+                EXPECT_NE(source.find((statement.find(" = ") != std::string::npos ? "\n" : "\t") + statement + "\n"),
+                          std::string::npos)
+                    << statement << "\n" << source;
             const Assembled assembled = Assemble(format, source, dir);
             EXPECT_TRUE(assembled.ok) << assembled.log;
             EXPECT_TRUE(assembled.bytes == loaded) << assembled.bytes.size() << " bytes for " << loaded.size() << "\n"
