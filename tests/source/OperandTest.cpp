@@ -45,6 +45,9 @@ TEST_F(OperandSource, NamesCoverTheirBytesAndStandOnlyForPlaces)
                                              0x4C, 0x02, 0x00, // jmp $0002: no place in zero page
                                              0xAD, 0x02, 0x00, // lda $0002 absolute: a label's name, no place
                                              0x8D, 0x01, 0x00, // sta R6510 absolute: the machine's register
+                                             0xA5, 0x03,       // lda sp+1: a name of the program's own covers
+                                                               // the byte after it that has no name
+                                             0xA5, 0x91,       // lda $91: a machine's name has its size (ST, one byte)
                                          });
     SourceNames names;
     std::string problem;
@@ -61,7 +64,9 @@ TEST_F(OperandSource, NamesCoverTheirBytesAndStandOnlyForPlaces)
                           "\tjmp $0002\n"
                           "\n"
                           "\tlda a:$0002\n"
-                          "\tsta a:R6510\n");
+                          "\tsta a:R6510\n"
+                          "\tlda sp+1\n"
+                          "\tlda $91\n");
     EXPECT_EQ(text.find("__HEADER_SIZE__"), std::string::npos);
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "names with widths");
