@@ -1127,7 +1127,9 @@ char *PutNamed(const SourcePlan &plan, char *out, std::int32_t label, unsigned o
         return (numberLength == 3 ? PutHex2(out, static_cast<unsigned>(label)) : PutHex4(out, static_cast<unsigned>(label)));
     }
     const SourceName &name = NamedAt(plan, label);
-    out = Put(out, writes && !name.writeName.empty() ? name.writeName : name.name);
+    // Inside the range a name is a label, which has its one name whatever the instruction does.
+    const bool writeName = writes && !name.writeName.empty() && !InRange(plan, label);
+    out = Put(out, writeName ? name.writeName : name.name);
     const unsigned past = offset + static_cast<unsigned>(label - name.address);
     if (past != 0) {
         *out++ = '+';

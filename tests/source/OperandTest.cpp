@@ -273,4 +273,19 @@ TEST_F(OperandSource, TracedAddressTablesAreTheirRoutines)
     }
 }
 
+// Inside the range a machine's name is the label of its item, one name whatever the instruction
+// does: a store to POKEY's $D201 there is `sta POT1`, not its name for writing, AUDC1, which
+// nothing defines (a random image found it).
+TEST_F(OperandSource, InsideTheRangeANameForWritingIsTheLabel)
+{
+    const auto state = ProgramAt(0xD1FD, {0x8D, 0x01, 0xD2, 0xEA, 0xEE, 0x02, 0xD2, 0x60});
+    SourceNames names;
+    ASSERT_TRUE(AddPlatformNames(names, "atari"));
+    const std::string body = Body(SourceText(*state, names, {}, {}));
+    EXPECT_NE(body.find("\tsta POT1\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("\tinc POT1+1\n"), std::string::npos) << body; // into the item at $D201
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*state, names, format, dir, "names for writing inside the range");
+}
+
 } // namespace
