@@ -102,8 +102,8 @@ constexpr const char *Help =
     "  kelvane-list --trace --save-marks game.marks game.prg\n"
     "  kelvane-list --marks game.marks -o game game.prg\n"
     "\n"
-    "No output may name an input or the other output, by any name or link; with -o and\n"
-    "--save-marks, both are written or neither replaces its old file.\n"
+    "No output may name an input or another output, by any name or link; of -o, --save-marks\n"
+    "and --save-labels, all are written or none replaces its old file.\n"
     "\n"
     "Exit status: 0 done, 1 the file (or a marks or label file) could not be read, a marks file\n"
     "has a bad line, or the output, the marks or standard output could not be written; 2 a bad\n"
@@ -346,11 +346,13 @@ bool OutputsClash(const Options &options, std::string &why)
                 why = option + " '" + name + "' would replace the input '" + input + "'";
                 return true;
             }
-    if (outputs.size() == 2 && PathsReachOneFile(outputs[0].second, outputs[1].second)) {
-        why = outputs[0].first + " '" + outputs[0].second + "' and " + outputs[1].first + " '" + outputs[1].second +
-              "' name one file";
-        return true;
-    }
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (PathsReachOneFile(outputs[i].second, outputs[j].second)) {
+                why = outputs[i].first + " '" + outputs[i].second + "' and " + outputs[j].first + " '" + outputs[j].second +
+                      "' name one file";
+                return true;
+            }
     return false;
 }
 
@@ -430,22 +432,24 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (read.exitCode != 0)
         return 1;
     options.platform = read.platform; // the one given, or the one the load address says
-    if (!options.platform.empty())
-        AddPlatformNames(names, options.platform);
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
     std::optional<std::vector<std::uint16_t>> addressWords;
+    TraceFindings findings;
     if (options.trace) {
         TraceInput input;
         input.entries = given.entries;
         AddTraceVectors(input, options.platform, *state);
-        const TraceFindings findings = TraceProgram(*state, input);
+        findings = TraceProgram(*state, input);
         addressWords = KnownAddressWords(*state, input, findings, given, options.marks);
     }
     ApplyMarks(given, state->markMap);
     for (const auto &[kind, address] : options.marks)
         SetMark(state->markMap, address, kind);
+    // The machine's names once the marks are known, which say where it reads its registers.
+    if (!options.platform.empty())
+        AddPlatformNames(names, options.platform, state.get());
 
     Listing rows;
     BuildListingRows(*state, rows);
@@ -470,6 +474,8 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
         sourceOptions.addressWords = std::move(addressWords);
         sourceOptions.crossReferences = true;
+        sourceOptions.splitTables = std::move(findings.splitTables);
+        sourceOptions.wordTables = std::move(findings.wordTables);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
         sourceOptions.textHints = TextHintsOf(given);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);

@@ -37,11 +37,6 @@ constexpr std::size_t PairReach = 3;
 
 } // namespace
 
-bool MayStartAddressPair(const WalkedItem &item)
-{
-    return item.statement == Statement::Instruction && ImmediateRegister(item.statementTemplate) != 0;
-}
-
 std::size_t HighHalfOf(const WalkedItem *items, std::size_t first, std::size_t count)
 {
     const int low = ImmediateRegister(items[first].statementTemplate);

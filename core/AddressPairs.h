@@ -9,8 +9,13 @@
 
 #include <cstddef>
 
-// The items that may hold the low half: LDA, LDX and LDY immediate, as instructions.
-bool MayStartAddressPair(const WalkedItem &item);
+// The items that may hold the low half: LDA, LDX and LDY immediate, as instructions. Asked of
+// every item, so written to take no call.
+inline bool MayStartAddressPair(const WalkedItem &item)
+{
+    const unsigned opcode = item.statementTemplate;
+    return (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0) && item.statement == Statement::Instruction;
+}
 
 // The item, among the few after items[first] (a low half), that loads the high half of the same
 // address: an immediate load into another register, or into the same one once the first has

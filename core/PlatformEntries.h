@@ -23,6 +23,13 @@ constexpr PlatformEntry ReadWrite(std::uint16_t address, const char *readName, c
     return {address, 1, readName, writeName, PlatformKind::Register, false};
 }
 
+// A read register's mirror at another address: its read name again, which the program's reads
+// there take (writing there reaches no register of its own).
+constexpr PlatformEntry ReadMirror(std::uint16_t address, const char *readName)
+{
+    return {address, 1, readName, nullptr, PlatformKind::Register, false, true};
+}
+
 // A register of more than one byte (a 16-bit counter, a block of a chip).
 constexpr PlatformEntry Regs(std::uint16_t address, std::uint16_t size, const char *name)
 {

@@ -5,6 +5,7 @@
 // meaning, and whether the tracer takes the word it holds as an entry. One file per machine
 // (PlatformNamesC64.cpp, ...), a list of the references its names come from at the top.
 
+#include "AddressSpace.h"
 #include "SourceWriter.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ struct PlatformEntry {
     const char *writeName;   // nullptr where writing does not make it another register
     PlatformKind kind;
     bool traceEntry;         // a vector whose handler the tracer follows
+    // A register read again at another address, which the chip does not tell apart (the 2600's
+    // TIA reads at $30 what it reads at $00): the register's read name once more.
+    bool mirror = false;
 };
 
 struct Platform {
@@ -46,8 +50,11 @@ const Platform *FindPlatform(std::string_view name);
 std::string PlatformNameList(std::string_view last = "or");
 
 // Adds the built-in names of the platform (each marked to appear only where the program uses
-// it); false for an unknown platform, with nothing added.
-bool AddPlatformNames(SourceNames &names, std::string_view platform);
+// it); false for an unknown platform, with nothing added. A register read at two addresses has
+// one name: it goes to the addresses that `program`, as marked, reads more often (as a 2600
+// program reads the TIA through $00 or through $30), the other taking a number after it; to the
+// register's first address without a program.
+bool AddPlatformNames(SourceNames &names, std::string_view platform, const ProgramState *program = nullptr);
 
 // The addresses of the words that hold a handler's address, for the tracer: the machine's RAM
 // vectors (of a JMP instruction kept as a vector, the word after its opcode) and the 6502's

@@ -1,11 +1,14 @@
 // Atari 2600 (VCS): the TIA, whose first fourteen addresses are collision latches and inputs
 // when read and the video sync, sizes and colours when written, its sound, graphics and
-// motion registers beyond, the 6532 RIOT's ports and timer, and the 6502's vectors, which lie in
+// motion registers beyond, the same fourteen read again at $30-$3D (the TIA tells reads apart
+// by the low four address bits alone, and programs read it there, as dasm's vcs.h does with
+// TIA_BASE_READ_ADDRESS set to $30), the 6532 RIOT's ports and timer, and the 6502's vectors, which lie in
 // the cartridge.
 //
 // References:
 // - Stella Programmer's Guide (Steve Wright, Atari, 1979): the TIA's and the PIA's registers
-//   by the names every 2600 program uses.
+//   by the names every 2600 program uses, and how the chips decode their addresses.
+// - vcs.h, the register definitions that come with dasm (its TIA_BASE_READ_ADDRESS).
 
 #include "PlatformEntries.h"
 
@@ -30,6 +33,11 @@ constexpr PlatformEntry A2600Own[] = {
     Reg(0x0024, "HMBL"), Reg(0x0025, "VDELP0"), Reg(0x0026, "VDELP1"),
     Reg(0x0027, "VDELBL"), Reg(0x0028, "RESMP0"), Reg(0x0029, "RESMP1"),
     Reg(0x002A, "HMOVE"), Reg(0x002B, "HMCLR"), Reg(0x002C, "CXCLR"),
+    // The TIA's reads through their mirror at $30.
+    ReadMirror(0x0030, "CXM0P"), ReadMirror(0x0031, "CXM1P"), ReadMirror(0x0032, "CXP0FB"), ReadMirror(0x0033, "CXP1FB"),
+    ReadMirror(0x0034, "CXM0FB"), ReadMirror(0x0035, "CXM1FB"), ReadMirror(0x0036, "CXBLPF"), ReadMirror(0x0037, "CXPPMM"),
+    ReadMirror(0x0038, "INPT0"), ReadMirror(0x0039, "INPT1"), ReadMirror(0x003A, "INPT2"), ReadMirror(0x003B, "INPT3"),
+    ReadMirror(0x003C, "INPT4"), ReadMirror(0x003D, "INPT5"),
     // The RIOT: the joysticks' and the console switches' ports and their directions, the timer
     // read, and the timer set at one of four rates when written.
     Reg(0x0280, "SWCHA"), Reg(0x0281, "SWACNT"), Reg(0x0282, "SWCHB"), Reg(0x0283, "SWBCNT"),
@@ -41,6 +49,7 @@ constexpr auto A2600Entries = JoinRows(A2600Own, ProcessorVectors);
 
 constexpr const char *A2600References[] = {
     "Stella Programmer's Guide (Steve Wright, Atari, 1979)",
+    "vcs.h of dasm (TIA_BASE_READ_ADDRESS)",
 };
 
 } // namespace

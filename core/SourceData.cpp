@@ -26,7 +26,8 @@ void PutPieces(WalkedItem *run, std::size_t runStart, std::size_t from, std::siz
         std::size_t end = from + 1;
         while (end < to && end - from < most && !Breaks(places, end)) {
             // Text breaks after a line's end where more text follows.
-            if (kind == Statement::Text && (image[end - 1] == 0x0D || image[end - 1] == 0x9B) && end + 1 < to)
+            if (kind == Statement::Text && (image[end - 1] == 0x0D || image[end - 1] == 0x9B) && end + 1 < to &&
+                image[end] != 0x0A && image[end] != 0x00)
                 break;
             ++end;
         }

@@ -317,8 +317,10 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     // xa sizes a label it has not yet met as absolute (warning that it cannot do better): a
     // backquote forces zero page, "!" absolute. In a comment it reads a colon as the start of
     // the next statement, a backslash at the end of the line as joining the next one to it, and
-    // "/*" as opening a comment of its preprocessor that runs on to its "*/". It has no choice of
-    // processor (the 65C02's instructions are always there), and no option for a load address.
+    // "/*" as opening a comment of its preprocessor that runs on to its "*/"; in a string, "^"
+    // as the start of a control character. .aasc is ASCII whatever character set -O asks for. It
+    // has no choice of processor (the 65C02's instructions are always there), and no option for
+    // a load address.
     {.name = "xa",
      .assembleComment = "; xa -o OUT FILE, or for a PRG with its load address first xa -DPRG -o OUT.prg FILE",
      .linkerConfig = false,
@@ -555,6 +557,11 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
                        force.afterOperand);
             break;
         }
+        // Where a routine ends, the line's end is followed by a blank line, in the tail itself,
+        // so that the quick way writes it with the rest.
+        for (int sized = 0; sized < 2 && t.blankAfter; ++sized)
+            if (t.tailLengths[sized] < sizeof t.tails[sized])
+                t.tails[sized][t.tailLengths[sized]++] = '\n';
         const std::string_view mnemonic = name;
         if (mode == Implied) {
             t.headLengths[0] = PutText(t.heads[0], sizeof t.heads[0], {"\t", mnemonic});
@@ -732,6 +739,8 @@ struct SourcePlan {
     bool crossReferences = false;
     CrossReferences references{};
     std::vector<std::int32_t> referrers{}; // room for the references of one item as it is written
+    const std::vector<TraceSplitTable> *splitTables = nullptr;
+    const std::vector<TraceWordTable> *wordTables = nullptr;
     // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
     std::array<PointerCover, 256> pointerCover{};
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
@@ -949,6 +958,44 @@ void PairAt(SourcePlan &plan, std::size_t index)
     items[high].operand = value;
 }
 
+// The item that starts at `address`, or nullptr where none does.
+WalkedItem *ItemAt(SourcePlan &plan, std::int32_t address)
+{
+    WalkedItem *const first = plan.items.get();
+    WalkedItem *const last = first + plan.itemCount;
+    WalkedItem *const item = std::lower_bound(first, last, address, [](const WalkedItem &i, std::int32_t a) { return i.address < a; });
+    return item != last && item->address == address ? item : nullptr;
+}
+
+// The entries of the tracer's tables become the addresses they build, where each entry is an
+// item of its own of the kind the table needs (byte marks for split tables, word marks).
+void MarkAddressTables(SourcePlan &plan)
+{
+    if (plan.splitTables == nullptr)
+        return;
+    for (const TraceSplitTable &table : *plan.splitTables)
+        for (std::int32_t i = 0; i < table.count; ++i) {
+            WalkedItem *low = ItemAt(plan, table.low + i);
+            WalkedItem *high = ItemAt(plan, table.high + i);
+            if (low == nullptr || high == nullptr || low->statement != Statement::Byte || high->statement != Statement::Byte)
+                continue;
+            const std::int32_t target = ((low->operand - ValueBase) | (high->operand - ValueBase) << 8) + table.bias;
+            if (target > 0xFFFF)
+                continue;
+            low->statement = table.bias != 0 ? Statement::LowOfLessOne : Statement::LowOf;
+            high->statement = table.bias != 0 ? Statement::HighOfLessOne : Statement::HighOf;
+            low->operand = high->operand = target;
+        }
+    for (const TraceWordTable &table : *plan.wordTables)
+        for (std::int32_t i = 0; i < table.count && table.bias == 1; ++i) {
+            WalkedItem *word = ItemAt(plan, table.start + 2 * i);
+            if (word == nullptr || word->statement != Statement::Word || (word->operand & 0xFFFF) == 0xFFFF)
+                continue;
+            word->statement = Statement::WordLessOne;
+            word->operand = (word->operand & 0xFFFF) + 1;
+        }
+}
+
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
     std::uint8_t *places = plan.places;
@@ -1001,6 +1048,7 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     std::unique_ptr<std::uint8_t[]> through(new std::uint8_t[plan.itemCount + 1]);
     std::size_t found = 0;
     WalkedItem *const items = plan.items.get();
+    MarkAddressTables(plan);
     for (std::size_t index = 0; index < plan.itemCount; ++index) {
         WalkedItem &item = items[index];
         // An address built of two immediate loads refers to its place, where it is one.
@@ -1214,7 +1262,7 @@ char *PutDataInstruction(const SourcePlan &plan, char *out, const WalkedItem &it
         *out++ = '$';
         out = PutHex4(out, two ? b1 << 8 : value) - (two ? 2 : 0);
         std::memcpy(out, t.tails[0], sizeof t.tails[0]);
-        out += t.tailLengths[0] - 1U;
+        out += t.tailLengths[0] - 1U - t.blankAfter;
     }
     return out;
 }
@@ -1300,6 +1348,32 @@ char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item
     }
     if (quoted)
         *out++ = '"';
+    return out;
+}
+
+// An entry of a table of addresses: `.byte <name`, `.byte >(name-1)`, `.word name-1`.
+char *PutTableEntry(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const Statement kind = item.statement;
+    *out++ = '\t';
+    if (kind == Statement::WordLessOne) {
+        out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
+        *out++ = ' ';
+    } else {
+        out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
+        *out++ = ' ';
+        *out++ = kind == Statement::LowOf || kind == Statement::LowOfLessOne ? plan.table.lowByteOperator
+                                                                             : plan.table.highByteOperator;
+    }
+    const bool lessOne = kind == Statement::LowOfLessOne || kind == Statement::HighOfLessOne || kind == Statement::WordLessOne;
+    const bool parenthesised = lessOne && kind != Statement::WordLessOne;
+    if (parenthesised)
+        *out++ = '(';
+    out = PutWordOperand(plan, out, item);
+    if (lessOne)
+        out = Put(out, "-1");
+    if (parenthesised)
+        *out++ = ')';
     return out;
 }
 
@@ -1437,8 +1511,11 @@ char *PutItemInFull(const StatementView &view, SourcePlan &plan, char *out, cons
         out = PutGroup(plan, out, item);
     } else if (item.statement == Statement::LowHalf || item.statement == Statement::HighHalf) {
         out = PutHalf(plan, out, item);
+    } else if (item.statement >= Statement::LowOf && item.statement <= Statement::WordLessOne) {
+        out = PutTableEntry(plan, out, item);
     } else if (item.statement == Statement::Instruction) {
-        out = PutStatement(view, plan, out, item) - 1; // the comment comes before the line's end
+        // The comment comes before the line's end, and the blank line after a routine after it.
+        out = PutStatement(view, plan, out, item) - 1 - plan.templates[item.statementTemplate].blankAfter;
     } else {
         out = PutBytes(plan, out, item);
         withInstruction = HasDataInstruction(plan, item);
@@ -1562,6 +1639,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                  const SourceOptions &options, std::string &text)
 {
     Walk(plan, options.addressWords.has_value());
+    plan.splitTables = &options.splitTables;
+    plan.wordTables = &options.wordTables;
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
     PlaceNames(plan, given, remarks, options.format);
@@ -1581,7 +1660,11 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     std::int32_t nextCommentAt = comments.empty() ? AddressSpaceSize : comments.front().address;
     if (plan.crossReferences)
         FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
+    // Kept in locals, as the view is: the compiler must assume that a character written might
+    // change the plan.
     const std::int32_t *const references = plan.references.last.data();
+    const bool crossReferences = plan.crossReferences;
+    const bool includeBytes = options.includeBytes;
     plan.charset = options.charset;
 
     text.clear();
@@ -1633,14 +1716,12 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             const Statement statement = item->statement;
             const bool alone = statement < Statement::Byte || item[1].statement != statement;
             // An item that instructions refer into takes the full way, for the comment above it.
-            const bool referenced = plan.crossReferences && references[item->address - plan.start] >= 0;
+            const bool referenced = crossReferences && references[item->address - view.start] >= 0;
             if (!(place & (NamedItem | HasRemark | LongOperand)) && statement < quickBelow && alone && !referenced)
                 [[likely]] {
                 out = PutLabelLine(view, out, *item);
                 if (item->statement != Statement::OpcodeData) {
                     out = PutStatement(view, plan, out, *item);
-                    *out = '\n';
-                    out += view.templates[item->statementTemplate].blankAfter;
                 } else {
                     out = PutDataLine(view, out, *item);
                 }
@@ -1649,7 +1730,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                 // Data is made statements as the writer comes to it.
                 if (item->statement == Statement::Byte || item->statement == Statement::Word)
                     GroupDataAt(items, static_cast<std::size_t>(item - items), plan.itemCount, dataView);
-                if (!(place & (NamedItem | HasRemark | LongOperand)) && !options.includeBytes &&
+                if (!(place & (NamedItem | HasRemark | LongOperand)) && !includeBytes &&
                     item->statement >= Statement::Bytes) {
                     out = PutRunLabelLine(view, out, *item);
                     out = PutGroup(plan, out, *item);

@@ -61,8 +61,9 @@ constexpr std::array<bool, 256> MakeControls(SourceCharset charset)
         controls[9] = controls[10] = controls[13] = true;
         break;
     case SourceCharset::Petscii:
-        for (unsigned b : {5, 13, 14, 17, 18, 19, 28, 29, 30, 31, 129, 142, 144, 145, 146, 147, 149, 150, 151, 152,
-                           153, 154, 155, 156, 157, 158, 159})
+        // $0A too, which cc65 gives for "\r".
+        for (unsigned b : {5, 10, 13, 14, 17, 18, 19, 28, 29, 30, 31, 129, 142, 144, 145, 146, 147, 149, 150, 151,
+                           152, 153, 154, 155, 156, 157, 158, 159})
             controls[b] = true;
         break;
     case SourceCharset::Atascii:

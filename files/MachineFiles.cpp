@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,14 +15,13 @@ namespace {
 constexpr long long FileLimit = 64LL << 20;
 constexpr std::size_t Kib16 = 0x4000;
 
-// Where the bytes go: up to two pieces of the file, each at an address.
+// Where the bytes go: pieces of the file, each at an address (a small ROM mirrored many times).
 struct Placement {
     struct Piece {
         std::span<const std::uint8_t> bytes;
         std::int32_t address;
     };
-    Piece pieces[2];
-    int count = 0;
+    std::vector<Piece> pieces;
     std::int32_t start = 0;
     std::int32_t end = 0;
     std::string howRead;
@@ -28,7 +29,7 @@ struct Placement {
 
 void Place(Placement &placement, std::span<const std::uint8_t> bytes, std::int32_t address)
 {
-    placement.pieces[placement.count++] = {bytes, address};
+    placement.pieces.push_back({bytes, address});
 }
 
 std::string Dollar4(unsigned value)
@@ -44,57 +45,89 @@ unsigned Word(std::span<const std::uint8_t> bytes, std::size_t at)
 }
 
 // An iNES header: "NES" $1A, the PRG ROM in 16 KiB units, the CHR ROM in 8 KiB units, two bytes
-// of flags (a 512-byte trainer, the mapper's low and high nibbles), and in NES 2.0 the sizes'
-// high bits in byte 9. Old dumps carry a signature in bytes 7 to 15, whose mapper nibble is
-// no mapper's.
+// of flags (a 512-byte trainer, the mapper's low and high nibbles). NES 2.0 (flags 7 bits 2-3
+// are 2) adds the mapper's bits 8-11 in byte 8 and the sizes' high bits in byte 9, where $F
+// says that the size's byte is an exponent and a multiplier instead: 2^E * (2M + 1) bytes.
+// Old dumps carry a signature in bytes 7 to 15, whose mapper nibble is no mapper's.
 enum class INesProblem { None, NotINes, BadBank, FixedBank };
+
+// The PRG ROM's size in bytes by the header; more than any file holds where it says so.
+std::uint64_t PrgRomBytes(std::span<const std::uint8_t> header, bool nes20)
+{
+    const unsigned high = nes20 ? header[9] & 0x0FU : 0;
+    if (high != 0x0F)
+        return static_cast<std::uint64_t>(header[4] | high << 8) * Kib16;
+    const unsigned exponent = header[4] >> 2;
+    const unsigned multiplier = (header[4] & 0x03U) * 2 + 1;
+    if (exponent >= 40) // beyond any file read, and beyond what 64 bits hold
+        return ~std::uint64_t{0};
+    return (std::uint64_t{1} << exponent) * multiplier;
+}
+
+// "16 KiB", or the bytes where the size is no whole number of KiB.
+std::string SizeText(std::size_t bytes)
+{
+    return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB" : std::to_string(bytes) + " bytes";
+}
 
 INesProblem PlaceINes(std::span<const std::uint8_t> file, int bank, Placement &placement, std::string &problem)
 {
     constexpr std::uint8_t Magic[] = {'N', 'E', 'S', 0x1A};
     if (file.size() < 16 || !std::equal(std::begin(Magic), std::end(Magic), file.begin()))
         return INesProblem::NotINes;
-    const bool nes20 = (file[7] & 0x0C) == 0x08;
-    std::size_t units = file[4];
-    if (nes20) {
-        if ((file[9] & 0x0F) == 0x0F) // the size as a power of two: no ROM of a 6502's memory
-            return INesProblem::NotINes;
-        units |= static_cast<std::size_t>(file[9] & 0x0F) << 8;
-    }
-    const bool signature = !nes20 && std::any_of(file.begin() + 12, file.begin() + 16, [](std::uint8_t b) { return b != 0; });
-    const unsigned mapper = (file[6] >> 4) | (signature ? 0U : file[7] & 0xF0U);
     const std::size_t prgStart = 16 + ((file[6] & 0x04) ? 512 : 0);
-    const std::size_t prgSize = units * Kib16;
-    if (units == 0 || file.size() < prgStart + prgSize)
+    const std::size_t after = file.size() < prgStart ? 0 : file.size() - prgStart;
+    // A header marked NES 2.0 whose sizes do not fit the file is an older one with other bytes
+    // there, as the format's own rule says.
+    const bool nes20 = (file[7] & 0x0C) == 0x08 && PrgRomBytes(file, true) <= after;
+    const bool signature = !nes20 && ((file[7] & 0x0C) != 0 ||
+                                      std::any_of(file.begin() + 12, file.begin() + 16, [](std::uint8_t b) { return b != 0; }));
+    const unsigned mapper = (file[6] >> 4) | (signature ? 0U : file[7] & 0xF0U) | (nes20 ? (file[8] & 0x0FU) << 8 : 0U);
+    const std::uint64_t prgBytes = PrgRomBytes(file, nes20);
+    if (prgBytes == 0 || prgBytes > after)
         return INesProblem::NotINes;
+    const std::size_t prgSize = static_cast<std::size_t>(prgBytes);
     const std::span<const std::uint8_t> prg = file.subspan(prgStart, prgSize);
-    const std::string head = "iNES file: mapper " + std::to_string(mapper) + ", PRG ROM " + std::to_string(units * 16) + " KiB";
-    if (mapper == 0 && units <= 2) {
+    const std::string head = "iNES file: mapper " + std::to_string(mapper) + ", PRG ROM " + SizeText(prgSize);
+    // The cartridge's 32 KiB window at $8000 holds a small ROM as often as it fits, its address
+    // lines above the ROM's size left unconnected.
+    if ((mapper == 0 && prgSize <= 2 * Kib16) || prgSize < Kib16) {
         if (bank >= 0) {
-            problem = "--bank " + std::to_string(bank) + ": mapper 0 has no banks to choose";
+            problem = "--bank " + std::to_string(bank) + ": " +
+                      (mapper == 0 ? "mapper 0 has no banks to choose" : "a PRG ROM of " + SizeText(prgSize) + " has no banks to choose");
             return INesProblem::FixedBank;
         }
-        Place(placement, prg, 0x8000);
-        if (units == 1)
-            Place(placement, prg, 0xC000);
+        for (std::size_t at = 0x8000; at < 0x10000; at += prgSize)
+            Place(placement, prg.first(std::min(prgSize, 0x10000 - at)), static_cast<std::int32_t>(at));
         placement.start = 0x8000;
         placement.end = 0x10000;
-        placement.howRead = head + (units == 1 ? " at $8000, mirrored at $C000" : " at $8000");
+        const std::size_t copies = placement.pieces.size();
+        std::string mirrors;
+        if (copies > 4) {
+            mirrors = ", mirrored every " + Dollar4(static_cast<unsigned>(prgSize)) + " bytes up to $FFFF";
+        } else {
+            for (std::size_t i = 1; i < copies; ++i)
+                mirrors += (i == 1 ? ", mirrored at " : i + 1 == copies ? " and " : ", ") +
+                           Dollar4(static_cast<unsigned>(placement.pieces[i].address));
+        }
+        placement.howRead = head + " at $8000" + mirrors;
         return INesProblem::None;
     }
-    const std::size_t banks = units;
+    // The last 16 KiB at $C000, where the mappers keep the ROM that starts the machine.
+    const std::size_t banks = prgSize / Kib16;
     if (bank >= 0 && static_cast<std::size_t>(bank) >= banks) {
         problem = "--bank " + std::to_string(bank) + ": the PRG ROM has 16 KiB banks 0 to " + std::to_string(banks - 1);
         return INesProblem::BadBank;
     }
-    placement.howRead = head + ", bank " + std::to_string(banks - 1) + " (the last) at $C000";
+    placement.howRead = head + (prgSize % Kib16 == 0 ? ", bank " + std::to_string(banks - 1) + " (the last) at $C000"
+                                                     : ", its last 16 KiB at $C000");
     placement.start = 0xC000;
     if (bank >= 0) {
         Place(placement, prg.subspan(static_cast<std::size_t>(bank) * Kib16, Kib16), 0x8000);
         placement.start = 0x8000;
         placement.howRead += ", bank " + std::to_string(bank) + " at $8000";
     }
-    Place(placement, prg.subspan((banks - 1) * Kib16, Kib16), 0xC000);
+    Place(placement, prg.subspan(prgSize - Kib16, Kib16), 0xC000);
     placement.end = 0x10000;
     return INesProblem::None;
 }
@@ -194,9 +227,8 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
                                 std::to_string(request.offset) + " of the file, at " + Dollar4(static_cast<unsigned>(start));
     }
 
-    for (int i = 0; i < placement.count; ++i)
-        std::copy(placement.pieces[i].bytes.begin(), placement.pieces[i].bytes.end(),
-                  state.addressSpace.begin() + placement.pieces[i].address);
+    for (const Placement::Piece &piece : placement.pieces)
+        std::copy(piece.bytes.begin(), piece.bytes.end(), state.addressSpace.begin() + piece.address);
     state.range.RangeStart = placement.start;
     state.range.RangeEnd = placement.end;
     result.outcome = MachineLoad::Loaded;

@@ -85,6 +85,13 @@ TEST_F(KeptInputs, AnOutputThatWouldReplaceAnInputIsAUsageErrorAndNothingIsWritt
         {{"--format", "acme", "-o", dir + "/x", "--save-marks", dir + "/./x", b},
          "-o '" + dir + "/x' and --save-marks '" + dir + "/./x' name one file"},
         {{"-o", dir + "/m", "--save-marks", dir + "/m.lst", b}, "-o '" + dir + "/m.lst' and --save-marks '" + dir + "/m.lst' name one file"},
+        // Every pair of the three outputs.
+        {{"--save-marks", dir + "/y", "--save-labels", dir + "/y", b},
+         "--save-marks '" + dir + "/y' and --save-labels '" + dir + "/y' name one file"},
+        {{"--format", "acme", "-o", dir + "/y", "--save-marks", dir + "/z", "--save-labels", dir + "/./y", b},
+         "-o '" + dir + "/y' and --save-labels '" + dir + "/./y' name one file"},
+        {{"--labels", dir + "/l.lbl", "--save-labels", dir + "/l.lbl", b},
+         "--save-labels '" + dir + "/l.lbl' would replace the input '" + dir + "/l.lbl'"},
     };
 #ifndef _WIN32
     // The same file through a symbolic link and a hard link.
@@ -214,3 +221,35 @@ TEST_F(KeptInputs, AFailedWriteOfStandardOutputIsErrorWrite)
     ExpectInputsKept();
 }
 #endif
+
+// A byte-order mark at the start of a label or marks file is skipped; a byte that is no
+// printable character is named by its value; the files are read and left as they were.
+TEST_F(KeptInputs, AByteOrderMarkIsSkippedAndAnUnprintableByteIsNamedByItsValue)
+{
+    const std::string labels = Write("bom.lbl", "\xEF\xBB\xBF" "FOO = $1000\n");
+    const std::string marks = Write("bom.marks", "\xEF\xBB\xBF" "label $C002 loop\n");
+    const ListerRun good = List({"--format", "ca65", "--labels", labels, "--marks", marks, dir + "/b.prg"});
+    EXPECT_EQ(good.code, 0) << good.err;
+    EXPECT_NE(good.out.find("\nFOO = $1000\n"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find("\nloop:\n"), std::string::npos) << good.out;
+    const std::pair<std::string, std::string> bad[] = {
+        {"--marks", "code $C000\n\xEF\xBB\xBF" "code $C001\n"},
+        {"--labels", "al C:C0\xE9" "0 .x\n"},
+    };
+    const std::string messages[] = {
+        ":2: unknown directive byte $EF (code, byte, word, text, remark, comment, label or entry)\n",
+        ":1: bad address byte $E9\n",
+    };
+    for (std::size_t i = 0; i < std::size(bad); ++i) {
+        const std::string path = Write("bad" + std::to_string(i), bad[i].second);
+        const ListerRun run = List({bad[i].first, path, "--save-marks", dir + "/new.marks", dir + "/b.prg"});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, path + messages[i]);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(ReadAll(path), bad[i].second);
+        EXPECT_FALSE(std::filesystem::exists(FsPath(dir + "/new.marks")));
+    }
+    EXPECT_EQ(ReadAll(labels), "\xEF\xBB\xBF" "FOO = $1000\n");
+    EXPECT_EQ(ReadAll(marks), "\xEF\xBB\xBF" "label $C002 loop\n");
+    ExpectInputsKept();
+}

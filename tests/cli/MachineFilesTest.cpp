@@ -57,6 +57,27 @@ Bytes INes(std::uint8_t prgUnits, std::uint8_t flags6, std::uint8_t flags7, cons
     return file;
 }
 
+// A NES 2.0 header: the PRG ROM's size byte and the byte of the sizes' high bits (the PRG ROM's
+// in its low nibble, $F for an exponent and multiplier), a mapper of up to 12 bits.
+Bytes Nes20(std::uint8_t size, std::uint8_t sizeHigh, unsigned mapper, const std::vector<Bytes> &pieces)
+{
+    Bytes file = {'N', 'E', 'S', 0x1A, size, 0, static_cast<std::uint8_t>((mapper & 0x0F) << 4),
+                  static_cast<std::uint8_t>(0x08 | (mapper & 0xF0)), static_cast<std::uint8_t>(mapper >> 8 & 0x0F),
+                  sizeHigh, 0, 0, 0, 0, 0, 0};
+    for (const Bytes &piece : pieces)
+        file.insert(file.end(), piece.begin(), piece.end());
+    return file;
+}
+
+// `size` bytes of NOPs that start with LDA #n.
+Bytes Rom(std::size_t size, std::uint8_t n)
+{
+    Bytes rom(size, 0xEA);
+    rom[0] = 0xA9;
+    rom[1] = n;
+    return rom;
+}
+
 class MachineFiles : public TempFolderTest {
 protected:
     std::string Write(const std::string &name, const Bytes &bytes)
@@ -141,6 +162,71 @@ TEST_F(MachineFiles, EachKindLoadsWhereItsLayoutSays)
     }
 }
 
+// NES 2.0 headers by their PRG ROM's size, in 16 KiB units with high bits or as 2^E * (2M + 1)
+// bytes, and by their mapper of twelve bits: where the ROM lands and what the source header says.
+TEST_F(MachineFiles, Nes20HeadersGiveThePrgRomSizeInEitherForm)
+{
+    std::vector<Bytes> banks256;
+    for (int n = 0; n < 256; ++n)
+        banks256.push_back(Bank(static_cast<std::uint8_t>(n)));
+    Bytes rom24k = Rom(0x6000, 1);
+    rom24k[0x2000] = 0xA9;
+    rom24k[0x2001] = 0x02;
+    Bytes tooBigFor20 = Nes20(1, 0x01, 0, {Bank(3)}); // 257 units: not NES 2.0 after all
+    struct Case {
+        const char *what;
+        Bytes file;
+        std::vector<std::string> options;
+        std::string howRead; // the source header's line
+        int first;
+        std::vector<std::pair<int, std::string>> rows;
+    };
+    const Case cases[] = {
+        {"16 KiB units with high bits", Nes20(0x00, 0x01, 2, banks256), {"--bank", "254"},
+         "iNES file: mapper 2, PRG ROM 4096 KiB, bank 255 (the last) at $C000, bank 254 at $8000", 0x8000,
+         {{0x8000, "A9 FE"}, {0xC000, "A9 FF"}}},
+        {"2^13: 8 KiB, four times", Nes20(0x34, 0x0F, 0, {Rom(0x2000, 7)}), {},
+         "iNES file: mapper 0, PRG ROM 8 KiB at $8000, mirrored at $A000, $C000 and $E000", 0x8000,
+         {{0x8000, "A9 07"}, {0xA000, "A9 07"}, {0xC000, "A9 07"}, {0xE000, "A9 07"}}},
+        {"2^15: 32 KiB of mapper 0", Nes20(0x3C, 0x0F, 0, {Bank(1), Bank(2)}), {},
+         "iNES file: mapper 0, PRG ROM 32 KiB at $8000", 0x8000, {{0x8000, "A9 01"}, {0xC000, "A9 02"}}},
+        {"2^14 * 3: 48 KiB", Nes20(0x39, 0x0F, 2, {Bank(0), Bank(1), Bank(2)}), {"--bank", "1"},
+         "iNES file: mapper 2, PRG ROM 48 KiB, bank 2 (the last) at $C000, bank 1 at $8000", 0x8000,
+         {{0x8000, "A9 01"}, {0xC000, "A9 02"}}},
+        {"2^13 * 3: 24 KiB, its last 16 KiB", Nes20(0x35, 0x0F, 2, {rom24k}), {},
+         "iNES file: mapper 2, PRG ROM 24 KiB, its last 16 KiB at $C000", 0xC000, {{0xC000, "A9 02"}}},
+        {"2^9: 512 bytes, again and again", Nes20(0x24, 0x0F, 0, {Rom(0x200, 9)}), {},
+         "iNES file: mapper 0, PRG ROM 512 bytes at $8000, mirrored every $0200 bytes up to $FFFF", 0x8000,
+         {{0x8000, "A9 09"}, {0xFE00, "A9 09"}}},
+        {"a mapper above 255", Nes20(2, 0x00, 0x10C, {Bank(0), Bank(1)}), {},
+         "iNES file: mapper 268, PRG ROM 32 KiB, bank 1 (the last) at $C000", 0xC000, {{0xC000, "A9 01"}}},
+        {"marked NES 2.0, sizes past the file: an older header", tooBigFor20, {},
+         "iNES file: mapper 0, PRG ROM 16 KiB at $8000, mirrored at $C000", 0x8000, {{0xC000, "A9 03"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("program.nes", c.file);
+        std::vector<std::string> args = {"--platform", "nes"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        std::vector<std::string> listing = args;
+        listing.insert(listing.end(), {"--bytes", path});
+        const ListerRun listed = List(listing);
+        ASSERT_EQ(listed.code, 0) << listed.err;
+        const std::map<int, std::string> rows = RowsOf(listed.out);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.begin()->first, c.first);
+        EXPECT_EQ(rows.rbegin()->first, 0xFFFF);
+        for (const auto &[address, text] : c.rows) {
+            ASSERT_TRUE(rows.count(address)) << std::hex << address;
+            EXPECT_EQ(rows.at(address).substr(0, text.size()), text) << std::hex << address;
+        }
+        args.insert(args.end(), {"--format", "acme", path});
+        const ListerRun source = List(args);
+        ASSERT_EQ(source.code, 0) << source.err;
+        EXPECT_NE(source.out.find("\n; " + c.howRead + "\n"), std::string::npos) << source.out.substr(0, 300);
+    }
+}
+
 // Every bad header and every bad request: the message, the exit status and nothing listed.
 TEST_F(MachineFiles, BadHeadersAndRequestsAreRefusedWithTheirMessages)
 {
@@ -167,6 +253,12 @@ TEST_F(MachineFiles, BadHeadersAndRequestsAreRefusedWithTheirMessages)
         {"a header alone", Bytes(good.begin(), good.begin() + 12), {"--platform", "nes"}, 1, "not .nes file:PATH\n"},
         {"PRG ROM shorter than the header says", truncated, {"--platform", "nes"}, 1, "not .nes file:PATH\n"},
         {"no PRG ROM", noPrg, {"--platform", "nes"}, 1, "not .nes file:PATH\n"},
+        {"NES 2.0: no PRG ROM", Nes20(0, 0x00, 0, {}), {"--platform", "nes"}, 1, "not .nes file:PATH\n"},
+        {"NES 2.0: 2^63 bytes", Nes20(0xFC, 0x0F, 0, {Bank(1)}), {"--platform", "nes"}, 1, "not .nes file:PATH\n"},
+        {"NES 2.0: 2^16 bytes in a file of 16 KiB", Nes20(0x40, 0x0F, 0, {Bank(1)}), {"--platform", "nes"}, 1,
+         "not .nes file:PATH\n"},
+        {"a bank of an 8 KiB PRG ROM", Nes20(0x34, 0x0F, 2, {Rom(0x2000, 7)}), {"--platform", "nes", "--bank", "0"}, 2,
+         "kelvane-list: --bank 0: a PRG ROM of 8 KiB has no banks to choose (PATH)\n" + usage},
         {"a bank that is not there", banked, {"--platform", "nes", "--bank", "4"}, 2,
          "kelvane-list: --bank 4: the PRG ROM has 16 KiB banks 0 to 3 (PATH)\n" + usage},
         {"a bank of mapper 0", good, {"--platform", "nes", "--bank", "0"}, 2,

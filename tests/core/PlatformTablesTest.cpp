@@ -1,6 +1,7 @@
 // The machines' tables read as their references do: no address twice, no name twice (case
-// ignored, read and write names together), no entry running into the next, names that every
-// assembler takes as they are, and the vectors the tracer is given.
+// ignored, read and write names together) but a mirror's, which repeats a register's read name
+// once, no entry running into the next, names that every assembler takes as they are, and the
+// vectors the tracer is given.
 
 #include "PlatformNames.h"
 
@@ -29,11 +30,18 @@ TEST(PlatformTables, NoAddressOrNameTwiceAndNoEntryOverlapsTheNext)
         EXPECT_FALSE(platform->entries.empty());
         std::map<std::uint32_t, const PlatformEntry *> byAddress;
         std::set<std::string> names;
+        std::vector<const PlatformEntry *> mirrors;
         for (const PlatformEntry &entry : platform->entries) {
             EXPECT_TRUE(byAddress.emplace(entry.address, &entry).second) << "twice: $" << std::hex << entry.address;
             EXPECT_GE(entry.size, 1) << entry.readName;
             EXPECT_LE(entry.address + entry.size, 0x10000U) << entry.readName;
             ASSERT_NE(entry.readName, nullptr);
+            if (entry.mirror) {
+                // A mirror repeats the read name of a register of its own table, one that is no mirror.
+                mirrors.push_back(&entry);
+                EXPECT_EQ(entry.writeName, nullptr) << entry.readName;
+                continue;
+            }
             EXPECT_TRUE(names.insert(Lower(entry.readName)).second) << "twice: " << entry.readName;
             if (entry.writeName != nullptr) {
                 EXPECT_NE(Lower(entry.writeName), Lower(entry.readName)) << "write name that is no other";
@@ -41,6 +49,17 @@ TEST(PlatformTables, NoAddressOrNameTwiceAndNoEntryOverlapsTheNext)
                 EXPECT_EQ(entry.kind, PlatformKind::Register) << entry.readName;
             }
             EXPECT_EQ(entry.traceEntry, entry.kind == PlatformKind::Vector) << entry.readName;
+        }
+        for (const PlatformEntry *mirror : mirrors) {
+            const auto first = std::find_if(platform->entries.begin(), platform->entries.end(), [mirror](const PlatformEntry &e) {
+                return !e.mirror && std::string(e.readName) == mirror->readName;
+            });
+            EXPECT_NE(first, platform->entries.end()) << "mirror of nothing: " << mirror->readName;
+            // Twice at most: each mirrored name once more.
+            EXPECT_EQ(std::count_if(mirrors.begin(), mirrors.end(),
+                                    [mirror](const PlatformEntry *m) { return std::string(m->readName) == mirror->readName; }),
+                      1)
+                << mirror->readName;
         }
         const PlatformEntry *previous = nullptr;
         for (const auto &[address, entry] : byAddress) {

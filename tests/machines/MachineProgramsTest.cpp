@@ -26,7 +26,7 @@ struct MachineProgram {
     // the rest of the file); a mirror repeats one.
     std::vector<std::pair<std::size_t, std::size_t>> pieces;
     const char *comment;         // a line the source header must have, or nullptr
-    std::vector<std::string> statements; // lines the source must have
+    std::vector<std::string> statements; // lines the source must have, and names it defines
 };
 
 const MachineProgram MachinePrograms[] = {
@@ -36,7 +36,8 @@ const MachineProgram MachinePrograms[] = {
       "sta VICIRQ", "lda RANDOM", "sta BGCOL0", "jmp IRQRTN"}},
     {"vic20.a", "cbm", "vic20.prg", {}, "1201", {{2, std::string::npos}},
      "; names of the Commodore VIC-20: the load address $1201 is the BASIC start of a VIC-20 with 8 KiB or more added",
-     {"sta VICCRF", "sta VICCRE", "sta VICCRC", "lda VICCR4", "lda VIA1PA1", "jsr CHROUT", "jmp CLRCHN"}},
+     {"sta VICCRF", "sta VICCRE", "sta VICCRC", "lda VICCR4", "lda VIA1PA1", "jsr CHROUT", "jmp CLRCHN",
+      "sta CINV", "sta CINV+1", "inc VICCRF", "jmp IRQRTN"}},
     {"c128.a", "cbm", "c128.prg", {}, "1C01", {{2, std::string::npos}},
      "; names of the Commodore 128: the load address $1C01 is the C128's BASIC start",
      {"sta MMUCR", "sta CLKRATE", "stx VDCADR", "bit VDCSTAT", "lda VDCDAT", "sta EXTCOL", "lda MCR", "jsr GETCFG",
@@ -45,14 +46,15 @@ const MachineProgram MachinePrograms[] = {
      {"sta CINV", "sta PIA1PA", "lda PIA1PB", "sta VIDRAM", "sta CRTCADR", "sta CRTCDAT", "jmp CHROUT"}},
     {"plus4.a", "cbm", "plus4.prg", {"--platform", "plus4"}, "1001", {{2, std::string::npos}}, nullptr,
      {"sta TEDBORDER", "sta TEDBGCOL0", "lda TEDVLINEL", "sta TEDVOICE1L", "sta TEDSOUND", "sta RAMON", "sta ROMON",
-      "lda ACIASTATUS", "jsr GETIN"}},
+      "lda ACIASTATUS", "lda IBSOUT", "ldx IBSOUT+1", "jsr GETIN"}},
     {"atari.a", "plain", "atari.xex", {"--platform", "atari"}, "2000", {{6, std::string::npos}}, nullptr,
-     {"sta VDSLST", "sta NMIEN", "sta COLOR4", "sta HPOSP0", "lda M0PF", "sta HITCLR", "jsr CIOV"}},
+     {"sta VDSLST", "sta NMIEN", "sta COLOR4", "sta HPOSP0", "lda M0PF", "sta HITCLR", "sta ICCOM,x", "jsr CIOV"}},
     {"bbc.a", "plain", "bbc.bin", {"--platform", "bbc", "--start", "$1900"}, "1900", {{0, std::string::npos}}, nullptr,
      {"jsr OSWRCH", "jsr OSASCI", "jsr OSBYTE", "sta EVNTV", "lda SYSVIAT1CL", "sta VIDPAL"}},
     {"apple2.a", "plain", "apple2.bin", {"--platform", "apple2"}, "0803", {{4, std::string::npos}},
-     "; DOS 3.3 binary file: $0036 bytes at $0803",
-     {"jsr HOME", "sta BRKV", "jsr COUT", "lda KBD", "sta KBDSTRB", "sta CLR80COL", "lda SPKR", "jmp MONZ"}},
+     "; DOS 3.3 binary file: $0058 bytes at $0803",
+     {"jsr HOME", "sta BRKV", "jsr COUT", "lda KBD", "sta KBDSTRB", "sta CLR80COL", "lda SPKR", "jmp MONZ",
+      "sta A1L", "sta A1L+1", "sta A2L", "sta A4L+1", "jsr MOVE", "jsr TABV"}},
     {"nes.a", "plain", "nes.nes", {"--platform", "nes"}, "8000", {{16, 0x4000}, {16, 0x4000}},
      "; iNES file: mapper 0, PRG ROM 16 KiB at $8000, mirrored at $C000",
      {"stx APU_FRAME", "stx PPUCTRL", "stx PPUMASK", "bit PPUSTATUS", "sta PPUADDR", "sta PPUDATA", "sta SND_CHN",
@@ -65,6 +67,13 @@ const MachineProgram MachinePrograms[] = {
      "; 2600 cartridge: 2 KiB at $F000, mirrored at $F800",
      {"sta VSYNC", "sta WSYNC", "sta TIM64T", "lda INTIM", "lda SWCHB", "sta COLUBK", "bit CXM0P", "bit INPT4",
       "sta CXCLR"}},
+    // Read through the TIA's mirror at $30, which takes the read names there; the one read at
+    // the TIA's own address takes the name after it.
+    {"a2600-mirror.a", "plain", "a2600-mirror.bin", {"--platform", "a2600"}, "F000", {{0, std::string::npos}},
+     "; 2600 cartridge: 4 KiB at $F000",
+     {"sta VSYNC", "sta VBLANK", "sta TIM8T", "bit TIMINT", "sta T1024T", "bit CXPPMM", "sta COLUBK", "lda INPT4",
+      "lda CXM0P", "ora CXP0FB", "sta COLUP0", "bit INPT5", "lda INPT4_2", "sta COLUPF", "sta CXCLR", "lda INTIM",
+      "CXPPMM = $37", "INPT4 = $3C", "INPT4_2 = $0C", "VSYNC = $00"}},
 };
 
 using MachineProgramTest = SourceFolderTest;
@@ -102,8 +111,11 @@ TEST_F(MachineProgramTest, TracedWithTheMachinesNamesAndAssembledBack)
                                        : format == SourceFormat::Dasm ? "\torg $"
                                                                       : "\t* = $";
             EXPECT_NE(source.find(origin + m.origin + "\n"), std::string::npos) << source;
+            // A name's definition stands at the start of its line, a statement after a tab.
             for (const std::string &statement : m.statements)
-                EXPECT_NE(source.find("\t" + statement + "\n"), std::string::npos) << statement << "\n" << source;
+                EXPECT_NE(source.find((statement.find(" = ") != std::string::npos ? "\n" : "\t") + statement + "\n"),
+                          std::string::npos)
+                    << statement << "\n" << source;
             const Assembled assembled = Assemble(format, source, dir);
             EXPECT_TRUE(assembled.ok) << assembled.log;
             EXPECT_TRUE(assembled.bytes == loaded) << assembled.bytes.size() << " bytes for " << loaded.size() << "\n"

@@ -471,8 +471,20 @@ TEST_F(RoundTrip, Cc65ProgramsWithTheirLabelFiles)
 // The string literals of a C source, as the characters a PETSCII literal holds: each literal
 // cut into its runs of such characters (escapes and the characters PETSCII has no plain one for
 // end a run). Runs without a letter are left out: "%4d" alone is no text to any reader.
-std::vector<std::string> LiteralRuns(const std::string &source)
+std::vector<std::string> LiteralRuns(const std::string &withComments)
 {
+    // The comments out first: a quote in a comment is no literal.
+    std::string source;
+    for (std::size_t at = 0; at < withComments.size();) {
+        if (withComments.compare(at, 2, "/*") == 0) {
+            const std::size_t end = withComments.find("*/", at + 2);
+            at = end == std::string::npos ? withComments.size() : end + 2;
+        } else if (withComments.compare(at, 2, "//") == 0) {
+            at = withComments.find('\n', at);
+        } else {
+            source += withComments[at++];
+        }
+    }
     std::vector<std::string> runs;
     std::istringstream lines(source);
     std::string line;
@@ -536,8 +548,8 @@ std::string QuotedText(const std::string &source)
 TEST_F(RoundTrip, Cc65ProgramsReadAsTheirSources)
 {
     std::vector<std::string> sources;
-    for (const char *sample : {"/usr/share/cc65/samples/hello.c", "/usr/share/cc65/samples/sieve.c"})
-        sources.push_back(ReadWholeFile(sample));
+    for (const char *sample : {"hello.c", "sieve.c", "ascii.c", "fire.c", "plasma.c", "mandelbrot.c", "gunzip65.c", "nachtm.c"})
+        sources.push_back(ReadWholeFile(std::string("/usr/share/cc65/samples/") + sample));
     for (const char *own : {"formats.c", "pointers.c", "switches.c", "loops.c"})
         sources.push_back(ReadWholeFile(Fixtures + "/../trace/programs/" + own));
     sources.insert(sources.end(), std::begin(CPrograms), std::end(CPrograms));
