@@ -121,6 +121,8 @@ void FollowPath(Tracer &t, std::int32_t at)
     PathState state;
     bool afterBrk = false;
     int documented = 0; // documented instructions since the last undocumented one
+    if (!t.carried.empty())
+        TakeBounds(t, state, at);
     for (;;) {
         const bool first = t.candidateStart;
         t.candidateStart = false;
@@ -193,8 +195,10 @@ void FollowPath(Tracer &t, std::int32_t at)
                     t.decisions.push_back({at, evidence});
             }
             if (known != 0) {
-                if (InRange(t, target))
+                if (InRange(t, target)) {
                     t.work.push_back(target);
+                    CarryBounds(t, state, at, target);
+                }
                 else
                     Doubt(t);
             }
@@ -205,8 +209,10 @@ void FollowPath(Tracer &t, std::int32_t at)
         case FlowJump: {
             NoteDispatch(t, state, at);
             const std::int32_t target = OperandWord(t, at);
-            if (InRange(t, target))
+            if (InRange(t, target)) {
                 t.work.push_back(target);
+                CarryBounds(t, state, at, target);
+            }
             return;
         }
         case FlowCall: {
@@ -215,6 +221,7 @@ void FollowPath(Tracer &t, std::int32_t at)
             if (!InRange(t, target))
                 break; // a routine of the machine's own: taken to return
             t.work.push_back(target);
+            CarryBounds(t, state, at, target);
             t.calls.push_back(at);
             return;
         }

@@ -158,6 +158,7 @@ TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
         {"skips", "CLC/BCC, LDA #0/BEQ, BEQ/BNE, a BIT skip", 0, 0},
         {"selfmod", "a JMP whose operand is copied in, JMP (zp) from split tables, JMP (vector) picked", 0, 0},
         {"monitor", "a monitor: entered by BRK, commands through RTS, inline messages", 0, 0},
+        {"bounds", "table lengths checked on the way to the pick: CMP / BCC to it, a check in the caller", 0, 0},
     };
     std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
                         "|---|---|---|---|---|---|---|---|---|\n";
@@ -226,5 +227,7 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     // vectors + 2 ($0899); twice an index below 2 picks one of two routines.
     EXPECT_EQ(FindingsOf("selfmod"),
               "split pointerLows pointerHighs 2 +0\nwords handlers 3 +0\nwords routines 2 +0\npointer 0899/089A second +0\n");
+    // Three entries each, from CMP #3 / BCC to the pick and from CPX #3 / BCS before the call.
+    EXPECT_EQ(FindingsOf("bounds"), "split lows highs 3 +1\nwords voices 3 +1\n");
     std::filesystem::remove_all(Folder());
 }
