@@ -255,6 +255,19 @@ void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at)
         note(DispatchReturn, state.stack[state.depth - 1], state.stack[state.depth - 2], -1);
         return;
     }
+    if (opcode == 0x20) {
+        // A handler installed by a routine of the machine's, its address in two registers.
+        const std::int32_t routine = OperandWord(t, at);
+        for (const TraceHandlerCall &call : t.handlerCalls) {
+            const std::int16_t selector = state.reg[0].constant;
+            if (call.routine != routine || (call.selectorFrom >= 0 && (selector < call.selectorFrom || selector > call.selectorTo)))
+                continue;
+            const KnownValue &low = state.reg[call.lowRegister];
+            const KnownValue &high = state.reg[call.highRegister];
+            if (low.constant >= 0 && high.constant >= 0)
+                note(DispatchRomCall, low, high, -1);
+        }
+    }
     if (opcode == 0x4C || opcode == 0x20) {
         const KnownValue *low = Stored(state, at + 1);
         const KnownValue *high = Stored(state, at + 2);

@@ -4,6 +4,7 @@
 
 #include "AddressSpace.h"
 #include "Cpu6502.h"
+#include "Trace.h"
 #include "TraceFindings.h"
 
 #include <array>
@@ -125,6 +126,7 @@ enum DispatchKind : std::uint8_t {
     DispatchPicked,   // JMP (vector) whose own operand was stored: `vector` names the one picked
     DispatchPickedTable, // ... stored with a value not known: `vector` is the first of a table of them
     DispatchVector,   // a handler stored into the machine's vector `vector`
+    DispatchRomCall,  // a handler installed by a call of the machine's ROM
 };
 
 struct Dispatch {
@@ -211,6 +213,7 @@ struct Tracer {
     // the program has a BRK handler; the BRKs that ended a path before one was known.
     AddressBits vectors{};
     AddressBits brkVectors{};
+    std::vector<TraceHandlerCall> handlerCalls; // the ROM's routines that install handlers
     bool brkHandler = false;
     std::vector<std::int32_t> brks;
     std::vector<Dispatch> dispatches;
