@@ -18,8 +18,11 @@ constexpr PlatformEntry Apple2Own[] = {
     // The monitor's text window, cursor and hooks of character output and input.
     Var(0x0020, 1, "WNDLFT"), Var(0x0021, 1, "WNDWDTH"), Var(0x0022, 1, "WNDTOP"), Var(0x0023, 1, "WNDBTM"),
     Var(0x0024, 1, "CH"), Var(0x0025, 1, "CV"), Var(0x0026, 2, "GBASL"), Var(0x0028, 2, "BASL"),
-    Var(0x002A, 2, "BAS2L"), Var(0x0030, 1, "COLOR"), Var(0x0032, 1, "INVFLG"), Vec(0x0036, "CSWL"),
-    Vec(0x0038, "KSWL"), Var(0x004E, 2, "RNDL"),
+    Var(0x002A, 2, "BAS2L"), Var(0x0030, 1, "COLOR"), Var(0x0032, 1, "INVFLG"), Var(0x0033, 1, "PROMPT"),
+    Vec(0x0036, "CSWL"), Vec(0x0038, "KSWL"), Var(0x003A, 2, "PCL"),
+    // The monitor's address registers, which MOVE and VERIFY take their addresses from.
+    Var(0x003C, 2, "A1L"), Var(0x003E, 2, "A2L"), Var(0x0040, 2, "A3L"), Var(0x0042, 2, "A4L"),
+    Var(0x004E, 2, "RNDL"),
     // Page three: BRK, RESET (with its check byte), the ampersand, Ctrl-Y, NMI and IRQ; the
     // three in the middle are JMP instructions.
     Vec(0x03F0, "BRKV"), Vec(0x03F2, "SOFTEV"), Var(0x03F4, 1, "PWREDUP"), JumpVec(0x03F5, "AMPERV"),
@@ -51,14 +54,15 @@ constexpr PlatformEntry Apple2Own[] = {
     // The monitor ROM.
     Rom(0xF800, "PLOT"), Rom(0xF819, "HLINE"), Rom(0xF828, "VLINE"), Rom(0xF832, "CLRSCR"),
     Rom(0xF836, "CLRTOP"), Rom(0xF847, "GBASCALC"), Rom(0xF85F, "NXTCOL"), Rom(0xF864, "SETCOL"),
-    Rom(0xF871, "SCRN"), Rom(0xF941, "PRNTAX"), Rom(0xF948, "PRBLNK"), Rom(0xF94A, "PRBL2"),
-    Rom(0xFB1E, "PREAD"), Rom(0xFB2F, "INIT"), Rom(0xFB39, "SETTXT"), Rom(0xFB40, "SETGR"),
-    Rom(0xFBC1, "BASCALC"), Rom(0xFBDD, "BELL1"), Rom(0xFC22, "VTAB"), Rom(0xFC42, "CLREOP"),
+    Rom(0xF871, "SCRN"), Rom(0xF940, "PRNTYX"), Rom(0xF941, "PRNTAX"), Rom(0xF944, "PRNTX"), Rom(0xF948, "PRBLNK"), Rom(0xF94A, "PRBL2"),
+    Rom(0xFA62, "RESET"), Rom(0xFB1E, "PREAD"), Rom(0xFB2F, "INIT"), Rom(0xFB39, "SETTXT"), Rom(0xFB40, "SETGR"),
+    Rom(0xFB5B, "TABV"), Rom(0xFB6F, "SETPWRC"), Rom(0xFBC1, "BASCALC"), Rom(0xFBDD, "BELL1"), Rom(0xFC22, "VTAB"),
+    Rom(0xFC24, "VTABZ"), Rom(0xFC42, "CLREOP"),
     Rom(0xFC58, "HOME"), Rom(0xFC62, "CR"), Rom(0xFC66, "LF"), Rom(0xFC70, "SCROLL"),
     Rom(0xFC9C, "CLREOL"), Rom(0xFCA8, "WAIT"), Rom(0xFD0C, "RDKEY"), Rom(0xFD1B, "KEYIN"),
     Rom(0xFD35, "RDCHAR"), Rom(0xFD67, "GETLNZ"), Rom(0xFD6A, "GETLN"), Rom(0xFD6F, "GETLN1"),
     Rom(0xFD8B, "CROUT1"), Rom(0xFD8E, "CROUT"), Rom(0xFDDA, "PRBYTE"), Rom(0xFDE3, "PRHEX"),
-    Rom(0xFDED, "COUT"), Rom(0xFDF0, "COUT1"), Rom(0xFE2C, "MOVE"), Rom(0xFE80, "SETINV"),
+    Rom(0xFDED, "COUT"), Rom(0xFDF0, "COUT1"), Rom(0xFE2C, "MOVE"), Rom(0xFE36, "VERIFY"), Rom(0xFE80, "SETINV"),
     Rom(0xFE84, "SETNORM"), Rom(0xFE89, "SETKBD"), Rom(0xFE93, "SETVID"), Rom(0xFF2D, "PRERR"),
     Rom(0xFF3A, "BELL"), Rom(0xFF3F, "IOREST"), Rom(0xFF4A, "IOSAVE"), Rom(0xFF59, "OLDRST"),
     Rom(0xFF65, "MON"), Rom(0xFF69, "MONZ"),

@@ -15,7 +15,8 @@ using namespace platform_rows;
 
 constexpr PlatformEntry AtariOwn[] = {
     // Page zero and page two: the OS's variables, shadow registers and vectors.
-    Vec(0x000A, "DOSVEC"), Vec(0x000C, "DOSINI"), Var(0x0012, 3, "RTCLOK"), Var(0x0042, 1, "CRITIC"),
+    Var(0x0008, 1, "WARMST"), Vec(0x000A, "DOSVEC"), Vec(0x000C, "DOSINI"), Var(0x0010, 1, "POKMSK"),
+    Var(0x0011, 1, "BRKKEY"), Var(0x0012, 3, "RTCLOK"), Var(0x0042, 1, "CRITIC"),
     Var(0x004D, 1, "ATRACT"), Var(0x0058, 2, "SAVMSC"),
     // The interrupt vectors of page two, the system timers' counters and two of their vectors.
     Vec(0x0200, "VDSLST"), Vec(0x0202, "VPRCED"), Vec(0x0204, "VINTER"), Vec(0x0206, "VBREAK"),
@@ -24,11 +25,13 @@ constexpr PlatformEntry AtariOwn[] = {
     Var(0x0218, 2, "CDTMV1"), Var(0x021A, 2, "CDTMV2"), Var(0x021C, 2, "CDTMV3"), Var(0x021E, 2, "CDTMV4"),
     Var(0x0220, 2, "CDTMV5"), Vec(0x0222, "VVBLKI"), Vec(0x0224, "VVBLKD"), Vec(0x0226, "CDTMA1"),
     Vec(0x0228, "CDTMA2"), Var(0x022F, 1, "SDMCTL"), Var(0x0230, 1, "SDLSTL"), Var(0x0231, 1, "SDLSTH"),
-    Var(0x026F, 1, "GPRIOR"), Var(0x0278, 1, "STICK0"), Var(0x0284, 1, "STRIG0"), Var(0x02C0, 1, "PCOLR0"),
+    Var(0x0232, 1, "SSKCTL"), Var(0x0244, 1, "COLDST"), Var(0x026F, 1, "GPRIOR"), Var(0x0270, 1, "PADDL0"),
+    Var(0x0278, 1, "STICK0"), Var(0x0279, 1, "STICK1"), Var(0x0284, 1, "STRIG0"), Var(0x0285, 1, "STRIG1"),
+    Var(0x02C0, 1, "PCOLR0"),
     Var(0x02C1, 1, "PCOLR1"), Var(0x02C2, 1, "PCOLR2"), Var(0x02C3, 1, "PCOLR3"), Var(0x02C4, 1, "COLOR0"),
     Var(0x02C5, 1, "COLOR1"), Var(0x02C6, 1, "COLOR2"), Var(0x02C7, 1, "COLOR3"), Var(0x02C8, 1, "COLOR4"),
     Vec(0x02E0, "RUNAD"), Vec(0x02E2, "INITAD"), Var(0x02E5, 2, "MEMTOP"), Var(0x02E7, 2, "MEMLO"),
-    Var(0x02F4, 1, "CHBAS"), Var(0x02FC, 1, "CH"), Var(0x0340, 16, "IOCB0"),
+    Var(0x02F3, 1, "CHACT"), Var(0x02F4, 1, "CHBAS"), Var(0x02FC, 1, "CH"), Var(0x0340, 16, "IOCB0"),
     // The end of a cartridge in the left slot: its start address, a zero byte, its flags and
     // its initialisation address.
     Vec(0xBFFA, "CARTCS"), Var(0xBFFC, 1, "CART"), Var(0xBFFD, 1, "CARTFG"), Vec(0xBFFE, "CARTAD"),

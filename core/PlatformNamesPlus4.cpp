@@ -1,4 +1,4 @@
-// Commodore Plus/4 and C16: the IRQ and BRK RAM vectors, the 6551 ACIA, the keyboard latch,
+// Commodore Plus/4 and C16: the IRQ and BRK RAM vectors and the KERNAL's I/O vectors after them, the 6551 ACIA, the keyboard latch,
 // the TED's registers (timers, screen, sound, colours), the writes that switch the ROMs in and
 // out, the KERNAL jump table and the 6502's vectors.
 //
@@ -17,6 +17,11 @@ using namespace platform_rows;
 
 constexpr PlatformEntry Plus4Own[] = {
     Vec(0x0314, "CINV"), Vec(0x0316, "CBINV"),
+    // The KERNAL's I/O vectors follow at once: there is no NMI vector to keep.
+    Vec(0x0318, "IOPEN"), Vec(0x031A, "ICLOSE"), Vec(0x031C, "ICHKIN"), Vec(0x031E, "ICKOUT"),
+    Vec(0x0320, "ICLRCH"), Vec(0x0322, "IBASIN"), Vec(0x0324, "IBSOUT"), Vec(0x0326, "ISTOP"),
+    Vec(0x0328, "IGETIN"), Vec(0x032A, "ICLALL"), Vec(0x032C, "USRCMD"), Vec(0x032E, "ILOAD"),
+    Vec(0x0330, "ISAVE"),
     Reg(0xFD00, "ACIADATA"), Reg(0xFD01, "ACIASTATUS"), Reg(0xFD02, "ACIACMD"), Reg(0xFD03, "ACIACTRL"),
     Reg(0xFD10, "USERPORT"), Reg(0xFD30, "KEYSCAN"),
     // The TED.

@@ -1,5 +1,6 @@
 // Commodore VIC-20: the BASIC and KERNAL RAM vectors and system variables, the 6560/6561 VIC's
-// sixteen control registers, the two 6522 VIAs, the KERNAL jump table and the 6502's vectors.
+// sixteen control registers, the two 6522 VIAs, the KERNAL's IRQ handler, the KERNAL jump table
+// and the 6502's vectors.
 //
 // References:
 // - VIC-20 Programmer's Reference Guide (Commodore, 1982): the memory map, the VIC chip's
@@ -31,6 +32,8 @@ constexpr PlatformEntry Vic20Own[] = {
     Reg(0x9124, "VIA2T1CL"), Reg(0x9125, "VIA2T1CH"), Reg(0x9126, "VIA2T1LL"), Reg(0x9127, "VIA2T1LH"),
     Reg(0x9128, "VIA2T2CL"), Reg(0x9129, "VIA2T2CH"), Reg(0x912A, "VIA2SR"), Reg(0x912B, "VIA2ACR"),
     Reg(0x912C, "VIA2PCR"), Reg(0x912D, "VIA2IFR"), Reg(0x912E, "VIA2IER"), Reg(0x912F, "VIA2PA2"),
+    // The KERNAL's IRQ handler, where CINV points, which a program's own handler goes on to.
+    Rom(0xEABF, "IRQRTN"),
 };
 
 constexpr auto Vic20Entries = JoinRows(Vic20Own, KernalIoVectors, BasicVectors, BasicV2Variables, KernalCalls,

@@ -557,6 +557,11 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
                        force.afterOperand);
             break;
         }
+        // Where a routine ends, the line's end is followed by a blank line, in the tail itself,
+        // so that the quick way writes it with the rest.
+        for (int sized = 0; sized < 2 && t.blankAfter; ++sized)
+            if (t.tailLengths[sized] < sizeof t.tails[sized])
+                t.tails[sized][t.tailLengths[sized]++] = '\n';
         const std::string_view mnemonic = name;
         if (mode == Implied) {
             t.headLengths[0] = PutText(t.heads[0], sizeof t.heads[0], {"\t", mnemonic});
@@ -1216,7 +1221,7 @@ char *PutDataInstruction(const SourcePlan &plan, char *out, const WalkedItem &it
         *out++ = '$';
         out = PutHex4(out, two ? b1 << 8 : value) - (two ? 2 : 0);
         std::memcpy(out, t.tails[0], sizeof t.tails[0]);
-        out += t.tailLengths[0] - 1U;
+        out += t.tailLengths[0] - 1U - t.blankAfter;
     }
     return out;
 }
@@ -1440,7 +1445,8 @@ char *PutItemInFull(const StatementView &view, SourcePlan &plan, char *out, cons
     } else if (item.statement == Statement::LowHalf || item.statement == Statement::HighHalf) {
         out = PutHalf(plan, out, item);
     } else if (item.statement == Statement::Instruction) {
-        out = PutStatement(view, plan, out, item) - 1; // the comment comes before the line's end
+        // The comment comes before the line's end, and the blank line after a routine after it.
+        out = PutStatement(view, plan, out, item) - 1 - plan.templates[item.statementTemplate].blankAfter;
     } else {
         out = PutBytes(plan, out, item);
         withInstruction = HasDataInstruction(plan, item);
@@ -1645,8 +1651,6 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                 out = PutLabelLine(view, out, *item);
                 if (item->statement != Statement::OpcodeData) {
                     out = PutStatement(view, plan, out, *item);
-                    *out = '\n';
-                    out += view.templates[item->statementTemplate].blankAfter;
                 } else {
                     out = PutDataLine(view, out, *item);
                 }
