@@ -127,6 +127,7 @@ enum DispatchKind : std::uint8_t {
     DispatchPickedTable, // ... stored with a value not known: `vector` is the first of a table of them
     DispatchVector,   // a handler stored into the machine's vector `vector`
     DispatchRomCall,  // a handler installed by a call of the machine's ROM
+    DispatchInlineTable, // a JSR followed by the words of routines that the routine called jumps to
 };
 
 struct Dispatch {
@@ -222,6 +223,10 @@ struct Tracer {
     std::vector<InlineFound> inlineData;
     std::vector<Decision> decisions;
     std::vector<CarriedBounds> carried; // waiting for their paths to be followed
+    // The bounds on A at calls (`at` the JSR), for a jump table after the call; and the calls
+    // followed by one, whose path goes on at the table's routines.
+    std::vector<CarriedBounds> callBounds;
+    AddressBits jumpTableCalls{};
     // Runs with known flags that a candidate's path entered: gone along again once the
     // candidate is taken, as a speculation may not change what was known before it.
     std::vector<std::int32_t> pendingRewalks;

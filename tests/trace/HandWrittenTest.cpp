@@ -161,6 +161,7 @@ TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
         {"selfmod", "a JMP whose operand is copied in, JMP (zp) from split tables, JMP (vector) picked", 0, 0},
         {"monitor", "a monitor: entered by BRK, commands through RTS, inline messages", 0, 0},
         {"vbi", "Atari vertical blank handlers installed through SETVBV", 0x2000, 50, "atari"},
+        {"jumptab", "a jump table right after the call, picked by A", 0, 0},
         {"bounds", "table lengths checked on the way to the pick: CMP / BCC to it, a check in the caller", 0, 0},
     };
     std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
@@ -242,6 +243,8 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     // The operands of LDY #<vbi and LDX #>vbi, and of the deferred handler's, but not LDA #6
     // with LDX #>vbi, though $2006 is code; the OS's own handlers put back lie outside.
     EXPECT_EQ(FindingsOf("vbi", "atari", 0x2000), "pointer 2005/2003 vbi +0\npointer 200E/200C deferred +0\n");
+    // The words after each call of JUMPS, up to the code right after them.
+    EXPECT_EQ(FindingsOf("jumptab"), "words cases 3 +0\nwords commands 3 +0\n");
     EXPECT_EQ(FindingsOf("bounds"), "split lows highs 3 +1\nwords voices 3 +1\n");
     std::filesystem::remove_all(Folder());
 }
