@@ -436,11 +436,12 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
     std::optional<std::vector<std::uint16_t>> addressWords;
+    TraceFindings findings;
     if (options.trace) {
         TraceInput input;
         input.entries = given.entries;
         AddTraceVectors(input, options.platform, *state);
-        const TraceFindings findings = TraceProgram(*state, input);
+        findings = TraceProgram(*state, input);
         addressWords = KnownAddressWords(*state, input, findings, given, options.marks);
     }
     ApplyMarks(given, state->markMap);
@@ -473,6 +474,8 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
         sourceOptions.addressWords = std::move(addressWords);
         sourceOptions.crossReferences = true;
+        sourceOptions.splitTables = std::move(findings.splitTables);
+        sourceOptions.wordTables = std::move(findings.wordTables);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
         sourceOptions.textHints = TextHintsOf(given);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);

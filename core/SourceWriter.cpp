@@ -739,6 +739,8 @@ struct SourcePlan {
     bool crossReferences = false;
     CrossReferences references{};
     std::vector<std::int32_t> referrers{}; // room for the references of one item as it is written
+    const std::vector<TraceSplitTable> *splitTables = nullptr;
+    const std::vector<TraceWordTable> *wordTables = nullptr;
     // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
     std::array<PointerCover, 256> pointerCover{};
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
@@ -956,6 +958,44 @@ void PairAt(SourcePlan &plan, std::size_t index)
     items[high].operand = value;
 }
 
+// The item that starts at `address`, or nullptr where none does.
+WalkedItem *ItemAt(SourcePlan &plan, std::int32_t address)
+{
+    WalkedItem *const first = plan.items.get();
+    WalkedItem *const last = first + plan.itemCount;
+    WalkedItem *const item = std::lower_bound(first, last, address, [](const WalkedItem &i, std::int32_t a) { return i.address < a; });
+    return item != last && item->address == address ? item : nullptr;
+}
+
+// The entries of the tracer's tables become the addresses they build, where each entry is an
+// item of its own of the kind the table needs (byte marks for split tables, word marks).
+void MarkAddressTables(SourcePlan &plan)
+{
+    if (plan.splitTables == nullptr)
+        return;
+    for (const TraceSplitTable &table : *plan.splitTables)
+        for (std::int32_t i = 0; i < table.count; ++i) {
+            WalkedItem *low = ItemAt(plan, table.low + i);
+            WalkedItem *high = ItemAt(plan, table.high + i);
+            if (low == nullptr || high == nullptr || low->statement != Statement::Byte || high->statement != Statement::Byte)
+                continue;
+            const std::int32_t target = ((low->operand - ValueBase) | (high->operand - ValueBase) << 8) + table.bias;
+            if (target > 0xFFFF)
+                continue;
+            low->statement = table.bias != 0 ? Statement::LowOfLessOne : Statement::LowOf;
+            high->statement = table.bias != 0 ? Statement::HighOfLessOne : Statement::HighOf;
+            low->operand = high->operand = target;
+        }
+    for (const TraceWordTable &table : *plan.wordTables)
+        for (std::int32_t i = 0; i < table.count && table.bias == 1; ++i) {
+            WalkedItem *word = ItemAt(plan, table.start + 2 * i);
+            if (word == nullptr || word->statement != Statement::Word || (word->operand & 0xFFFF) == 0xFFFF)
+                continue;
+            word->statement = Statement::WordLessOne;
+            word->operand = (word->operand & 0xFFFF) + 1;
+        }
+}
+
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
 {
     std::uint8_t *places = plan.places;
@@ -1008,6 +1048,7 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     std::unique_ptr<std::uint8_t[]> through(new std::uint8_t[plan.itemCount + 1]);
     std::size_t found = 0;
     WalkedItem *const items = plan.items.get();
+    MarkAddressTables(plan);
     for (std::size_t index = 0; index < plan.itemCount; ++index) {
         WalkedItem &item = items[index];
         // An address built of two immediate loads refers to its place, where it is one.
@@ -1310,6 +1351,32 @@ char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item
     return out;
 }
 
+// An entry of a table of addresses: `.byte <name`, `.byte >(name-1)`, `.word name-1`.
+char *PutTableEntry(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const Statement kind = item.statement;
+    *out++ = '\t';
+    if (kind == Statement::WordLessOne) {
+        out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
+        *out++ = ' ';
+    } else {
+        out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
+        *out++ = ' ';
+        *out++ = kind == Statement::LowOf || kind == Statement::LowOfLessOne ? plan.table.lowByteOperator
+                                                                             : plan.table.highByteOperator;
+    }
+    const bool lessOne = kind == Statement::LowOfLessOne || kind == Statement::HighOfLessOne || kind == Statement::WordLessOne;
+    const bool parenthesised = lessOne && kind != Statement::WordLessOne;
+    if (parenthesised)
+        *out++ = '(';
+    out = PutWordOperand(plan, out, item);
+    if (lessOne)
+        out = Put(out, "-1");
+    if (parenthesised)
+        *out++ = ')';
+    return out;
+}
+
 // A statement of the analysis of data: several bytes, a fill, a word list or a string. `words`
 // are the items of a word list.
 char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
@@ -1444,6 +1511,8 @@ char *PutItemInFull(const StatementView &view, SourcePlan &plan, char *out, cons
         out = PutGroup(plan, out, item);
     } else if (item.statement == Statement::LowHalf || item.statement == Statement::HighHalf) {
         out = PutHalf(plan, out, item);
+    } else if (item.statement >= Statement::LowOf && item.statement <= Statement::WordLessOne) {
+        out = PutTableEntry(plan, out, item);
     } else if (item.statement == Statement::Instruction) {
         // The comment comes before the line's end, and the blank line after a routine after it.
         out = PutStatement(view, plan, out, item) - 1 - plan.templates[item.statementTemplate].blankAfter;
@@ -1570,6 +1639,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                  const SourceOptions &options, std::string &text)
 {
     Walk(plan, options.addressWords.has_value());
+    plan.splitTables = &options.splitTables;
+    plan.wordTables = &options.wordTables;
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
     PlaceNames(plan, given, remarks, options.format);

@@ -6,6 +6,7 @@
 
 #include "AddressSpace.h"
 #include "SourceNames.h"
+#include "TraceFindings.h"
 #include "TextRuns.h"
 
 #include <cstdint>
@@ -51,6 +52,10 @@ struct SourceOptions {
     // The range came from a PRG: the header also says how to build the whole file, its load
     // address first.
     bool prgFile = false;
+    // The tracer's tables of addresses: split tables of low and high bytes, and tables of words
+    // that hold each address less one. Their entries are written as the addresses they build.
+    std::vector<TraceSplitTable> splitTables;
+    std::vector<TraceWordTable> wordTables;
     // The machine's character set, in which data that reads as text is written as strings.
     SourceCharset charset = SourceCharset::Ascii;
     // Where given, the word marks known to hold addresses (the tracer followed them, they are

@@ -7,6 +7,8 @@
 
 #include "Lister.h"
 #include "PlatformNames.h"
+#include "ProgramLoader.h"
+#include "Trace.h"
 
 #include <memory>
 #include <sstream>
@@ -234,6 +236,35 @@ TEST_F(OperandSource, HeaderSaysHowToBuildTheWholePrg)
         }
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         EXPECT_EQ(ReadWholeFile(dir + "/whole.out"), bytes) << name;
+    }
+}
+
+// The tracer's tables of RTS dispatch, written as the addresses they build: split tables of the
+// high and low bytes of each routine less one, and words of each routine less one.
+TEST_F(OperandSource, TracedAddressTablesAreTheirRoutines)
+{
+    const std::string program = dir + "/dispatch.prg";
+    const std::string command = "acme -f cbm -o '" + program + "' '" FIXTURES "/../trace/programs/dispatch.a'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    auto state = std::make_unique<ProgramState>();
+    LoaderDialogs dialogs;
+    dialogs.showMessage = [](const std::string &message) { ADD_FAILURE() << message; };
+    ASSERT_TRUE(LoadProgramFile(*state, program, dialogs));
+    const TraceFindings findings = TraceProgram(*state, {});
+    ASSERT_FALSE(findings.splitTables.empty());
+    ASSERT_FALSE(findings.wordTables.empty());
+    SourceOptions options;
+    options.splitTables = findings.splitTables;
+    options.wordTables = findings.wordTables;
+    const std::string text = SourceText(*state, {}, {}, options);
+    EXPECT_NE(text.find("\t.byte >(L0834-1)\n\t.byte >(L0838-1)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t.byte <(L0834-1)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t.word L0855-1\n\t.word L0863-1\n"), std::string::npos) << text;
+    for (SourceFormat format : AllFormats) {
+        options.format = format;
+        const Assembled assembled = Assemble(format, SourceText(*state, {}, {}, options), dir);
+        EXPECT_TRUE(assembled.ok) << SourceFormatName(format) << ": " << assembled.log;
+        EXPECT_EQ(assembled.bytes, RangeBytes(*state)) << SourceFormatName(format);
     }
 }
 
