@@ -132,14 +132,12 @@ bool ReadsAsText(const Tracer &t, std::int32_t from, std::int32_t end)
     return end > from;
 }
 
-constexpr int MaxJumpTable = 128; // entries looked for after a call
-
 // A routine that jumps through the word that A picks from the words after its call (the run
 // with 0 in A went to the first): a jump table of routines there, noted for FollowDispatches.
-// A picks the word as an index (0, 1, 2 ...) or as an offset (0, 2, 4 ...); runs with the next
-// values show which, and where the routine checks A itself, how many words there are. Without
-// that, a bound that the caller put on A gives the count; without either, the words are taken
-// while they are plausible. False where a second word is not picked so: no jump table.
+// A picks the word as an index (0, 1, 2 ...) or as an offset (0, 2, 4 ...), which runs with 1
+// and 2 in A show. A bound that the caller put on A gives the count; without one, the words
+// are taken while they are plausible. False where a second word is not picked so: no jump
+// table.
 bool NoteJumpTable(Tracer &t, std::int32_t call, std::int32_t routine)
 {
     const std::int32_t table = call + 3;
@@ -151,15 +149,12 @@ bool NoteJumpTable(Tracer &t, std::int32_t call, std::int32_t routine)
     const int step = picks(1, table + 2) ? 1 : picks(2, table + 2) ? 2 : 0;
     if (step == 0)
         return false;
-    int count = 2;
-    while (count < MaxJumpTable && count * step < 256 && picks(count * step, table + 2 * count))
-        ++count;
-    if (count == MaxJumpTable || count * step >= 256)
-        count = 0; // the routine does not check A
-    if (count == 0)
-        for (const CarriedBounds &bound : t.callBounds)
-            if (bound.at == call && bound.limit[0] > 0)
-                count = step == 1 ? bound.limit[0] : (bound.limit[0] + 1) / 2;
+    // How many words there are, a bound that the caller put on A says; runs with more values
+    // of A cannot, since a run past the table's end goes through whatever word lies there.
+    int count = 0;
+    for (const CarriedBounds &bound : t.callBounds)
+        if (bound.at == call && bound.limit[0] > 0)
+            count = step == 1 ? bound.limit[0] : (bound.limit[0] + 1) / 2;
     Dispatch d{DispatchInlineTable, call, {}, {}, -1};
     d.low.table = table;
     d.high.table = table + 1;

@@ -243,8 +243,9 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     // The operands of LDY #<vbi and LDX #>vbi, and of the deferred handler's, but not LDA #6
     // with LDX #>vbi, though $2006 is code; the OS's own handlers put back lie outside.
     EXPECT_EQ(FindingsOf("vbi", "atari", 0x2000), "pointer 2005/2003 vbi +0\npointer 200E/200C deferred +0\n");
-    // The words after each call of JUMPS, up to the code right after them.
-    EXPECT_EQ(FindingsOf("jumptab"), "words cases 3 +0\nwords commands 3 +0\n");
+    // The words after each call of JUMPS, up to the code right after them, or as many as the
+    // CMP #2 / BCS before the call lets A pick (the next word, restart, points at code too).
+    EXPECT_EQ(FindingsOf("jumptab"), "words cases 3 +0\nwords halves 2 +0\nwords commands 3 +0\n");
     EXPECT_EQ(FindingsOf("bounds"), "split lows highs 3 +1\nwords voices 3 +1\n");
     std::filesystem::remove_all(Folder());
 }
