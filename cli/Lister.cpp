@@ -467,10 +467,10 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.format = options.format;
         sourceOptions.includeBytes = options.includeBytes;
         sourceOptions.headerComments =
-            SourceHeaderLines(options.inputPath, state->range, given.entries);
+            SourceHeaderLines(options.inputPath, read.kindName, state->range, given.entries);
         sourceOptions.headerComments.insert(sourceOptions.headerComments.end(), read.headerComments.begin(),
                                             read.headerComments.end());
-        sourceOptions.prgFile = FileKindOf(options.inputPath) == FileKind::Prg;
+        sourceOptions.prgFile = read.prg;
         sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
         sourceOptions.addressWords = std::move(addressWords);
         sourceOptions.crossReferences = true;

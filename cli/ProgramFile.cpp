@@ -77,6 +77,7 @@ ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, co
             read.problem = loaded.problem;
             return read;
         }
+        read.kindName = loaded.kindName;
         if (!loaded.howRead.empty())
             read.headerComments.push_back(loaded.howRead);
     } else {
@@ -84,8 +85,11 @@ ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, co
             read.exitCode = 1;
             return read;
         }
+        const FileKind kind = FileKindOf(path);
+        read.prg = kind == FileKind::Prg;
+        read.kindName = kind == FileKind::Prg ? "PRG" : kind == FileKind::Xex ? "XEX" : "raw";
         // Without --platform, a PRG's load address may say the machine.
-        if (read.platform.empty() && FileKindOf(path) == FileKind::Prg) {
+        if (read.platform.empty() && read.prg) {
             const LoadAddressMachine *machine = MachineOfLoadAddress(state.range.RangeStart);
             std::string address = Hex4(state.range.RangeStart);
             address.insert(address.begin(), '$');

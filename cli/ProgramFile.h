@@ -24,6 +24,8 @@ struct ProgramFileRead {
     std::string problem;  // for 2
     std::string platform; // whose names and vectors apply; empty for none
     std::vector<std::string> headerComments; // how the file was read, whose names are used
+    const char *kindName = "raw"; // the kind it was read as, for the source header: "PRG", "iNES", ...
+    bool prg = false;             // read as a PRG, whose load address the source can write first
 };
 
 ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, const ProgramFileOptions &options,

@@ -61,13 +61,11 @@ void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const Lo
                    " names nothing\n";
 }
 
-std::vector<std::string> SourceHeaderLines(const std::string &path, const LoadedRange &range,
+std::vector<std::string> SourceHeaderLines(const std::string &path, std::string_view kindName, const LoadedRange &range,
                                            const std::vector<std::int32_t> &entries)
 {
-    const FileKind kind = FileKindOf(path);
-    const char *kindName = kind == FileKind::Prg ? "PRG" : kind == FileKind::Xex ? "XEX" : "raw";
     std::vector<std::string> lines;
-    std::string input = "input: " + path + " (" + kindName + "), $" + Hex4Text(range.RangeStart) + "-$" +
+    std::string input = "input: " + path + " (" + std::string(kindName) + "), $" + Hex4Text(range.RangeStart) + "-$" +
                         Hex4Text(std::max(range.RangeStart, range.RangeEnd - 1)) + " loaded";
     lines.push_back(std::move(input));
     if (!entries.empty()) {

@@ -8,6 +8,7 @@
 #include "SourceWriter.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The comment lines in force whose address starts a row, in address order; a warning on `err`
@@ -22,10 +23,10 @@ std::vector<SourceTextHint> TextHintsOf(const MarksFile &given);
 // nothing there.
 void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err);
 
-// The lines of the source's header that say what it was made from: the input file, its kind and
-// the range loaded, the entries given. A marks file saved from a run gives the same lines again:
-// it keeps the entries.
-std::vector<std::string> SourceHeaderLines(const std::string &path, const LoadedRange &range,
+// The lines of the source's header that say what it was made from: the input file, the kind it
+// was read as ("PRG", "iNES", ...) and the range loaded, the entries given. A marks file saved
+// from a run gives the same lines again: it keeps the entries.
+std::vector<std::string> SourceHeaderLines(const std::string &path, std::string_view kindName, const LoadedRange &range,
                                            const std::vector<std::int32_t> &entries);
 
 // Every name in force, one per address, as VICE label lines: "al C:0810 .name".

@@ -31,7 +31,13 @@ constexpr PlatformEntry AtariOwn[] = {
     Var(0x02C1, 1, "PCOLR1"), Var(0x02C2, 1, "PCOLR2"), Var(0x02C3, 1, "PCOLR3"), Var(0x02C4, 1, "COLOR0"),
     Var(0x02C5, 1, "COLOR1"), Var(0x02C6, 1, "COLOR2"), Var(0x02C7, 1, "COLOR3"), Var(0x02C8, 1, "COLOR4"),
     Vec(0x02E0, "RUNAD"), Vec(0x02E2, "INITAD"), Var(0x02E5, 2, "MEMTOP"), Var(0x02E7, 2, "MEMLO"),
-    Var(0x02F3, 1, "CHACT"), Var(0x02F4, 1, "CHBAS"), Var(0x02FC, 1, "CH"), Var(0x0340, 16, "IOCB0"),
+    Var(0x02F3, 1, "CHACT"), Var(0x02F4, 1, "CHBAS"), Var(0x02FC, 1, "CH"),
+    // The first I/O control block, by its fields, which the program indexes by the block's
+    // number times 16 for the others (`sta ICCOM,x`).
+    Var(0x0340, 1, "ICHID"), Var(0x0341, 1, "ICDNO"), Var(0x0342, 1, "ICCOM"), Var(0x0343, 1, "ICSTA"),
+    Var(0x0344, 1, "ICBAL"), Var(0x0345, 1, "ICBAH"), Var(0x0346, 1, "ICPTL"), Var(0x0347, 1, "ICPTH"),
+    Var(0x0348, 1, "ICBLL"), Var(0x0349, 1, "ICBLH"), Var(0x034A, 1, "ICAX1"), Var(0x034B, 1, "ICAX2"),
+    Var(0x034C, 1, "ICAX3"), Var(0x034D, 1, "ICAX4"), Var(0x034E, 1, "ICAX5"), Var(0x034F, 1, "ICAX6"),
     // The end of a cartridge in the left slot: its start address, a zero byte, its flags and
     // its initialisation address.
     Vec(0xBFFA, "CARTCS"), Var(0xBFFC, 1, "CART"), Var(0xBFFD, 1, "CARTFG"), Vec(0xBFFE, "CARTAD"),

@@ -180,6 +180,7 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
         std::string problem;
         switch (PlaceINes(file, request.bank, placement, problem)) {
         case INesProblem::None:
+            result.kindName = "iNES";
             break;
         case INesProblem::NotINes:
             return fail("not .nes file:");
@@ -197,6 +198,7 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
             Place(placement, file, 0xF800);
         placement.start = 0xF000;
         placement.end = 0x10000;
+        result.kindName = "2600 cartridge";
         placement.howRead = file.size() == 0x800 ? "2600 cartridge: 2 KiB at $F000, mirrored at $F800"
                                                  : "2600 cartridge: 4 KiB at $F000";
     } else if (kind == MachineFileKind::AppleDos && HasDosHeader(file)) {
@@ -207,6 +209,7 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
         Place(placement, file.subspan(4, length), static_cast<std::int32_t>(address));
         placement.start = static_cast<std::int32_t>(address);
         placement.end = static_cast<std::int32_t>(address + length);
+        result.kindName = "DOS 3.3 binary";
         placement.howRead = "DOS 3.3 binary file: " + Dollar4(length) + " bytes at " + Dollar4(address);
     } else {
         if (file.size() > AddressSpaceSize)

@@ -33,6 +33,7 @@ enum class MachineLoad : std::uint8_t {
 struct MachineLoadResult {
     MachineLoad outcome = MachineLoad::Failed;
     std::string howRead; // how the file was read, for the source's header: "iNES file: ..."
+    const char *kindName = "raw"; // the kind it was read as: "iNES", "DOS 3.3 binary", "2600 cartridge", "raw"
     std::string problem; // for BadRequest
 };
 

@@ -304,6 +304,39 @@ TEST_F(MachineFiles, BadHeadersAndRequestsAreRefusedWithTheirMessages)
     }
 }
 
+// The source header's first line says the kind the file was read as, not the one its name says,
+// and only a file read as a PRG is told how to be built with its load address first.
+TEST_F(MachineFiles, SourceHeaderSaysTheKindTheFileWasReadAs)
+{
+    const Bytes dos = {0x00, 0x60, 0x03, 0x00, 0xA9, 0x07, 0x60};
+    const Bytes prg = {0x00, 0xC0, 0xA9, 0x07, 0x60};
+    struct Case {
+        const char *name;
+        Bytes file;
+        std::vector<std::string> options;
+        std::string kind;
+        bool prgHint;
+    };
+    const Case cases[] = {
+        {"game.prg", INes(1, 0x00, 0x00, {Bank(1)}), {"--platform", "nes"}, "iNES", false},
+        {"game.bin", Bytes(0x800, 0xEA), {"--platform", "a2600"}, "2600 cartridge", false},
+        {"game.bin", dos, {"--platform", "apple2"}, "DOS 3.3 binary", false},
+        {"game.bin", {0xA9, 0x01, 0x60, 0xEA, 0xEA}, {"--platform", "apple2", "--start", "$0300"}, "raw", false},
+        {"game.prg", prg, {"--offset", "2", "--start", "$C000"}, "raw", false},
+        {"game.prg", prg, {}, "PRG", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string path = Write(c.name, c.file);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--format", "acme", path});
+        const ListerRun run = List(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find("\n; input: " + path + " (" + c.kind + "), $"), std::string::npos) << run.out.substr(0, 300);
+        EXPECT_EQ(run.out.find("load address first") != std::string::npos, c.prgHint) << run.out.substr(0, 300);
+    }
+}
+
 // A PRG without --platform takes the machine its load address says, and the source header says
 // which, or says that the address is more than one machine's.
 TEST_F(MachineFiles, LoadAddressSaysTheMachineInTheSourceHeader)

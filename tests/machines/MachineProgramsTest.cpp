@@ -48,7 +48,7 @@ const MachineProgram MachinePrograms[] = {
      {"sta TEDBORDER", "sta TEDBGCOL0", "lda TEDVLINEL", "sta TEDVOICE1L", "sta TEDSOUND", "sta RAMON", "sta ROMON",
       "lda ACIASTATUS", "lda IBSOUT", "ldx IBSOUT+1", "jsr GETIN"}},
     {"atari.a", "plain", "atari.xex", {"--platform", "atari"}, "2000", {{6, std::string::npos}}, nullptr,
-     {"sta VDSLST", "sta NMIEN", "sta COLOR4", "sta HPOSP0", "lda M0PF", "sta HITCLR", "jsr CIOV"}},
+     {"sta VDSLST", "sta NMIEN", "sta COLOR4", "sta HPOSP0", "lda M0PF", "sta HITCLR", "sta ICCOM,x", "jsr CIOV"}},
     {"bbc.a", "plain", "bbc.bin", {"--platform", "bbc", "--start", "$1900"}, "1900", {{0, std::string::npos}}, nullptr,
      {"jsr OSWRCH", "jsr OSASCI", "jsr OSBYTE", "sta EVNTV", "lda SYSVIAT1CL", "sta VIDPAL"}},
     {"apple2.a", "plain", "apple2.bin", {"--platform", "apple2"}, "0803", {{4, std::string::npos}},
