@@ -1026,8 +1026,12 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
                 places[static_cast<std::size_t>(address) + k] |= NamedItem;
             }
             plan.covered[i] = static_cast<std::uint16_t>(std::min(k, size));
+            // A name of the program's own files, whose size nobody said, covers the byte after it
+            // outright where that has no name (cc65's sreg, regsave: `ldy sreg+1`); a machine's
+            // name has its size, and covers more only as a pointer.
             if (k > size)
-                plan.pointerCover[static_cast<std::size_t>(address) + 1] = PointerCover::Unsure;
+                plan.pointerCover[static_cast<std::size_t>(address) + 1] =
+                    plan.names[i].onlyWhereUsed ? PointerCover::Unsure : PointerCover::Pointer;
             else if (address < 0xFF)
                 plan.pointerCover[static_cast<std::size_t>(address) + 1] = PointerCover::None;
         } else if ((places[address] & OffsetMask) == 0) {
@@ -1123,7 +1127,9 @@ char *PutNamed(const SourcePlan &plan, char *out, std::int32_t label, unsigned o
         return (numberLength == 3 ? PutHex2(out, static_cast<unsigned>(label)) : PutHex4(out, static_cast<unsigned>(label)));
     }
     const SourceName &name = NamedAt(plan, label);
-    out = Put(out, writes && !name.writeName.empty() ? name.writeName : name.name);
+    // Inside the range a name is a label, which has its one name whatever the instruction does.
+    const bool writeName = writes && !name.writeName.empty() && !InRange(plan, label);
+    out = Put(out, writeName ? name.writeName : name.name);
     const unsigned past = offset + static_cast<unsigned>(label - name.address);
     if (past != 0) {
         *out++ = '+';

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,6 +126,48 @@ TEST(PlatformTables, NamesAreAddedWithTheirSizesAndWriteNames)
     EXPECT_TRUE(none.entries.empty());
     EXPECT_NE(FindPlatform("c64"), nullptr);
     EXPECT_EQ(FindPlatform("C64"), nullptr);
+}
+
+// The 2600's TIA reads its registers at $00 and again at $30: the name goes to the addresses the
+// program reads through more often, counting only instructions (data that looks like a read is
+// none) and only reads (a store to $00 is VSYNC, no read of CXM0P).
+TEST(PlatformTables, AMirroredRegistersNameGoesWhereTheProgramReadsIt)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> code;
+        std::vector<std::uint8_t> data; // after the code, marked as bytes
+        bool mirrorsNamed;              // CXM0P at $30, not at $00
+    };
+    const Case cases[] = {
+        {"no reads at all", {0x85, 0x00}, {}, false},
+        {"reads through the mirror", {0x24, 0x37, 0xA5, 0x3C, 0xA5, 0x0C}, {}, true},
+        {"reads at the TIA's own addresses", {0x24, 0x07, 0xA5, 0x0C, 0xA5, 0x3C}, {}, false},
+        {"absolute reads through the mirror", {0xAD, 0x30, 0x00, 0x2C, 0x3D, 0x00}, {}, true},
+        {"stores are no reads", {0x24, 0x30, 0x85, 0x00, 0x85, 0x01, 0x85, 0x02}, {}, true},
+        {"data is no read", {0xA5, 0x00}, {0xA5, 0x30, 0xA5, 0x31}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto program = std::make_unique<ProgramState>();
+        std::uint16_t at = 0xF000;
+        for (std::uint8_t byte : c.code)
+            program->addressSpace[at++] = byte;
+        for (std::uint8_t byte : c.data) {
+            program->markMap[at] = MarkKind::Byte;
+            program->addressSpace[at++] = byte;
+        }
+        program->range = {0xF000, at};
+        SourceNames names;
+        ASSERT_TRUE(AddPlatformNames(names, "a2600", program.get()));
+        const std::vector<SourceName> valid = ValidSourceNames(names, SourceFormat::Acme);
+        const auto nameAt = [&valid](std::uint16_t address) {
+            return std::find_if(valid.begin(), valid.end(), [address](const SourceName &n) { return n.address == address; })->name;
+        };
+        EXPECT_EQ(nameAt(0x0030), c.mirrorsNamed ? "CXM0P" : "CXM0P_2");
+        EXPECT_EQ(nameAt(0x0000), c.mirrorsNamed ? "CXM0P_2" : "CXM0P");
+        EXPECT_EQ(nameAt(0x003C), c.mirrorsNamed ? "INPT4" : "INPT4_2");
+    }
 }
 
 } // namespace

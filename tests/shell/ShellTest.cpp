@@ -5,6 +5,7 @@
 #include "ListingWriter.h"
 #include "ProgramLoader.h"
 #include "Shell.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -122,11 +123,11 @@ protected:
     {
         TheScript = Script();
         previous = fs::current_path();
-        folder = fs::temp_directory_path() /
-                 ("kelvane-shell-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        // A name of this run's own: the same test of another build or checkout on this machine
+        // may run at the same moment in the same temporary folder.
+        const std::string made = MakeTempFolder("kelvane-shell-");
+        ASSERT_FALSE(made.empty());
+        folder = FsPath(made).make_preferred();
         fs::current_path(folder);
         dir = Utf8(folder) + Sep;
     }
@@ -135,7 +136,8 @@ protected:
     {
         ShutDown();
         fs::current_path(previous);
-        fs::remove_all(folder);
+        if (!folder.empty())
+            fs::remove_all(folder);
     }
 
     static std::string Utf8(const fs::path &path)

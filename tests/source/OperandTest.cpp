@@ -45,6 +45,9 @@ TEST_F(OperandSource, NamesCoverTheirBytesAndStandOnlyForPlaces)
                                              0x4C, 0x02, 0x00, // jmp $0002: no place in zero page
                                              0xAD, 0x02, 0x00, // lda $0002 absolute: a label's name, no place
                                              0x8D, 0x01, 0x00, // sta R6510 absolute: the machine's register
+                                             0xA5, 0x03,       // lda sp+1: a name of the program's own covers
+                                                               // the byte after it that has no name
+                                             0xA5, 0x91,       // lda $91: a machine's name has its size (ST, one byte)
                                          });
     SourceNames names;
     std::string problem;
@@ -61,7 +64,9 @@ TEST_F(OperandSource, NamesCoverTheirBytesAndStandOnlyForPlaces)
                           "\tjmp $0002\n"
                           "\n"
                           "\tlda a:$0002\n"
-                          "\tsta a:R6510\n");
+                          "\tsta a:R6510\n"
+                          "\tlda sp+1\n"
+                          "\tlda $91\n");
     EXPECT_EQ(text.find("__HEADER_SIZE__"), std::string::npos);
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "names with widths");
@@ -266,6 +271,21 @@ TEST_F(OperandSource, TracedAddressTablesAreTheirRoutines)
         EXPECT_TRUE(assembled.ok) << SourceFormatName(format) << ": " << assembled.log;
         EXPECT_EQ(assembled.bytes, RangeBytes(*state)) << SourceFormatName(format);
     }
+}
+
+// Inside the range a machine's name is the label of its item, one name whatever the instruction
+// does: a store to POKEY's $D201 there is `sta POT1`, not its name for writing, AUDC1, which
+// nothing defines (a random image found it).
+TEST_F(OperandSource, InsideTheRangeANameForWritingIsTheLabel)
+{
+    const auto state = ProgramAt(0xD1FD, {0x8D, 0x01, 0xD2, 0xEA, 0xEE, 0x02, 0xD2, 0x60});
+    SourceNames names;
+    ASSERT_TRUE(AddPlatformNames(names, "atari"));
+    const std::string body = Body(SourceText(*state, names, {}, {}));
+    EXPECT_NE(body.find("\tsta POT1\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("\tinc POT1+1\n"), std::string::npos) << body; // into the item at $D201
+    for (SourceFormat format : AllFormats)
+        ExpectRoundTrip(*state, names, format, dir, "names for writing inside the range");
 }
 
 } // namespace
