@@ -38,7 +38,7 @@ std::string Text(const ProgramState &state)
 std::string Traced(std::int32_t start, const std::vector<std::uint8_t> &bytes, const std::vector<std::int32_t> &entries = {})
 {
     auto state = Program(start, bytes);
-    TraceProgram(*state, {entries, {}, {}});
+    TraceProgram(*state, {entries, {}, {}, {}});
     return Text(*state);
 }
 
@@ -255,7 +255,7 @@ TEST(Tracer, MarksOnlyTheRangeAndListsEveryByteOfIt)
     EXPECT_EQ(state->markMap[0xC002], MarkKind::Byte);
     // An empty range changes nothing.
     auto empty = Program(0xC000, {});
-    TraceProgram(*empty, {{0xC000}, {}, {}});
+    TraceProgram(*empty, {{0xC000}, {}, {}, {}});
     EXPECT_EQ(Text(*empty), "");
 }
 
@@ -333,7 +333,7 @@ TEST(Tracer, EntriesGivenAddToTheSysLineAndTheVectors)
     std::vector<std::uint8_t> bytes = SysLine(0x0801, "2061");
     bytes.insert(bytes.end(), {0xA9, 0x00, 0x60, 0xE8, 0x60, 0x40});
     auto state = Program(0x0801, bytes);
-    TraceProgram(*state, {{0x0810}, {}, {}});
+    TraceProgram(*state, {{0x0810}, {}, {}, {}});
     const std::string text = Text(*state);
     EXPECT_NE(text.find("080D LDA #$00\n080F RTS\n0810 INX\n0811 RTS\n"), std::string::npos) << text;
     EXPECT_NE(text.find("0812 DEFB $40"), std::string::npos) << text;
