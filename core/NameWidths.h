@@ -17,8 +17,8 @@ bool IsSizeSymbol(std::string_view name);
 
 // What an operand below $100 is, per statement template (the opcode for an instruction, the
 // walk's templates of a byte and a word above it; 258 entries): a zero-page address, where a
-// zero-page name stands; an absolute address; or a jump target or a data word, which is no
-// place in zero page. One more bit says that the instruction goes through its zero-page operand
+// zero-page name stands (so does the vector of an indirect JMP); an absolute address; or a jump
+// target or a data word, which is no place in zero page. One more bit says that the instruction goes through its zero-page operand
 // as a pointer, (zp),y or (zp,x): one look-up for both, made for every item.
 enum ZeroPageUse : std::uint8_t {
     NoAddressUse = 0,

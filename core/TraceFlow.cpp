@@ -198,9 +198,9 @@ void FollowPath(Tracer &t, std::int32_t at)
                 if (InRange(t, target)) {
                     t.work.push_back(target);
                     CarryBounds(t, state, at, target);
-                }
-                else
+                } else {
                     Doubt(t);
+                }
             }
             if (known == 1)
                 return;

@@ -323,16 +323,24 @@ void CarryBounds(Tracer &t, const PathState &state, std::int32_t at, std::int32_
         bounds.limit[r] = limit;
         any = any || limit >= 0;
     }
-    if (!any)
-        return;
-    for (CarriedBounds &noted : t.carried)
-        if (noted.at == target) {
-            // Every way in must keep the bound: the loosest one holds, none where one has none.
-            for (int r = 0; r < 3; ++r)
-                noted.limit[r] = noted.limit[r] < 0 || bounds.limit[r] < 0 ? -1 : std::max(noted.limit[r], bounds.limit[r]);
-            return;
+    // Every way in must keep a bound: the loosest one holds, none where one way has none.
+    for (std::size_t i = 0; i < t.carried.size(); ++i) {
+        CarriedBounds &noted = t.carried[i];
+        if (noted.at != target)
+            continue;
+        bool left = false;
+        for (int r = 0; r < 3; ++r) {
+            noted.limit[r] = noted.limit[r] < 0 || bounds.limit[r] < 0 ? -1 : std::max(noted.limit[r], bounds.limit[r]);
+            left = left || noted.limit[r] >= 0;
         }
-    t.carried.push_back(bounds);
+        if (!left) {
+            t.carried[i] = t.carried.back();
+            t.carried.pop_back();
+        }
+        return;
+    }
+    if (any)
+        t.carried.push_back(bounds);
 }
 
 void TakeBounds(Tracer &t, PathState &state, std::int32_t at)
