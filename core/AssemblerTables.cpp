@@ -1,0 +1,278 @@
+#include "AssemblerTables.h"
+
+#include "OpcodeTable.h"
+
+namespace {
+
+// Opcodes that no text gives back in ca65, ACME or 64tass: each was assembled alone in every
+// spelling the manuals give, and each assembler chose another opcode (or none). They are
+// written as data, with the instruction in the comment.
+constexpr std::uint8_t NoTextOpcodes[] = {
+    0x12, // KIL: jam gives $02
+    0x1A, // NOP: nop gives $EA
+    0x22, // KIL
+    0x2B, // AAC #: anc gives $0B
+    0x32, // KIL
+    0x34, // DOP zp,X: nop zp,x gives $14
+    0x3A, // NOP
+    0x3C, // TOP abs,X: nop abs,x gives $1C
+    0x42, // KIL
+    0x44, // DOP zp: nop zp gives $04
+    0x52, // KIL
+    0x54, // DOP zp,X
+    0x5A, // NOP
+    0x5C, // TOP abs,X
+    0x62, // KIL
+    0x64, // DOP zp
+    0x72, // KIL
+    0x74, // DOP zp,X
+    0x7A, // NOP
+    0x7C, // NOP abs,X
+    0x82, // DOP #: nop # gives $80
+    0x89, // DOP #
+    0x92, // KIL
+    0xB2, // KIL
+    0xC2, // DOP #
+    0xD2, // KIL
+    0xD4, // DOP zp,X
+    0xDA, // NOP
+    0xDC, // NOP abs,X
+    0xE2, // DOP #
+    0xEB, // SBC #: sbc gives $E9
+    0xF2, // KIL
+    0xF4, // DOP zp,X
+    0xFA, // NOP
+    0xFC, // NOP abs,X
+};
+
+// dasm gives the same 35 no text, and KIL $02 neither: it has no name for KIL at all (jam, kil
+// and hlt are each refused).
+constexpr std::uint8_t DasmNoTextOpcodes[] = {
+    0x02, 0x12, 0x1A, 0x22, 0x2B, 0x32, 0x34, 0x3A, 0x3C, 0x42, 0x44, 0x52, 0x54, 0x5A, 0x5C, 0x62, 0x64, 0x72,
+    0x74, 0x7A, 0x7C, 0x82, 0x89, 0x92, 0xB2, 0xC2, 0xD2, 0xD4, 0xDA, 0xDC, 0xE2, 0xEB, 0xF2, 0xF4, 0xFA, 0xFC,
+};
+
+// ca65 with .setcpu "6502X".
+constexpr UndocumentedName Ca65Undocumented[] = {
+    {"ASO", "slo"}, {"RLA", "rla"}, {"SRE", "sre"}, {"RRA", "rra"}, {"AAX", "sax"}, {"LAX", "lax"},
+    {"DCP", "dcp"}, {"ISB", "isc"}, {"AAC", "anc"}, {"ASR", "alr"}, {"ARR", "arr"}, {"XAA", "ane"},
+    {"ATX", "lax"}, {"AXS", "axs"}, {"AXA", "sha"}, {"XAS", "tas"}, {"SYA", "shy"}, {"SXA", "shx"},
+    {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
+};
+// Registers and address sizes (z:, a:, f:); found complete by the reserved-word sweep of the
+// source tests.
+constexpr std::string_view Ca65Reserved[] = {
+    "a", "x", "y", "z", "s", "f", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
+    "rla", "rra", "sax", "sha", "shx", "shy", "slo", "sre", "tas",
+};
+
+// ACME with !cpu 6510, and 64tass with .cpu "6502i", which takes the same names.
+constexpr UndocumentedName AcmeUndocumented[] = {
+    {"ASO", "slo"}, {"RLA", "rla"}, {"SRE", "sre"}, {"RRA", "rra"}, {"AAX", "sax"}, {"LAX", "lax"},
+    {"DCP", "dcp"}, {"ISB", "isc"}, {"AAC", "anc"}, {"ASR", "alr"}, {"ARR", "arr"}, {"XAA", "ane"},
+    {"ATX", "lxa"}, {"AXS", "sbx"}, {"AXA", "sha"}, {"XAS", "tas"}, {"SYA", "shy"}, {"SXA", "shx"},
+    {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
+};
+constexpr std::string_view AcmeReserved[] = {
+    "a", "x", "y", "not", "and", "or", "xor", "div", "mod", "alr", "anc", "ane", "arr", "asr", "dcp",
+    "dop", "isc", "jam", "las", "lax", "lxa", "rla", "rra", "sax", "sbx", "sha", "shx", "shy", "slo",
+    "sre", "tas", "top",
+};
+
+// 64tass's reserved names: registers, its aliases of the undocumented instructions and of
+// documented ones (cpa, shl, shr), and its branch pseudo instructions; found complete by the
+// reserved-word sweep of the source tests.
+constexpr std::string_view Tass64Reserved[] = {
+    "a",   "x",   "y",   "s",   "z",   "b",   "d",   "k",   "r",   "ahx", "alr", "anc", "ane", "arr",
+    "asr", "axs", "dcm", "dcp", "ins", "isb", "isc", "jam", "lae", "las", "lax", "lds", "lxa", "rla",
+    "rra", "sax", "sbx", "sha", "shs", "shx", "shy", "slo", "sre", "tas", "xaa", "bge", "blt", "gcc",
+    "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt", "cpa", "shl", "shr",
+};
+
+// dasm with processor 6502, which takes the stable undocumented instructions under these names
+// (and none for KIL). It reserves no name: a name in the first column is a label, whatever it
+// spells, and the mnemonics, registers and directives are taken as names in operands too.
+constexpr UndocumentedName DasmUndocumented[] = {
+    {"ASO", "slo"}, {"RLA", "rla"}, {"SRE", "sre"}, {"RRA", "rra"}, {"AAX", "sax"}, {"LAX", "lax"},
+    {"DCP", "dcp"}, {"ISB", "isb"}, {"AAC", "anc"}, {"ASR", "asr"}, {"ARR", "arr"}, {"XAA", "ane"},
+    {"ATX", "lxa"}, {"AXS", "sbx"}, {"AXA", "sha"}, {"XAS", "shs"}, {"SYA", "shy"}, {"SXA", "shx"},
+    {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
+};
+
+// xa takes no undocumented instruction; its names stand only in the comments of the data. It
+// reads every mnemonic it knows, those of the 65C02 and the 65816 included, and the Rockwell
+// bit instructions without their bit number, as an instruction, whatever the case (the sweep
+// of tests/source found these); it takes the registers as names.
+constexpr std::string_view XaReserved[] = {
+    "bra", "phx", "phy", "plx", "ply", "stz", "trb", "tsb", "wai", "stp", "brl", "cop", "mvn", "mvp", "pea", "pei",
+    "per", "phb", "phd", "phk", "plb", "pld", "rep", "rtl", "sep", "tcd", "tcs", "tdc", "tsc", "txy", "tyx", "xba",
+    "xce", "bbr", "bbs", "rmb", "smb", "wdb",
+};
+
+// PETSCII for string literals, where the assembler takes its characters as they are: the small
+// letters at $41, the capitals at $C1, the rest as in ASCII (ACME's !pet does this itself).
+constexpr const char *Ca65Petscii = "\t.repeat 26, I\t\t\t; PETSCII: a-z at $41, A-Z at $C1\n"
+                                    "\t.charmap $61+I, $41+I\n"
+                                    "\t.charmap $41+I, $C1+I\n"
+                                    "\t.endrep\n";
+constexpr const char *Tass64Petscii = "\t.enc \"petscii\"\t\t\t; a-z at $41, A-Z at $C1\n"
+                                      "\t.cdef \" @\", $20, \"az\", $41, \"AZ\", $c1, \"[[\", $5b, \"]]\", $5d\n";
+
+// The character set whose characters each assembler's string literal gives as its bytes, for
+// each character set of the source: the same where the assembler translates (with the setup
+// lines of its table), and ASCII for PETSCII where it has no translation, so that a byte is
+// written as the character of its own code, or as a number.
+constexpr std::array<SourceCharset, SourceCharsetCount> SameCharsets = {SourceCharset::Ascii, SourceCharset::Petscii,
+                                                                       SourceCharset::Atascii};
+constexpr std::array<SourceCharset, SourceCharsetCount> AsciiForPetscii = {SourceCharset::Ascii, SourceCharset::Ascii,
+                                                                           SourceCharset::Atascii};
+
+} // namespace
+
+constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
+    {.name = "ca65",
+     .assembleComment = "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below",
+     .linkerConfig = true,
+     .cpuLine = ".setcpu \"6502X\"",
+     .segmentLine = ".segment \"CODE\"",
+     .originPrefix = ".org $",
+     .labelSuffix = ":",
+     .byteDirective = ".byte",
+     .wordDirective = ".word",
+     .wordSeparator = ",",
+     .fillDirective = ".res",
+     .textDirectives = {".byte", ".byte", ".byte"},
+     .charsetSetup = {nullptr, Ca65Petscii, nullptr},
+     .literalCharsets = SameCharsets,
+     .textRefuses = "",
+     .accumulatorOperand = "a",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
+     .forceAbsolute = {"", "a:", ""},
+     .forceZeroPage = {"", "z:", ""},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r\xFF",
+     .undocumented = Ca65Undocumented,
+     .names = {Ca65Reserved, "@"},
+     .noTextOpcodes = NoTextOpcodes,
+     .prgCommand = "; the PRG with its load address first: the same, then (printf '%s'; cat OUT) > OUT.prg"},
+    {.name = "acme",
+     .assembleComment = "; acme -f plain -o OUT FILE",
+     .linkerConfig = false,
+     .cpuLine = "!cpu 6510",
+     .segmentLine = nullptr,
+     .originPrefix = "* = $",
+     .labelSuffix = "",
+     .byteDirective = "!byte",
+     .wordDirective = "!word",
+     .wordSeparator = ",",
+     .fillDirective = "!fill",
+     .textDirectives = {"!text", "!pet", "!text"},
+     .charsetSetup = {nullptr, nullptr, nullptr},
+     .literalCharsets = SameCharsets,
+     .textRefuses = "",
+     .accumulatorOperand = "",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
+     .forceAbsolute = {"+2", "", ""},
+     .forceZeroPage = {"+1", "", ""},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r",
+     .undocumented = AcmeUndocumented,
+     .names = {AcmeReserved, ".@"},
+     .noTextOpcodes = NoTextOpcodes,
+     .prgCommand = "; the PRG with its load address first: acme -f cbm -o OUT.prg FILE"},
+    {.name = "64tass",
+     .assembleComment = "; 64tass --nostart -o OUT FILE",
+     .linkerConfig = false,
+     .cpuLine = ".cpu \"6502i\"",
+     .segmentLine = nullptr,
+     .originPrefix = "* = $",
+     .labelSuffix = "",
+     .byteDirective = ".byte",
+     .wordDirective = ".word",
+     .wordSeparator = ",",
+     .fillDirective = ".fill",
+     .textDirectives = {".text", ".text", ".text"},
+     .charsetSetup = {nullptr, Tass64Petscii, nullptr},
+     .literalCharsets = SameCharsets,
+     .textRefuses = "",
+     .accumulatorOperand = "a",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
+     .forceAbsolute = {"", "@w ", ""},
+     .forceZeroPage = {"", "@b ", ""},
+     .sizesByLabel = true,
+     .commentRefuses = "\n\r",
+     .undocumented = AcmeUndocumented,
+     .names = {Tass64Reserved, "_"},
+     .noTextOpcodes = NoTextOpcodes,
+     .prgCommand = "; the PRG with its load address first: 64tass -o OUT.prg FILE"},
+    // dasm gives an operand forced with .b that it has not yet met three bytes on its first
+    // pass, and refuses it as no byte once that has moved the label past zero page; taken as
+    // its low byte, `<[L00FE+1]`, the operand is a byte on every pass, of the right value on
+    // the last. A label is any name in the first column. It reads "/*" even inside a string as
+    // the start of a comment that runs on to its "*/". Right after a comma in a list of words it
+    // reads x, y or sp, alone or before "_", as an index register, whatever the case: a blank
+    // after the comma keeps them names.
+    {.name = "dasm",
+     .assembleComment = "; dasm FILE -f3 -oOUT, or for a PRG with its load address first dasm FILE -f1 -oOUT.prg",
+     .linkerConfig = false,
+     .cpuLine = "processor 6502",
+     .segmentLine = nullptr,
+     .originPrefix = "org $",
+     .labelSuffix = "",
+     .byteDirective = ".byte",
+     .wordDirective = ".word",
+     .wordSeparator = ", ",
+     .fillDirective = "ds.b",
+     .textDirectives = {".byte", ".byte", ".byte"},
+     .charsetSetup = {nullptr, nullptr, nullptr},
+     .literalCharsets = AsciiForPetscii,
+     .textRefuses = "*",
+     .accumulatorOperand = "",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
+     .forceAbsolute = {".w", "", ""},
+     .forceZeroPage = {"", "<[", "]"},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r",
+     .undocumented = DasmUndocumented,
+     .names = {{}, "."},
+     .noTextOpcodes = DasmNoTextOpcodes},
+    // xa sizes a label it has not yet met as absolute (warning that it cannot do better): a
+    // backquote forces zero page, "!" absolute. In a comment it reads a colon as the start of
+    // the next statement, a backslash at the end of the line as joining the next one to it, and
+    // "/*" as opening a comment of its preprocessor that runs on to its "*/"; in a string, "^"
+    // as the start of a control character. .aasc is ASCII whatever character set -O asks for. It
+    // has no choice of processor (the 65C02's instructions are always there), and no option for
+    // a load address.
+    {.name = "xa",
+     .assembleComment = "; xa -o OUT FILE, or for a PRG with its load address first xa -DPRG -o OUT.prg FILE",
+     .linkerConfig = false,
+     .cpuLine = nullptr,
+     .segmentLine = nullptr,
+     .originPrefix = "* = $",
+     .labelSuffix = ":",
+     .byteDirective = ".byt",
+     .wordDirective = ".word",
+     .wordSeparator = ",",
+     .fillDirective = ".dsb",
+     .textDirectives = {".aasc", ".aasc", ".aasc"},
+     .charsetSetup = {nullptr, nullptr, nullptr},
+     .literalCharsets = AsciiForPetscii,
+     .textRefuses = "^",
+     .accumulatorOperand = "",
+     .lowByteOperator = '<',
+     .highByteOperator = '>',
+     .forceAbsolute = {"", "!", ""},
+     .forceZeroPage = {"", "`", ""},
+     .sizesByLabel = false,
+     .commentRefuses = "\n\r:\\*",
+     .undocumented = AcmeUndocumented,
+     .names = {XaReserved, ""},
+     .noTextOpcodes = {},
+     .undocumentedAsData = true,
+     .loadAddressBefore = "#ifdef PRG\n\t.word $",
+     .loadAddressAfter = "\n#endif\n"},
+}};

@@ -1,0 +1,82 @@
+#pragma once
+// What differs between the assemblers that source is written for, one constant table each; the
+// source writer reads nothing else about them, and a reviewer compares each table line by line
+// with its assembler's manual.
+
+#include "SourceNames.h"
+#include "SourceWriter.h"
+#include "TextRuns.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// The opcode table's name of an undocumented instruction, and the assembler's own.
+struct UndocumentedName {
+    const char *ours;
+    const char *theirs;
+};
+
+// How an assembler is told an operand's size: a suffix to the mnemonic, or a prefix to the
+// operand, and a closing after it.
+struct SizeForcing {
+    const char *afterMnemonic;
+    const char *beforeOperand;
+    const char *afterOperand;
+};
+
+// What differs between the assemblers; the writer reads nothing else about them.
+struct AssemblerTable {
+    const char *name;
+    const char *assembleComment; // the commands that build the source, as a comment line
+    bool linkerConfig;           // ca65 needs the one-line ld65 config beside the commands
+    const char *cpuLine;         // nullptr where the assembler has no choice of processor
+    const char *segmentLine;     // nullptr where there are no segments
+    const char *originPrefix;    // followed by four hexadecimal digits
+    const char *labelSuffix;
+    const char *byteDirective;
+    const char *wordDirective;
+    const char *wordSeparator; // between the words of a list
+    const char *fillDirective; // followed by the count and the value
+    // The directive of a string in each character set, and the lines at the top that make the
+    // assembler translate a literal's characters into that set (nullptr where it needs none).
+    std::array<const char *, SourceCharsetCount> textDirectives;
+    std::array<const char *, SourceCharsetCount> charsetSetup;
+    std::array<SourceCharset, SourceCharsetCount> literalCharsets; // see SameCharsets
+    std::string_view textRefuses; // characters a string cannot hold, written as numbers
+    const char *accumulatorOperand; // "a" or empty for ASL A and its kin
+    // The operators of an address's low and high byte, before it: `lda #<text`.
+    char lowByteOperator;
+    char highByteOperator;
+    SizeForcing forceAbsolute;
+    SizeForcing forceZeroPage;
+    // How the assembler sizes an absolute operand written as a label plus an offset: by the
+    // sum, or by the label alone. 64tass keeps a label of zero page there and wraps the sum
+    // within it (`ldx L00FE+2,y` gives `ldx $00,y`), so its size is forced wherever the label
+    // lies in zero page.
+    bool sizesByLabel;
+    // Characters a comment cannot hold, written as blanks: the line ends, and for ca65 the
+    // byte $FF, which it reads as the end of the file, silently dropping the rest.
+    std::string_view commentRefuses;
+    std::span<const UndocumentedName> undocumented;
+    NameRules names; // reserved words and local leaders
+    std::span<const std::uint8_t> noTextOpcodes;
+    // The assembler takes no undocumented instruction at all: each is written as data.
+    bool undocumentedAsData = false;
+    // Lines before the origin that put the load address first where the user asks for a PRG,
+    // four hexadecimal digits between them; nullptr where the assembler's own option does it.
+    const char *loadAddressBefore = nullptr;
+    const char *loadAddressAfter = nullptr;
+    // The comment line that says how to build the whole PRG, with its load address first, where
+    // the first line does not; "%s" stands for the load address as two octal escapes of printf.
+    const char *prgCommand = nullptr;
+};
+
+extern const std::array<AssemblerTable, SourceFormatCount> Assemblers;
+
+inline const AssemblerTable &TableOf(SourceFormat format)
+{
+    return Assemblers[static_cast<std::size_t>(format)];
+}
