@@ -1055,14 +1055,14 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     MarkAddressTables(plan);
     for (std::size_t index = 0; index < plan.itemCount; ++index) {
         WalkedItem &item = items[index];
+        const std::uint8_t use = zeroPageUse[item.statementTemplate];
         // An address built of two immediate loads refers to its place, where it is one.
-        if (MayStartAddressPair(item)) [[unlikely]]
+        if ((use & PairLoadUse) && MayStartAddressPair(item)) [[unlikely]]
             PairAt(plan, index);
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
         places[item.operand] = place | Referenced;
         const unsigned small = item.operand < 0x100;
-        const std::uint8_t use = zeroPageUse[item.statementTemplate];
         through[found] = static_cast<std::uint8_t>(item.operand);
         found += (use >> 2) & small;
         if (small & ((use & UseMask) != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
