@@ -26,6 +26,18 @@ constexpr BrkVector BrkVectors[] = {
     // handler never returns past it.
 };
 
+// The ROM routines that install a handler whose address they get in registers.
+struct HandlerCall {
+    const char *platform;
+    TraceHandlerCall call;
+};
+
+constexpr HandlerCall HandlerCalls[] = {
+    // SETVBV: A 6 the immediate, 7 the deferred vertical blank handler (VVBLKI, VVBLKD), Y
+    // the low byte, X the high byte; A 1 to 5 sets a timer's count instead.
+    {"atari", {0xE45C, 2, 1, 6, 7}},
+};
+
 } // namespace
 
 void AddTraceVectors(TraceInput &input, const std::string &platform, const ProgramState &state)
@@ -38,4 +50,7 @@ void AddTraceVectors(TraceInput &input, const std::string &platform, const Progr
     for (const BrkVector &vector : BrkVectors)
         if (machine == vector.platform)
             input.brkVectors.push_back(vector.address);
+    for (const HandlerCall &call : HandlerCalls)
+        if (machine == call.platform)
+            input.handlerCalls.push_back(call.call);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
-// The vectors of `platform` (from its table), and those of them that BRK goes through; with no
-// platform, the C64's for a program loaded where a Commodore machine keeps BASIC.
+// The vectors of `platform` (from its table), those of them that BRK goes through and the ROM
+// routines that install handlers; with no platform, the C64's for a program loaded where a
+// Commodore machine keeps BASIC.
 void AddTraceVectors(TraceInput &input, const std::string &platform, const ProgramState &state);

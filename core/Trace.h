@@ -37,6 +37,16 @@ BasicStart FindBasicStart(const ProgramState &state);
 // by TraceProgram where the range holds them.
 std::vector<std::int32_t> DefaultEntries(const ProgramState &state);
 
+// A routine of the machine's ROM that installs a handler whose address the call gets in two
+// registers (the Atari's SETVBV: Y low, X high, with 6 or 7 in A): a JSR to it with both
+// registers loaded with constants, and A in its range, makes the address an entry.
+struct TraceHandlerCall {
+    std::int32_t routine = 0;
+    std::uint8_t lowRegister = 0, highRegister = 0; // 0 A, 1 X, 2 Y
+    // A constant in A from this to this selects a handler; -1: A does not matter.
+    std::int16_t selectorFrom = -1, selectorTo = -1;
+};
+
 struct TraceInput {
     // Where paths start besides the automatic entries (the SYS address of a BASIC start, the
     // 6502's vectors): --entry and the marks files' entry lines. RangeStart is an entry only
@@ -49,6 +59,8 @@ struct TraceInput {
     // Those vectors that BRK goes through (the C64's $0316); $FFFE always counts. Where the
     // program has a BRK handler, BRK returns past the byte after it.
     std::vector<std::int32_t> brkVectors;
+    // The machine's ROM routines that install handlers.
+    std::vector<TraceHandlerCall> handlerCalls;
 };
 
 // Marks the loaded range from what the program's paths reach: every byte of an instruction

@@ -26,7 +26,8 @@ bool LooksLikeString(const Tracer &t, std::int32_t at)
 ListSizes SizesOf(const Tracer &t)
 {
     return {t.calls.size(),      t.lists.indirectJumps.size(), t.lists.immediateLoads.size(), t.lists.dataAccesses.size(),
-            t.dispatches.size(), t.brks.size(),                t.inlineData.size(),     t.decisions.size()};
+            t.dispatches.size(), t.brks.size(),                t.inlineData.size(),     t.decisions.size(),
+            t.carried.size()};
 }
 
 // Takes back everything claimed since the speculation began.
@@ -48,6 +49,7 @@ void Rollback(Tracer &t, const ListSizes &before)
     t.brks.resize(before.brks);
     t.inlineData.resize(before.inlineData);
     t.decisions.resize(before.decisions);
+    t.carried.resize(before.carried);
 }
 
 // True when the straight path from `target` (the one FollowPath takes first) already fails as

@@ -121,6 +121,8 @@ void FollowPath(Tracer &t, std::int32_t at)
     PathState state;
     bool afterBrk = false;
     int documented = 0; // documented instructions since the last undocumented one
+    if (!t.carried.empty())
+        TakeBounds(t, state, at);
     for (;;) {
         const bool first = t.candidateStart;
         t.candidateStart = false;
@@ -193,10 +195,12 @@ void FollowPath(Tracer &t, std::int32_t at)
                     t.decisions.push_back({at, evidence});
             }
             if (known != 0) {
-                if (InRange(t, target))
+                if (InRange(t, target)) {
                     t.work.push_back(target);
-                else
+                    CarryBounds(t, state, at, target);
+                } else {
                     Doubt(t);
+                }
             }
             if (known == 1)
                 return;
@@ -205,8 +209,10 @@ void FollowPath(Tracer &t, std::int32_t at)
         case FlowJump: {
             NoteDispatch(t, state, at);
             const std::int32_t target = OperandWord(t, at);
-            if (InRange(t, target))
+            if (InRange(t, target)) {
                 t.work.push_back(target);
+                CarryBounds(t, state, at, target);
+            }
             return;
         }
         case FlowCall: {
@@ -215,6 +221,9 @@ void FollowPath(Tracer &t, std::int32_t at)
             if (!InRange(t, target))
                 break; // a routine of the machine's own: taken to return
             t.work.push_back(target);
+            CarryBounds(t, state, at, target);
+            if (state.reg[0].constant < 0 && state.reg[0].table < 0 && state.reg[0].limit > 0)
+                t.callBounds.push_back({at, {state.reg[0].limit, -1, -1}});
             t.calls.push_back(at);
             return;
         }
@@ -290,6 +299,12 @@ bool ReachesReturn(Tracer &t, std::int32_t entry)
                 const std::int32_t target = OperandWord(t, at);
                 if (InRange(t, target) && !t.returns[static_cast<std::size_t>(target)])
                     break;
+                if (TestBit(t.jumpTableCalls.data(), at)) {
+                    // On at the routines of the jump table after the call, as far as it is known.
+                    for (std::int32_t word = at + 3; InRange(t, word) && t.claim[static_cast<std::size_t>(word)] == DataWord; word += 2)
+                        stack.push_back(WordAt(*t.image, word));
+                    break;
+                }
             } else if (f.flow == FlowBranch) {
                 stack.push_back(BranchTarget(t, at));
             } else if (f.flow == FlowStop) {

@@ -63,16 +63,19 @@ bool Written(const RunScratch &scratch, std::uint16_t address)
     return false;
 }
 
-// Where the routine called at `call` goes once it has left its caller's level of the stack:
-// -1 where it goes anywhere but just past the call, -2 where the run does not finish (it
-// waits on hardware the run does not have, say).
-std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine)
+// Where the routine called at `call` with `a` in A goes once it has left its caller's level of
+// the stack: -1 where it goes anywhere but just past the call (to `*exit`, where it jumps or
+// returns), -2 where the run does not finish (it waits on hardware the run does not have, say).
+std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine, std::uint8_t a = 0, std::int32_t *exit = nullptr)
 {
     RunScratch &scratch = t.scratch;
     if (scratch.memory.empty())
         scratch.memory.assign(t.image->begin(), t.image->end());
     RunMemory memory{scratch};
     Cpu6502 cpu;
+    cpu.a = a;
+    if (exit != nullptr)
+        *exit = -1;
     const std::uint8_t callerLevel = cpu.s;
     CpuPush(cpu, memory, static_cast<std::uint8_t>((call + 2) >> 8));
     CpuPush(cpu, memory, static_cast<std::uint8_t>(call + 2));
@@ -106,6 +109,8 @@ std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine)
         // The caller's return address is off the stack once the level is back at the caller's.
         const bool callerLeft = static_cast<std::uint8_t>(cpu.s - callerLevel) < 0x80;
         if (leaves && callerLeft) {
+            if (exit != nullptr)
+                *exit = cpu.pc;
             back = cpu.pc >= call + 3 && cpu.pc <= call + 3 + MaxInline ? cpu.pc : -1;
             break;
         }
@@ -127,13 +132,48 @@ bool ReadsAsText(const Tracer &t, std::int32_t from, std::int32_t end)
     return end > from;
 }
 
+// A routine that jumps through the word that A picks from the words after its call (the run
+// with 0 in A went to the first): a jump table of routines there, noted for FollowDispatches.
+// A picks the word as an index (0, 1, 2 ...) or as an offset (0, 2, 4 ...), which runs with 1
+// and 2 in A show. A bound that the caller put on A gives the count; without one, the words
+// are taken while they are plausible. False where a second word is not picked so: no jump
+// table.
+bool NoteJumpTable(Tracer &t, std::int32_t call, std::int32_t routine)
+{
+    const std::int32_t table = call + 3;
+    auto picks = [&](int a, std::int32_t word) {
+        std::int32_t to = -1;
+        return InRange(t, word + 1) && RunToReturn(t, call, routine, static_cast<std::uint8_t>(a), &to) != -2 &&
+               to == WordAt(*t.image, word);
+    };
+    const int step = picks(1, table + 2) ? 1 : picks(2, table + 2) ? 2 : 0;
+    if (step == 0)
+        return false;
+    // How many words there are, a bound that the caller put on A says; runs with more values
+    // of A cannot, since a run past the table's end goes through whatever word lies there.
+    int count = 0;
+    for (const CarriedBounds &bound : t.callBounds)
+        if (bound.at == call && bound.limit[0] > 0)
+            count = step == 1 ? bound.limit[0] : (bound.limit[0] + 1) / 2;
+    Dispatch d{DispatchInlineTable, call, {}, {}, -1};
+    d.low.table = table;
+    d.high.table = table + 1;
+    d.low.limit = static_cast<std::int16_t>(count > 0 ? 2 * count - 1 : -1); // as an offset in bytes
+    t.dispatches.push_back(d);
+    SetBit(t.jumpTableCalls, call, true);
+    return true;
+}
+
 } // namespace
 
 std::int32_t ReturnPoint(Tracer &t, std::int32_t call, std::int32_t routine)
 {
     if (!TakesReturnAddress(t, routine))
         return call + 3;
-    const std::int32_t back = RunToReturn(t, call, routine);
+    std::int32_t exit = -1;
+    const std::int32_t back = RunToReturn(t, call, routine, 0, &exit);
+    if (exit >= 0 && InRange(t, call + 4) && exit == WordAt(*t.image, call + 3) && NoteJumpTable(t, call, routine))
+        return -1; // the path goes on at the table's routines
     if (back == -2)
         return call + 3; // the routine is known to return; where is not learnt
     if (back <= call + 3)

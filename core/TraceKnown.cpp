@@ -5,6 +5,8 @@
 
 #include "TraceWork.h"
 
+#include <algorithm>
+
 namespace trace {
 
 namespace {
@@ -253,6 +255,19 @@ void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at)
         note(DispatchReturn, state.stack[state.depth - 1], state.stack[state.depth - 2], -1);
         return;
     }
+    if (opcode == 0x20) {
+        // A handler installed by a routine of the machine's, its address in two registers.
+        const std::int32_t routine = OperandWord(t, at);
+        for (const TraceHandlerCall &call : t.handlerCalls) {
+            const std::int16_t selector = state.reg[0].constant;
+            if (call.routine != routine || (call.selectorFrom >= 0 && (selector < call.selectorFrom || selector > call.selectorTo)))
+                continue;
+            const KnownValue &low = state.reg[call.lowRegister];
+            const KnownValue &high = state.reg[call.highRegister];
+            if (low.constant >= 0 && high.constant >= 0)
+                note(DispatchRomCall, low, high, -1);
+        }
+    }
     if (opcode == 0x4C || opcode == 0x20) {
         const KnownValue *low = Stored(state, at + 1);
         const KnownValue *high = Stored(state, at + 2);
@@ -293,6 +308,51 @@ void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at)
                 note(DispatchVector, *low, *high, vector);
         }
     }
+}
+
+void CarryBounds(Tracer &t, const PathState &state, std::int32_t at, std::int32_t target)
+{
+    CarriedBounds bounds{target, {-1, -1, -1}};
+    bool any = false;
+    for (int r = 0; r < 3; ++r) {
+        const KnownValue &value = state.reg[r];
+        std::int16_t limit = value.constant < 0 && value.table < 0 ? value.limit : -1;
+        // A compare of an index and BCC taken: the index is below the value compared with.
+        if (ByteAt(t, at) == 0x90 && r == state.compared)
+            limit = state.comparedWith;
+        bounds.limit[r] = limit;
+        any = any || limit >= 0;
+    }
+    // Every way in must keep a bound: the loosest one holds, none where one way has none.
+    for (std::size_t i = 0; i < t.carried.size(); ++i) {
+        CarriedBounds &noted = t.carried[i];
+        if (noted.at != target)
+            continue;
+        bool left = false;
+        for (int r = 0; r < 3; ++r) {
+            noted.limit[r] = noted.limit[r] < 0 || bounds.limit[r] < 0 ? -1 : std::max(noted.limit[r], bounds.limit[r]);
+            left = left || noted.limit[r] >= 0;
+        }
+        if (!left) {
+            t.carried[i] = t.carried.back();
+            t.carried.pop_back();
+        }
+        return;
+    }
+    if (any)
+        t.carried.push_back(bounds);
+}
+
+void TakeBounds(Tracer &t, PathState &state, std::int32_t at)
+{
+    for (std::size_t i = 0; i < t.carried.size(); ++i)
+        if (t.carried[i].at == at) {
+            for (int r = 0; r < 3; ++r)
+                state.reg[r].limit = t.carried[i].limit[r];
+            t.carried[i] = t.carried.back();
+            t.carried.pop_back();
+            return;
+        }
 }
 
 bool RecheckDecisions(Tracer &t)

@@ -35,10 +35,19 @@ bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced, bool rec
     const auto &facts = Facts();
     constexpr int Window = 4; // instructions looked at after the first load
     bool found = false;
+    // The operands already known as halves of an address (a handler installed, a routine's
+    // address pushed) are no halves of another.
+    std::vector<std::int32_t> known;
+    if (record)
+        for (const TraceCodePointer &pointer : t.findings->codePointers)
+            known.insert(known.end(), {pointer.low, pointer.high});
+    auto isKnown = [&](std::int32_t at) { return std::find(known.begin(), known.end(), at) != known.end(); };
     // The values and the places of their immediate operands.
     auto consider = [&](std::uint8_t low, std::int32_t lowAt, std::uint8_t high, std::int32_t highAt) {
         const std::int32_t target = low | high << 8;
         if (record) {
+            if (isKnown(lowAt) || isKnown(highAt))
+                return;
             if (InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == InstructionStart)
                 t.findings->codePointers.push_back({lowAt, highAt, target, 0});
         } else if (Credible(t, referenced, target)) {

@@ -4,6 +4,7 @@
 
 #include "AddressSpace.h"
 #include "Cpu6502.h"
+#include "Trace.h"
 #include "TraceFindings.h"
 
 #include <array>
@@ -125,6 +126,8 @@ enum DispatchKind : std::uint8_t {
     DispatchPicked,   // JMP (vector) whose own operand was stored: `vector` names the one picked
     DispatchPickedTable, // ... stored with a value not known: `vector` is the first of a table of them
     DispatchVector,   // a handler stored into the machine's vector `vector`
+    DispatchRomCall,  // a handler installed by a call of the machine's ROM
+    DispatchInlineTable, // a JSR followed by the words of routines that the routine called jumps to
 };
 
 struct Dispatch {
@@ -132,6 +135,14 @@ struct Dispatch {
     std::int32_t at;
     KnownValue low, high;
     std::int32_t vector = -1;
+};
+
+// The bounds on the registers that a path knows where it jumps, branches or calls: the path
+// from there starts knowing them (a compare and BCC to the pick from a table, a check before a
+// call of the routine that picks). Where more ways bring bounds, the loosest holds.
+struct CarriedBounds {
+    std::int32_t at;
+    std::int16_t limit[3]; // A, X, Y: below this; -1 none
 };
 
 // A branch taken one way only because of a constant loaded from `evidence`: if the code turns
@@ -157,7 +168,7 @@ constexpr std::uint8_t NoteTaken = 4;        // ... and that way was the branch'
 
 // How long the lists were before a speculation, to cut them back to.
 struct ListSizes {
-    std::size_t calls, indirectJumps, immediateLoads, dataAccesses, dispatches, brks, inlineData, decisions;
+    std::size_t calls, indirectJumps, immediateLoads, dataAccesses, dispatches, brks, inlineData, decisions, carried;
 };
 
 // The memory a routine runs on to find where it returns: a copy of the image, put back after
@@ -203,6 +214,7 @@ struct Tracer {
     // the program has a BRK handler; the BRKs that ended a path before one was known.
     AddressBits vectors{};
     AddressBits brkVectors{};
+    std::vector<TraceHandlerCall> handlerCalls; // the ROM's routines that install handlers
     bool brkHandler = false;
     std::vector<std::int32_t> brks;
     std::vector<Dispatch> dispatches;
@@ -210,6 +222,11 @@ struct Tracer {
     std::vector<Dispatch> openEnded; // tables of no known length, waiting (see FollowDispatches)
     std::vector<InlineFound> inlineData;
     std::vector<Decision> decisions;
+    std::vector<CarriedBounds> carried; // waiting for their paths to be followed
+    // The bounds on A at calls (`at` the JSR), for a jump table after the call; and the calls
+    // followed by one, whose path goes on at the table's routines.
+    std::vector<CarriedBounds> callBounds;
+    AddressBits jumpTableCalls{};
     // Runs with known flags that a candidate's path entered: gone along again once the
     // candidate is taken, as a speculation may not change what was known before it.
     std::vector<std::int32_t> pendingRewalks;
@@ -294,6 +311,10 @@ int BranchKnown(const Tracer &t, const PathState &state, std::int32_t at);
 // jumps to where the path put the address together.
 void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at);
 bool Knows(const PathState &state);
+// Notes the bounds `state` holds for the path that the jump, call or branch (for its way
+// taken) at `at` starts at `target`, and gives a path starting at `at` the bounds noted for it.
+void CarryBounds(Tracer &t, const PathState &state, std::int32_t at, std::int32_t target);
+void TakeBounds(Tracer &t, PathState &state, std::int32_t at);
 // Opens the other way of each branch decided by a constant that the code rewrites.
 bool RecheckDecisions(Tracer &t);
 

@@ -217,3 +217,32 @@ TEST_F(TraceOptions, AHandlerStoredIntoAVectorOfThePlatformIsAnEntry)
         EXPECT_EQ(run.out.find("C00C INC $D020\r\n") != std::string::npos, c.followed) << run.out;
     }
 }
+
+TEST_F(TraceOptions, AHandlerInstalledByARomCallOfThePlatformIsAnEntry)
+{
+    // At $C000: LDA #a, LDX #$C0, LDY #$0B, JSR SETVBV ($E45C), RTS, a stray byte, then the
+    // handler at $C00B: INC $D01A, JMP XITVBV ($E462).
+    auto image = [](char a) {
+        return std::string{0x00, static_cast<char>(0xC0), static_cast<char>(0xA9), a, static_cast<char>(0xA2), static_cast<char>(0xC0),
+                           static_cast<char>(0xA0), 0x0B, 0x20, 0x5C, static_cast<char>(0xE4), 0x60, static_cast<char>(0xFF),
+                           static_cast<char>(0xEE), 0x1A, static_cast<char>(0xD0), 0x4C, 0x62, static_cast<char>(0xE4)};
+    };
+    struct Case {
+        char a;
+        const char *platform;
+        bool followed;
+    };
+    const Case cases[] = {
+        {7, "atari", true},  // the deferred vertical blank handler
+        {6, "atari", true},  // the immediate one
+        {1, "atari", false}, // timer 1's count, no address
+        {7, "c64", false},   // $E45C is no such routine there
+    };
+    for (const Case &c : cases) {
+        const std::string prg = Write("vbi.prg", image(c.a));
+        ListerResult run;
+        run.code = RunLister({"--trace", "--platform", c.platform, prg}, run.out, run.err);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out.find("C00B INC $D01A\r\n") != std::string::npos, c.followed) << int{c.a} << " " << c.platform << "\n" << run.out;
+    }
+}

@@ -33,6 +33,7 @@ struct HandWritten {
     const char *idiom;
     std::int32_t flatAt;     // a raw image for a machine without a KERNAL loaded here; 0 for a C64 PRG
     long long irqEvery;      // the machine's interrupt requests
+    const char *platform = ""; // "atari": the raw image is an Atari's, started where it is loaded
 };
 
 // Made again by each test that finds it gone: each test removes it at its end.
@@ -92,9 +93,10 @@ Outcome Judge(const HandWritten &program)
 
     // Where the machine starts: the SYS line, or the RESET vector.
     MachineOptions options;
-    options.flat = program.flatAt != 0;
+    options.atari = std::string(program.platform) == "atari";
+    options.flat = program.flatAt != 0 && !options.atari;
     options.irqEvery = program.irqEvery;
-    const std::int32_t entry = options.flat ? state->addressSpace[0xFFFC] | state->addressSpace[0xFFFD] << 8 : FindBasicStart(*state).sysAddress;
+    const std::int32_t entry = options.atari ? program.flatAt : options.flat ? state->addressSpace[0xFFFC] | state->addressSpace[0xFFFD] << 8 : FindBasicStart(*state).sysAddress;
     const MachineRun run = RunMachine(*state, entry, InstructionLimit, options);
     outcome.stoppedBy = run.stoppedBy;
     EXPECT_TRUE(run.stoppedBy == "returned" || run.stoppedBy == "trap") << program.name << ": " << run.stoppedBy;
@@ -109,7 +111,7 @@ Outcome Judge(const HandWritten &program)
     const std::vector<bool> naive = NaiveInstructionBytes(*state, naiveEntries);
 
     TraceInput input;
-    AddTraceVectors(input, "", *state);
+    AddTraceVectors(input, program.platform, *state);
     TraceProgram(*state, input);
     const std::vector<bool> listed = InstructionBytes(*state);
 
@@ -158,6 +160,9 @@ TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
         {"skips", "CLC/BCC, LDA #0/BEQ, BEQ/BNE, a BIT skip", 0, 0},
         {"selfmod", "a JMP whose operand is copied in, JMP (zp) from split tables, JMP (vector) picked", 0, 0},
         {"monitor", "a monitor: entered by BRK, commands through RTS, inline messages", 0, 0},
+        {"vbi", "Atari vertical blank handlers installed through SETVBV", 0x2000, 50, "atari"},
+        {"jumptab", "a jump table right after the call, picked by A", 0, 0},
+        {"bounds", "table lengths checked on the way to the pick: CMP / BCC to it, a check in the caller", 0, 0},
     };
     std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
                         "|---|---|---|---|---|---|---|---|---|\n";
@@ -175,12 +180,13 @@ namespace {
 
 // The tracer's findings on one program, as text: "split lows highs 4 +1", "words verbs 2 +1",
 // "pointer 0819/081D irq", "inline 080D-0815 text", by the program's own labels.
-std::string FindingsOf(const char *name)
+// A raw image loaded at `rawAt` for `platform` where that is given.
+std::string FindingsOf(const char *name, const char *platform = "", std::int32_t rawAt = 0)
 {
     const std::string source = std::string(TRACE_PROGRAMS) + "/" + name + ".a";
     const std::string output = Folder() + "/" + name + ".prg";
     const std::string symbolsPath = Folder() + "/" + name + ".sym";
-    const std::string command = "acme -f cbm -l '" + symbolsPath + "' -o '" + output + "' '" + source + "'";
+    const std::string command = std::string("acme -f ") + (rawAt != 0 ? "plain" : "cbm") + " -l '" + symbolsPath + "' -o '" + output + "' '" + source + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << name;
     std::map<std::int32_t, std::string> labels;
     for (const auto &[label, value] : ReadSymbols(symbolsPath))
@@ -194,10 +200,17 @@ std::string FindingsOf(const char *name)
     LoaderDialogs dialogs;
     dialogs.askText = [](std::string_view, std::string_view, std::string_view) { return std::string(); };
     dialogs.showMessage = [](const std::string &message) { ADD_FAILURE() << message; };
-    if (!LoadProgramFile(*state, output, dialogs))
+    if (rawAt != 0) {
+        std::ifstream in(output, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            state->addressSpace[static_cast<std::size_t>(rawAt) + i] = static_cast<std::uint8_t>(bytes[i]);
+        state->range = {rawAt, rawAt + static_cast<std::int32_t>(bytes.size())};
+    } else if (!LoadProgramFile(*state, output, dialogs)) {
         return "";
+    }
     TraceInput input;
-    AddTraceVectors(input, "", *state);
+    AddTraceVectors(input, platform, *state);
     const TraceFindings findings = TraceProgram(*state, input);
     std::string text;
     for (const TraceSplitTable &table : findings.splitTables)
@@ -226,5 +239,13 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     // vectors + 2 ($0899); twice an index below 2 picks one of two routines.
     EXPECT_EQ(FindingsOf("selfmod"),
               "split pointerLows pointerHighs 2 +0\nwords handlers 3 +0\nwords routines 2 +0\npointer 0899/089A second +0\n");
+    // Three entries each, from CMP #3 / BCC to the pick and from CPX #3 / BCS before the call.
+    // The operands of LDY #<vbi and LDX #>vbi, and of the deferred handler's, but not LDA #6
+    // with LDX #>vbi, though $2006 is code; the OS's own handlers put back lie outside.
+    EXPECT_EQ(FindingsOf("vbi", "atari", 0x2000), "pointer 2005/2003 vbi +0\npointer 200E/200C deferred +0\n");
+    // The words after each call of JUMPS, up to the code right after them, or as many as the
+    // CMP #2 / BCS before the call lets A pick (the next word, restart, points at code too).
+    EXPECT_EQ(FindingsOf("jumptab"), "words cases 3 +0\nwords halves 2 +0\nwords commands 3 +0\n");
+    EXPECT_EQ(FindingsOf("bounds"), "split lows highs 3 +1\nwords voices 3 +1\n");
     std::filesystem::remove_all(Folder());
 }

@@ -62,7 +62,7 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
         memory.bytes[0xF3] = static_cast<std::uint8_t>(line);
         memory.bytes[0xF4] = static_cast<std::uint8_t>(0xD8 + (line >> 8));
     };
-    if (!options.flat) {
+    if (!options.flat && !options.atari) {
         memory.bytes[0xD3] = 0;
         memory.bytes[0xD6] = 0;
         memory.bytes[0x0288] = 0x04;
@@ -85,6 +85,10 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
             memory.bytes[0xD6] = static_cast<std::uint8_t>(cpu.x % 25);
             memory.bytes[0xD3] = static_cast<std::uint8_t>(cpu.y % 40);
             pointRow();
+        } else if (options.atari && routine == 0xE45C && (cpu.a == 6 || cpu.a == 7)) { // SETVBV
+            const std::uint16_t vector = cpu.a == 6 ? 0x0222 : 0x0224; // VVBLKI, VVBLKD
+            memory.bytes[vector] = cpu.y;
+            memory.bytes[vector + 1] = cpu.x;
         } else {
             cpu.a = 0;
         }
@@ -107,7 +111,11 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
     auto leaveProgram = [&]() {
         if (options.flat)
             return false;
-        if (IsKernalInterruptExit(cpu.pc)) {
+        if (options.atari && cpu.pc == 0xE45F) { // SYSVBV: on to the deferred handler, if any
+            cpu.pc = inRange(vectorAt(0x0224)) ? vectorAt(0x0224) : 0xE462;
+            return true;
+        }
+        if (options.atari ? cpu.pc == 0xE462 : IsKernalInterruptExit(cpu.pc)) {
             cpu.y = CpuPull(cpu, memory);
             cpu.x = CpuPull(cpu, memory);
             cpu.a = CpuPull(cpu, memory);
@@ -136,9 +144,17 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
             run.stoppedBy = "trap";
             return run;
         }
-        if (options.irqEvery > 0 && run.instructions % options.irqEvery == options.irqEvery - 1 && !(cpu.p & FlagI)) {
+        const bool due = options.irqEvery > 0 && run.instructions % options.irqEvery == options.irqEvery - 1;
+        if (due && (options.atari || !(cpu.p & FlagI))) {
             if (options.flat) {
                 CpuInterrupt(cpu, memory, 0xFFFE);
+            } else if (options.atari) {
+                // The vertical blank: an NMI, whatever I says, where the program has a handler.
+                const std::uint16_t vector = inRange(vectorAt(0x0222)) ? 0x0222 : 0x0224;
+                if (inRange(vectorAt(vector))) {
+                    CpuInterrupt(cpu, memory, 0xFFFA);
+                    kernalHandler(vector);
+                }
             } else if (inRange(vectorAt(0x0314))) {
                 CpuInterrupt(cpu, memory, 0xFFFE);
                 kernalHandler(0x0314);

@@ -6,6 +6,9 @@
 // with the registers saved as the KERNAL saves them, and a jump to the KERNAL's end of an
 // interrupt returns from it; a return past the entry's caller ends the run. With a flat map
 // there is no KERNAL: BRK and interrupts go through $FFFE, and leaving the range ends the run.
+// As an Atari, the OS's SETVBV ($E45C) installs the vertical blank handlers (A 6 immediate,
+// 7 deferred; Y low, X high) that the interrupts run, A, X and Y saved as the OS saves them;
+// SYSVBV ($E45F) goes on to the deferred handler and XITVBV ($E462) returns from it.
 // It records every byte of every instruction it executes.
 
 #include "AddressSpace.h"
@@ -23,6 +26,7 @@ struct MachineRun {
 
 struct MachineOptions {
     bool flat = false;          // no KERNAL: see above
+    bool atari = false;         // the Atari's OS instead of the C64's KERNAL: see above
     long long irqEvery = 0;     // an interrupt request after every so many instructions while I is clear
     std::int32_t trap = -1;     // the run stops when it gets here (and at a JMP to itself)
 };

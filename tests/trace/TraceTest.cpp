@@ -38,7 +38,7 @@ std::string Text(const ProgramState &state)
 std::string Traced(std::int32_t start, const std::vector<std::uint8_t> &bytes, const std::vector<std::int32_t> &entries = {})
 {
     auto state = Program(start, bytes);
-    TraceProgram(*state, {entries, {}, {}});
+    TraceProgram(*state, {entries, {}, {}, {}});
     return Text(*state);
 }
 
@@ -255,7 +255,7 @@ TEST(Tracer, MarksOnlyTheRangeAndListsEveryByteOfIt)
     EXPECT_EQ(state->markMap[0xC002], MarkKind::Byte);
     // An empty range changes nothing.
     auto empty = Program(0xC000, {});
-    TraceProgram(*empty, {{0xC000}, {}, {}});
+    TraceProgram(*empty, {{0xC000}, {}, {}, {}});
     EXPECT_EQ(Text(*empty), "");
 }
 
@@ -333,7 +333,7 @@ TEST(Tracer, EntriesGivenAddToTheSysLineAndTheVectors)
     std::vector<std::uint8_t> bytes = SysLine(0x0801, "2061");
     bytes.insert(bytes.end(), {0xA9, 0x00, 0x60, 0xE8, 0x60, 0x40});
     auto state = Program(0x0801, bytes);
-    TraceProgram(*state, {{0x0810}, {}, {}});
+    TraceProgram(*state, {{0x0810}, {}, {}, {}});
     const std::string text = Text(*state);
     EXPECT_NE(text.find("080D LDA #$00\n080F RTS\n0810 INX\n0811 RTS\n"), std::string::npos) << text;
     EXPECT_NE(text.find("0812 DEFB $40"), std::string::npos) << text;
@@ -507,6 +507,35 @@ TEST(Tracer, FollowsRoutinesPushedForRts)
     EXPECT_EQ(findings.splitTables[0].high, 0xC014);
     EXPECT_EQ(findings.splitTables[0].count, 2);
     EXPECT_EQ(findings.splitTables[0].bias, 1);
+}
+
+TEST(Tracer, ABoundOnAnIndexGoesWithThePathWhereEveryWayInBringsIt)
+{
+    // CMP #2 / BCC to the pick from a table of three words (address less one): the bound gives
+    // two entries, and the third routine is data; where a JMP also goes to the pick without the
+    // check, its entries are taken while they are plausible, all three.
+    auto program = [](bool unchecked) {
+        return std::vector<std::uint8_t>{
+            0xC9, 0x02,                                            // C000 CMP #2
+            0x90, 0x03,                                            // C002 BCC $C007
+            unchecked ? std::uint8_t{0x4C} : std::uint8_t{0x60},   // C004 JMP $C007, or RTS
+            0x07, 0xC0,                                            //      and two bytes nothing reaches
+            0x0A,                                                  // C007 ASL A
+            0xA8,                                                  // C008 TAY
+            0xB9, 0x14, 0xC0,                                      // C009 LDA $C014,Y
+            0x48,                                                  // C00C PHA
+            0xB9, 0x13, 0xC0,                                      // C00D LDA $C013,Y
+            0x48,                                                  // C010 PHA
+            0x60,                                                  // C011 RTS
+            0xEA,                                                  // C012 a byte nothing reaches
+            0x18, 0xC0, 0x1A, 0xC0, 0x1C, 0xC0,                    // C013 $C019 - 1, $C01B - 1, $C01D - 1
+            0xE8, 0x60, 0xC8, 0x60, 0xCA, 0x60,                    // C019 INX RTS, INY RTS, DEX RTS
+        };
+    };
+    const std::string checked = Traced(0xC000, program(false));
+    EXPECT_NE(checked.find("C01B INY\nC01C RTS\nC01D DEFB $CA\nC01E DEFB $60; `\n"), std::string::npos) << checked;
+    const std::string unchecked = Traced(0xC000, program(true));
+    EXPECT_NE(unchecked.find("C01B INY\nC01C RTS\nC01D DEX\nC01E RTS\n"), std::string::npos) << unchecked;
 }
 
 TEST(Tracer, ARoutineThatSavesARegisterOnTheStackReturnsRightAfterItsCall)
