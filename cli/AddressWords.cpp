@@ -20,9 +20,16 @@ std::vector<std::uint16_t> KnownAddressWords(const ProgramState &state, const Tr
     for (const std::int32_t vector : {0xFFFA, 0xFFFC, 0xFFFE})
         add(vector);
     const BasicStart basic = FindBasicStart(state);
+    // The link to the next line, where it leads to one in the range; the closing null link is
+    // an end marker and the line number after a link a number, neither of them an address.
     if (basic.found)
-        for (const std::int32_t line : basic.lineStarts)
-            add(line); // the link to the next line; the line number after it is a number
+        for (const std::int32_t line : basic.lineStarts) {
+            const std::int32_t link = line + 1 <= 0xFFFF ? state.addressSpace[static_cast<std::size_t>(line)] |
+                                                               state.addressSpace[static_cast<std::size_t>(line) + 1] << 8
+                                                         : 0;
+            if (link > line && link >= state.range.RangeStart && link < state.range.RangeEnd)
+                add(line);
+        }
     for (const MarksRange &range : given.marks)
         if (range.kind == MarkKind::Word)
             for (std::int32_t address = range.first; address <= range.last; address += 2)

@@ -1,8 +1,9 @@
 #pragma once
 // Which word marks of a traced program hold addresses, for the source writer: those the tracer
 // found to point at code (tables of routines, stored code addresses), the vectors it was given
-// and the 6502's own, the links of the BASIC lines, and every word the user marked. Any other
-// word the tracer made (a BASIC line number) is written as its number.
+// and the 6502's own, the links of the BASIC lines to the next, and every word the user marked.
+// Any other word the tracer made (a BASIC line number, the closing null link) is written as its
+// number.
 
 #include "MarksFile.h"
 #include "Trace.h"

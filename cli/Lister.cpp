@@ -476,8 +476,13 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.crossReferences = true;
         sourceOptions.splitTables = std::move(findings.splitTables);
         sourceOptions.wordTables = std::move(findings.wordTables);
+        sourceOptions.codePointers = std::move(findings.codePointers);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
         sourceOptions.textHints = TextHintsOf(given);
+        if (options.trace) { // the tracer made the BASIC lines data; a marks file's hints win
+            std::vector<SourceTextHint> basic = BasicTextHints(*state);
+            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), basic.begin(), basic.end());
+        }
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);

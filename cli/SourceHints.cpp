@@ -2,6 +2,7 @@
 
 #include "HexText.h"
 #include "ProgramLoader.h"
+#include "Trace.h"
 
 #include <algorithm>
 
@@ -49,6 +50,25 @@ std::vector<SourceTextHint> TextHintsOf(const MarksFile &given)
         if (range.text || (range.kind == MarkKind::Byte && anyText))
             hints.push_back({static_cast<std::uint16_t>(range.first), static_cast<std::uint16_t>(range.last), range.text});
         std::fill(text.begin() + range.first, text.begin() + range.last + 1, range.text);
+    }
+    return hints;
+}
+
+std::vector<SourceTextHint> BasicTextHints(const ProgramState &state)
+{
+    std::vector<SourceTextHint> hints;
+    const BasicStart basic = FindBasicStart(state);
+    if (!basic.found)
+        return hints;
+    constexpr std::uint8_t SysToken = 0x9E;
+    for (std::size_t i = 0; i + 1 < basic.lineStarts.size(); ++i) {
+        // The line's text after its link and number, up to its closing zero.
+        const std::int32_t end = basic.lineStarts[i + 1] - 1;
+        std::int32_t at = basic.lineStarts[i] + 4;
+        while (at < end && state.addressSpace[static_cast<std::size_t>(at)] != SysToken)
+            ++at;
+        if (at < end && state.addressSpace[static_cast<std::size_t>(end)] == 0)
+            hints.push_back({static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(end), true});
     }
     return hints;
 }

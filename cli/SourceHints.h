@@ -19,6 +19,11 @@ SourceRemarks CommentLinesOf(const MarksFile &given, const Listing &rows, std::s
 // text range back to numbers.
 std::vector<SourceTextHint> TextHintsOf(const MarksFile &given);
 
+// The text of the BASIC lines before the program that start SYS: from the token through the
+// line's closing zero, so that the digits read as text (`.byte $9E,"2061",$00`; digits are the
+// same in PETSCII and ASCII).
+std::vector<SourceTextHint> BasicTextHints(const ProgramState &state);
+
 // A warning on `err` for each label in force inside the range that no row starts at: it names
 // nothing there.
 void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err);

@@ -1,5 +1,7 @@
 #include "AddressPairs.h"
 
+#include <algorithm>
+
 namespace {
 
 // The register an opcode loads immediately (1 A, 2 X, 3 Y), or 0.
@@ -32,12 +34,107 @@ int StoredRegister(std::uint16_t opcode)
     }
 }
 
+// Stores of a register to one address, not indexed: those that may put a half at N or N+1.
+bool PlainStore(std::uint16_t opcode)
+{
+    return opcode == 0x85 || opcode == 0x8D || opcode == 0x86 || opcode == 0x8E || opcode == 0x84 || opcode == 0x8C;
+}
+
+// Instructions that pass the registers on: a call, a jump, a return.
+bool PassesOn(std::uint16_t opcode)
+{
+    return opcode == 0x20 || opcode == 0x4C || opcode == 0x6C || opcode == 0x60;
+}
+
+// ADC and SBC, which add to A.
+bool AddsToA(std::uint16_t opcode)
+{
+    return opcode < 0x100 && (opcode & 0x1F) != 0x02 && ((opcode & 0xE3) == 0x61 || (opcode & 0xE3) == 0xE1) &&
+           opcode != 0x89;
+}
+
 // How far after the low half the high half may come: `lda #<a` `sta p` `lda #>a` is three.
 constexpr std::size_t PairReach = 3;
+// How far after the high half the code may go on loading other registers and storing before
+// it uses the pair: `ldx #>a` `sta p` `stx p+1`, `ldx #>a` `ldy #0` `jsr f`, `lda #>a` `clc`
+// `adc i` `sta p+1`.
+constexpr std::size_t UseReach = 4;
+
+enum Half : std::uint8_t { NoHalf, LowHalfHeld, HighHalfHeld };
+
+// Whether the code from items[first] (the low half) on uses it and items[high] as one address:
+// passed on together in A/X, A/Y or X/Y, or stored to N and N+1. Follows the straight run of
+// immediate loads and stores from the low half, what each register holds, up to the first other
+// instruction.
+bool UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t high, std::size_t count)
+{
+    Half held[4] = {NoHalf, NoHalf, NoHalf, NoHalf};
+    std::int32_t lowStores[PairReach + UseReach + 1];
+    std::int32_t highStores[PairReach + UseReach + 1];
+    std::size_t lows = 0, highs = 0;
+    const int lowRegister = ImmediateRegister(items[first].statementTemplate);
+    const int highRegister = ImmediateRegister(items[high].statementTemplate);
+    for (std::size_t k = first; k < count && k <= high + UseReach; ++k) {
+        const WalkedItem &item = items[k];
+        if (item.statement != Statement::Instruction && item.statement != Statement::LowHalf)
+            return false;
+        const std::uint16_t opcode = item.statementTemplate;
+        if (const int loads = ImmediateRegister(opcode); loads != 0) {
+            held[loads] = k == first ? LowHalfHeld : k == high ? HighHalfHeld : NoHalf;
+            continue;
+        }
+        if (const int stores = StoredRegister(opcode); stores != 0) {
+            if (!PlainStore(opcode) || held[stores] == NoHalf)
+                continue;
+            const std::int32_t at = item.operand;
+            if (held[stores] == LowHalfHeld) {
+                if (std::find(highStores, highStores + highs, at + 1) != highStores + highs)
+                    return true;
+                lowStores[lows++] = at;
+            } else {
+                if (std::find(lowStores, lowStores + lows, at - 1) != lowStores + lows)
+                    return true;
+                highStores[highs++] = at;
+            }
+            continue;
+        }
+        // The carry set or cleared, and an offset added to the page: `lda #>a` `clc` `adc i`
+        // `sta p+1` indexes the place by pages.
+        if (opcode == 0x18 || opcode == 0x38)
+            continue;
+        // A count moved on in a register that holds no half: `iny` before `jsr staxysp`.
+        if (opcode == 0xE8 || opcode == 0xCA || opcode == 0xC8 || opcode == 0x88) {
+            held[opcode == 0xE8 || opcode == 0xCA ? 2 : 3] = NoHalf;
+            continue;
+        }
+        if (AddsToA(opcode)) {
+            held[1] = held[1] == HighHalfHeld ? HighHalfHeld : NoHalf;
+            continue;
+        }
+        // A/X, A/Y or X/Y, each still holding its half, into a call, a jump or a return; or the
+        // high half in a register and the low one stored in zero page, as cc65 passes ptr1 and Y.
+        const bool lowPassed = (lowRegister < highRegister && held[lowRegister] == LowHalfHeld) ||
+                               std::any_of(lowStores, lowStores + lows, [](std::int32_t at) { return at < 0x100; });
+        return PassesOn(opcode) && k > high && held[highRegister] == HighHalfHeld && lowPassed;
+    }
+    return false;
+}
+
+// Whether the tracer found the two loads building an address of code.
+bool TracedPair(const std::vector<TraceCodePointer> &traced, std::int32_t low, std::int32_t high)
+{
+    auto at = std::lower_bound(traced.begin(), traced.end(), low,
+                               [](const TraceCodePointer &p, std::int32_t a) { return p.low < a; });
+    for (; at != traced.end() && at->low == low; ++at)
+        if (at->high == high)
+            return true;
+    return false;
+}
 
 } // namespace
 
-std::size_t HighHalfOf(const WalkedItem *items, std::size_t first, std::size_t count)
+std::size_t HighHalfOf(const WalkedItem *items, std::size_t first, std::size_t count,
+                       const std::vector<TraceCodePointer> *traced)
 {
     const int low = ImmediateRegister(items[first].statementTemplate);
     bool stored = false;
@@ -47,8 +144,11 @@ std::size_t HighHalfOf(const WalkedItem *items, std::size_t first, std::size_t c
             return 0;
         const int loads = ImmediateRegister(item.statementTemplate);
         if (loads != 0) {
-            if (loads != low || stored)
-                return item.operand - ValueBase != 0 ? k : 0; // a high half of 0 is a number
+            if ((loads != low || stored) && item.operand - ValueBase != 0) { // a high half of 0 is a number
+                if (UsedAsAddress(items, first, k, count) ||
+                    (traced != nullptr && TracedPair(*traced, items[first].address + 1, item.address + 1)))
+                    return k;
+            }
             return 0;
         }
         stored |= StoredRegister(item.statementTemplate) == low;

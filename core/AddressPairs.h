@@ -1,13 +1,19 @@
 #pragma once
 // Addresses that code builds from two immediate loads, the low byte first and the high byte
 // after it (`lda #<name` / `ldx #>name`, or `lda #<name` / `sta p` / `lda #>name` / `sta p+1`), as
-// compilers pass the address of a string or a routine. The analysis finds the pair; whether its
+// compilers pass the address of a string or a routine. Two loads are the halves of one address
+// only where the code uses them as one: both passed on together in A/X, A/Y or X/Y to a call, a
+// jump or a return, or stored to neighbouring addresses (the low half at N, the high at N+1), or
+// where the tracer found them building an address of code. Two unrelated constants (a value for
+// $4017, then one for the stack pointer) are no pair. The analysis finds the pair; whether its
 // value is a place worth a name (the start of an item, a given name) the writer judges, which
 // knows the items and the names.
 
 #include "SourceItems.h"
+#include "TraceFindings.h"
 
 #include <cstddef>
+#include <vector>
 
 // The items that may hold the low half: LDA, LDX and LDY immediate, as instructions. Asked of
 // every item, so written to take no call.
@@ -19,8 +25,10 @@ inline bool MayStartAddressPair(const WalkedItem &item)
 
 // The item, among the few after items[first] (a low half), that loads the high half of the same
 // address: an immediate load into another register, or into the same one once the first has
-// been stored; 0 where there is none.
-std::size_t HighHalfOf(const WalkedItem *items, std::size_t first, std::size_t count);
+// been stored, where the code then uses the two as one address (above) or `traced` (the
+// tracer's code pointers, nullptr where none) holds the pair; 0 where there is none.
+std::size_t HighHalfOf(const WalkedItem *items, std::size_t first, std::size_t count,
+                       const std::vector<TraceCodePointer> *traced);
 
 // The address the two loads build.
 std::int32_t PairValue(const WalkedItem &low, const WalkedItem &high);

@@ -21,6 +21,8 @@ const std::uint8_t *ZeroPageUses()
                 mode == IndirectIndexedY || mode == Immediate || mode == Implied || mode == Accumulator ||
                 mode == Relative)
                 all[opcode] = ZeroPageAddressUse; // or no operand below $100 to judge
+            else if (mode == Indirect)
+                all[opcode] = ZeroPageAddressUse; // JMP (vector): the vector's address, a place
             else
                 all[opcode] = jump ? NoAddressUse : AbsoluteAddressUse;
             if (mode == IndexedIndirectX || mode == IndirectIndexedY)

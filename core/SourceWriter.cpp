@@ -741,6 +741,7 @@ struct SourcePlan {
     std::vector<std::int32_t> referrers{}; // room for the references of one item as it is written
     const std::vector<TraceSplitTable> *splitTables = nullptr;
     const std::vector<TraceWordTable> *wordTables = nullptr;
+    const std::vector<TraceCodePointer> *codePointers = nullptr;
     // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
     std::array<PointerCover, 256> pointerCover{};
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
@@ -942,7 +943,7 @@ void WordsAsNumbers(SourcePlan &plan, const std::vector<std::uint16_t> &addressW
 void PairAt(SourcePlan &plan, std::size_t index)
 {
     WalkedItem *const items = plan.items.get();
-    const std::size_t high = HighHalfOf(items, index, plan.itemCount);
+    const std::size_t high = HighHalfOf(items, index, plan.itemCount, plan.codePointers);
     if (high == 0)
         return;
     const std::int32_t value = PairValue(items[index], items[high]);
@@ -1742,6 +1743,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     Walk(plan, options.addressWords.has_value());
     plan.splitTables = &options.splitTables;
     plan.wordTables = &options.wordTables;
+    plan.codePointers = &options.codePointers;
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
     PlaceNames(plan, given, remarks, options.format);

@@ -56,6 +56,9 @@ struct SourceOptions {
     // that hold each address less one. Their entries are written as the addresses they build.
     std::vector<TraceSplitTable> splitTables;
     std::vector<TraceWordTable> wordTables;
+    // The tracer's addresses of code built of two bytes: two immediate loads among them are the
+    // halves of an address, however the code goes on to use them.
+    std::vector<TraceCodePointer> codePointers;
     // The machine's character set, in which data that reads as text is written as strings.
     SourceCharset charset = SourceCharset::Ascii;
     // Where given, the word marks known to hold addresses (the tracer followed them, they are

@@ -97,7 +97,8 @@ TEST_F(OperandSource, DataWordsAreLabelsOnlyWhereKnownToBeAddresses)
 TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
 {
     auto state = ProgramAt(0xC000, {
-                                       0xA9, 0x19, 0xA2, 0xC0, // lda #<LC019 / ldx #>LC019: the string
+                                       0xA9, 0x1C, 0xA2, 0xC0, // lda #<LC01C / ldx #>LC01C: the string
+                                       0x20, 0xD2, 0xFF,       // jsr CHROUT, passed on in A/X
                                        0xA9, 0x00, 0x85, 0xFB, // lda #<buffer / sta $FB
                                        0xA9, 0x40, 0x85, 0xFC, // lda #>buffer / sta $FC
                                        0xA9, 0x01, 0xA2, 0x00, // 1 is no address
@@ -106,14 +107,15 @@ TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
                                        0x60,                   // rts
                                        'H', 'e', 'l', 'l', 'o', 0,
                                    });
-    for (std::int32_t a = 0xC019; a < 0xC01F; ++a)
+    for (std::int32_t a = 0xC01C; a < 0xC022; ++a)
         SetMark(state->markMap, a, MarkKind::Byte);
     SourceNames names;
     std::string problem;
     ASSERT_TRUE(AddSourceName(names, 0x4000, "buffer", problem));
     ASSERT_TRUE(AddPlatformNames(names, "c64"));
-    EXPECT_EQ(Body(SourceText(*state, names, {}, {})), "\tlda #<LC019\n"
-                                                       "\tldx #>LC019\n"
+    EXPECT_EQ(Body(SourceText(*state, names, {}, {})), "\tlda #<LC01C\n"
+                                                       "\tldx #>LC01C\n"
+                                                       "\tjsr CHROUT\n"
                                                        "\tlda #<buffer\n"
                                                        "\tsta $FB\n"
                                                        "\tlda #>buffer\n"
@@ -125,10 +127,75 @@ TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
                                                        "\tlda #$01\n"
                                                        "\tldx #$C0\n"
                                                        "\trts\n\n"
-                                                       "LC019:\n"
+                                                       "LC01C:\n"
                                                        "\t.byte \"Hello\",$00\n");
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "address pairs");
+}
+
+// Two immediate loads are the halves of one address only where the code uses them as one:
+// passed on together in A/X, A/Y or X/Y, stored to neighbouring addresses, or found by the
+// tracer. Each case builds $4000, which has a name, and ends in RTS.
+TEST_F(OperandSource, AddressPairsAreOnlyLoadsUsedAsOneAddress)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> bytes;
+        const char *body; // before the rts
+        bool traced = false; // the tracer reports the two loads as a pair
+    };
+    const Case cases[] = {
+        {"the second value goes to the stack pointer (NES)",
+         {0xA2, 0x00, 0x8E, 0x17, 0x40, 0xA2, 0x04, 0x9A},
+         "\tldx #$00\n\tstx APU_FRAME\n\tldx #$04\n\ttxs\n"},
+        {"stores to $4000 and $4002, no neighbours (UxROM)",
+         {0xA9, 0x00, 0x8D, 0x00, 0x40, 0xA9, 0x04, 0x8D, 0x02, 0x40},
+         "\tlda #$00\n\tsta SQ1_VOL\n\tlda #$04\n\tsta SQ1_LO\n"},
+        {"one register stored to N and N+1", {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x85, 0xFC},
+         "\tlda #<buffer\n\tsta $FB\n\tlda #>buffer\n\tsta $FC\n"},
+        {"A/X stored to N+1 and N", {0xA9, 0x00, 0xA2, 0x04, 0x8E, 0x15, 0x03, 0x8D, 0x14, 0x03},
+         "\tlda #<buffer\n\tldx #>buffer\n\tstx $0315\n\tsta $0314\n"},
+        {"the page indexed before the store", {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x18, 0x65, 0x02, 0x85, 0xFC},
+         "\tlda #<buffer\n\tsta $FB\n\tlda #>buffer\n\tclc\n\tadc $02\n\tsta $FC\n"},
+        {"A/Y into a call", {0xA9, 0x00, 0xA0, 0x04, 0x20, 0x1E, 0xAB},
+         "\tlda #<buffer\n\tldy #>buffer\n\tjsr $AB1E\n"},
+        {"X/Y into a call, Y counted on in between", {0xA2, 0x00, 0xA0, 0x04, 0xA9, 0x05, 0x20, 0xBD, 0xFF},
+         "\tldx #<buffer\n\tldy #>buffer\n\tlda #$05\n\tjsr $FFBD\n"},
+        {"A/X into a call, Y counted on in between", {0xA9, 0x00, 0xA2, 0x04, 0xC8, 0x4C, 0x1E, 0xAB},
+         "\tlda #<buffer\n\tldx #>buffer\n\tiny\n\tjmp $AB1E\n\n"},
+        {"the low half in zero page, the high one in Y into a call",
+         {0xA0, 0x00, 0x84, 0x0A, 0xA0, 0x04, 0x20, 0x1E, 0xAB},
+         "\tldy #<buffer\n\tsty $0A\n\tldy #>buffer\n\tjsr $AB1E\n"},
+        {"X low and A high are A/X the other way round", {0xA2, 0x00, 0xA9, 0x04, 0x20, 0x1E, 0xAB},
+         "\tldx #$00\n\tlda #$04\n\tjsr $AB1E\n"},
+        {"Y an index, not a half", {0xA0, 0x00, 0xA2, 0x04, 0xB1, 0xFB},
+         "\tldy #$00\n\tldx #$04\n\tlda ($FB),y\n"},
+        {"the low half overwritten before the call", {0xA9, 0x00, 0xA2, 0x04, 0xA9, 0x07, 0x20, 0x1E, 0xAB},
+         "\tlda #$00\n\tldx #$04\n\tlda #$07\n\tjsr $AB1E\n"},
+        {"stores to two registers the tracer found building an address",
+         {0xA9, 0x00, 0x8D, 0x00, 0x40, 0xA9, 0x04, 0x8D, 0x02, 0x40},
+         "\tlda #<buffer\n\tsta SQ1_VOL\n\tlda #>buffer\n\tsta SQ1_LO\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bytes = c.bytes;
+        bytes.push_back(0x60);
+        const auto state = ProgramAt(0xC000, bytes);
+        SourceNames names;
+        std::string problem;
+        ASSERT_TRUE(AddSourceName(names, 0x0400, "buffer", problem));
+        ASSERT_TRUE(AddPlatformNames(names, "nes"));
+        SourceOptions options;
+        if (c.traced)
+            options.codePointers = {{0xC001, 0xC006, 0x0400, 0}};
+        EXPECT_EQ(Body(SourceText(*state, names, {}, options)), std::string(c.body) + "\trts\n\n");
+        for (SourceFormat format : AllFormats) {
+            options.format = format;
+            const Assembled assembled = Assemble(format, SourceText(*state, names, {}, options), dir);
+            EXPECT_TRUE(assembled.ok) << SourceFormatName(format) << ": " << assembled.log;
+            EXPECT_EQ(assembled.bytes, RangeBytes(*state)) << SourceFormatName(format);
+        }
+    }
 }
 
 // Above a label of code, every instruction that refers into it, by mnemonic, each by its
@@ -289,3 +356,35 @@ TEST_F(OperandSource, InsideTheRangeANameForWritingIsTheLabel)
 }
 
 } // namespace
+
+// A C64 program behind its BASIC line, traced: the SYS digits read as text, the closing null
+// link is no address (so no D6510 for $0000), and an indirect jump's zero-page vector is a place
+// that takes its name.
+TEST_F(OperandSource, BasicLineAndIndirectVectorReadAsWritten)
+{
+    const std::string program = dir + "/basic.prg";
+    const std::string labels = dir + "/basic.lbl";
+    const std::string bytes = std::string("\x01\x08\x0B\x08\x0A\x00\x9E" "2061\x00\x00\x00", 14) +
+                              std::string("\xEE\x20\xD0\x6C\xFB\x00", 6); // inc EXTCOL / jmp (vec)
+    WriteWholeFile(program, bytes);
+    WriteWholeFile(labels, "vec = $FB\n");
+    const std::pair<SourceFormat, const char *> sysLines[] = {
+        {SourceFormat::Ca65, "\t.byte $9E,\"2061\",$00\n"}, {SourceFormat::Acme, "\t!pet $9E,\"2061\",$00\n"},
+        {SourceFormat::Tass64, "\t.text $9E,\"2061\",$00\n"}, {SourceFormat::Dasm, "\t.byte $9E,\"2061\",$00\n"},
+        {SourceFormat::Xa, "\t.aasc $9E,\"2061\",$00\n"}};
+    for (const auto &[format, sysLine] : sysLines) {
+        SCOPED_TRACE(SourceFormatName(format));
+        std::string out, err;
+        ASSERT_EQ(RunLister({"--trace", "--format", std::string(SourceFormatName(format)), "--labels", labels, program},
+                            out, err),
+                  0)
+            << err;
+        EXPECT_NE(out.find(sysLine), std::string::npos) << out;
+        EXPECT_NE(out.find("$0000\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("D6510"), std::string::npos) << out;
+        EXPECT_NE(out.find("\tjmp (vec)\n"), std::string::npos) << out;
+        const Assembled assembled = Assemble(format, out, dir);
+        EXPECT_TRUE(assembled.ok) << assembled.log;
+        EXPECT_EQ(assembled.bytes, bytes.substr(2)) << out;
+    }
+}
