@@ -26,7 +26,9 @@ fail() {
 wineserver -p 30 </dev/null >/dev/null 2>&1
 wine wineboot --init </dev/null >/dev/null 2>&1
 wineserver -w 2>/dev/null || true
-wineserver -p 30 </dev/null >/dev/null 2>&1
+# The server stays until the end of the run: one that ended in a long pause between two steps
+# would start the services again with the next program and keep that program's output.
+wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1
 
 # A Windows program's output, without the CRs of its line ends.
