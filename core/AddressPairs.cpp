@@ -108,6 +108,10 @@ bool UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t high,
             continue;
         }
         if (AddsToA(opcode)) {
+            // An offset added to the address in A/X, as compilers index an array: `lda #<a`
+            // `ldx #>a` `clc` `adc i` (`bcc` `inx`).
+            if (k > high && lowRegister == 1 && highRegister == 2 && held[1] == LowHalfHeld && held[2] == HighHalfHeld)
+                return true;
             held[1] = held[1] == HighHalfHeld ? HighHalfHeld : NoHalf;
             continue;
         }

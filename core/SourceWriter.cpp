@@ -1069,8 +1069,10 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         if (small & ((use & UseMask) != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
             const bool keep = InRange(plan, item.operand) ||
                               ((use & UseMask) == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed);
-            if (!keep)
+            if (!keep) { // nor does it use the name, which is defined only where written
                 item.operandPlace = place & static_cast<std::uint8_t>(~NamedItem);
+                places[item.operand] = place;
+            }
         }
     }
     // A zero-page name covers the byte after it where the program goes through it as a

@@ -157,6 +157,8 @@ TEST_F(OperandSource, AddressPairsAreOnlyLoadsUsedAsOneAddress)
          "\tlda #<buffer\n\tldx #>buffer\n\tstx $0315\n\tsta $0314\n"},
         {"the page indexed before the store", {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x18, 0x65, 0x02, 0x85, 0xFC},
          "\tlda #<buffer\n\tsta $FB\n\tlda #>buffer\n\tclc\n\tadc $02\n\tsta $FC\n"},
+        {"an offset added to the address in A/X", {0xA9, 0x00, 0xA2, 0x04, 0x18, 0x65, 0x02, 0x90, 0x01, 0xE8},
+         "\tlda #<buffer\n\tldx #>buffer\n\tclc\n\tadc $02\n\tbcc LC00A\n\tinx\nLC00A:\n"},
         {"A/Y into a call", {0xA9, 0x00, 0xA0, 0x04, 0x20, 0x1E, 0xAB},
          "\tlda #<buffer\n\tldy #>buffer\n\tjsr $AB1E\n"},
         {"X/Y into a call, Y counted on in between", {0xA2, 0x00, 0xA0, 0x04, 0xA9, 0x05, 0x20, 0xBD, 0xFF},
@@ -358,14 +360,15 @@ TEST_F(OperandSource, InsideTheRangeANameForWritingIsTheLabel)
 } // namespace
 
 // A C64 program behind its BASIC line, traced: the SYS digits read as text, the closing null
-// link is no address (so no D6510 for $0000), and an indirect jump's zero-page vector is a place
-// that takes its name.
+// link is no address, nor is a jump target below $100 (so no D6510 for $0000, where nothing
+// writes the name), and an indirect jump's zero-page vector is a place that takes its name.
 TEST_F(OperandSource, BasicLineAndIndirectVectorReadAsWritten)
 {
     const std::string program = dir + "/basic.prg";
     const std::string labels = dir + "/basic.lbl";
     const std::string bytes = std::string("\x01\x08\x0B\x08\x0A\x00\x9E" "2061\x00\x00\x00", 14) +
-                              std::string("\xEE\x20\xD0\x6C\xFB\x00", 6); // inc EXTCOL / jmp (vec)
+                              std::string("\xEE\x20\xD0\x20\x00\x00\x6C\xFB\x00", 9); // inc EXTCOL /
+                                                                                 // jsr $0000 / jmp (vec)
     WriteWholeFile(program, bytes);
     WriteWholeFile(labels, "vec = $FB\n");
     const std::pair<SourceFormat, const char *> sysLines[] = {
@@ -383,6 +386,7 @@ TEST_F(OperandSource, BasicLineAndIndirectVectorReadAsWritten)
         EXPECT_NE(out.find("$0000\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("D6510"), std::string::npos) << out;
         EXPECT_NE(out.find("\tjmp (vec)\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("\tjsr $0000\n"), std::string::npos) << out; // a jump target, no place: no D6510
         const Assembled assembled = Assemble(format, out, dir);
         EXPECT_TRUE(assembled.ok) << assembled.log;
         EXPECT_EQ(assembled.bytes, bytes.substr(2)) << out;
