@@ -27,6 +27,8 @@ const std::uint8_t *ZeroPageUses()
                 all[opcode] = jump ? NoAddressUse : AbsoluteAddressUse;
             if (mode == IndexedIndirectX || mode == IndirectIndexedY)
                 all[opcode] |= PointerUse;
+            if (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0)
+                all[opcode] |= PairLoadUse;
         }
         return all;
     }();

@@ -18,14 +18,17 @@ bool IsSizeSymbol(std::string_view name);
 // What an operand below $100 is, per statement template (the opcode for an instruction, the
 // walk's templates of a byte and a word above it; 258 entries): a zero-page address, where a
 // zero-page name stands (so does the vector of an indirect JMP); an absolute address; or a jump
-// target or a data word, which is no place in zero page. One more bit says that the instruction goes through its zero-page operand
-// as a pointer, (zp),y or (zp,x): one look-up for both, made for every item.
+// target or a data word, which is no place in zero page. One more bit says that the instruction
+// goes through its zero-page operand as a pointer, (zp),y or (zp,x); another that it is LDA, LDX
+// or LDY immediate, which may hold the low half of an address pair: one look-up for all, made
+// for every item.
 enum ZeroPageUse : std::uint8_t {
     NoAddressUse = 0,
     AbsoluteAddressUse = 1,
     ZeroPageAddressUse = 2,
     UseMask = 3,
     PointerUse = 4,
+    PairLoadUse = 8,
 };
 const std::uint8_t *ZeroPageUses();
 

@@ -720,14 +720,14 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     MarkAddressTables(plan);
     for (std::size_t index = 0; index < plan.itemCount; ++index) {
         WalkedItem &item = items[index];
+        const std::uint8_t use = zeroPageUse[item.statementTemplate];
         // An address built of two immediate loads refers to its place, where it is one.
-        if (MayStartAddressPair(item)) [[unlikely]]
+        if ((use & PairLoadUse) && MayStartAddressPair(item)) [[unlikely]]
             PairAt(plan, index);
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
         places[item.operand] = place | Referenced;
         const unsigned small = item.operand < 0x100;
-        const std::uint8_t use = zeroPageUse[item.statementTemplate];
         through[found] = static_cast<std::uint8_t>(item.operand);
         found += (use >> 2) & small;
         if (small & ((use & UseMask) != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
@@ -1308,44 +1308,20 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     out += '\n';
 }
 
-void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
-                 const SourceOptions &options, std::string &text)
+// The items, after the header of `used` characters: made once for each of comment lines given
+// or not and cross-references wanted or not, so that the usual way (neither) asks nothing of them
+// for every item. Returns the characters written in all.
+template <bool WithComments, bool WithReferences>
+std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const SourceOptions &options,
+                         const DataView &dataView, std::string &text, std::size_t used)
 {
-    Walk(plan, options.addressWords.has_value());
-    plan.splitTables = &options.splitTables;
-    plan.wordTables = &options.wordTables;
-    plan.codePointers = &options.codePointers;
-    if (options.addressWords)
-        WordsAsNumbers(plan, *options.addressWords);
-    PlaceNames(plan, given, remarks, options.format);
-    plan.crossReferences = options.crossReferences;
-    // A comment line starts a statement, as a label does.
-    for (const SourceRemark &comment : options.commentLines)
-        plan.places[comment.address] |= Referenced;
-    std::vector<std::uint8_t> hints;
-    if (!options.textHints.empty()) {
-        hints.assign(AddressSpaceSize, NoHint);
-        for (const SourceTextHint &hint : options.textHints)
-            std::fill(hints.begin() + hint.first, hints.begin() + hint.last + 1, hint.text ? TextHint : NumbersHint);
-    }
-    const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data()};
     const SourceRemarks &comments = options.commentLines;
     std::size_t nextComment = 0;
     std::int32_t nextCommentAt = comments.empty() ? AddressSpaceSize : comments.front().address;
-    if (plan.crossReferences)
-        FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
     // Kept in locals, as the view is: the compiler must assume that a character written might
     // change the plan.
     const std::int32_t *const references = plan.references.last.data();
-    const bool crossReferences = plan.crossReferences;
     const bool includeBytes = options.includeBytes;
-    plan.charset = options.charset;
-
-    text.clear();
-    PutHeader(plan, options.headerComments, text);
-    std::size_t used = text.size();
-    text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
-
     // Room for a label line and a statement line with a label operand, the comment beside.
     // The buffer's start and size are kept in locals: the compiler must assume that any
     // character written might change the string's own fields.
@@ -1376,7 +1352,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         const WalkedItem *const blockEnd = item + std::min<std::size_t>(BlockItems, static_cast<std::size_t>(last - item));
         char *out = makeRoom(BlockItems * lineRoom);
         while (item < blockEnd) {
-            if (item->address >= nextCommentAt) [[unlikely]] {
+            if (WithComments && item->address >= nextCommentAt) [[unlikely]] {
                 for (; nextComment < comments.size() && comments[nextComment].address <= item->address; ++nextComment) {
                     used = static_cast<std::size_t>(out - base);
                     out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + comments[nextComment].text.size() + 4);
@@ -1390,7 +1366,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             const Statement statement = item->statement;
             const bool alone = statement < Statement::Byte || item[1].statement != statement;
             // An item that instructions refer into takes the full way, for the comment above it.
-            const bool referenced = crossReferences && references[item->address - view.start] >= 0;
+            const bool referenced = WithReferences && references[item->address - view.start] >= 0;
             if (!(place & (NamedItem | HasRemark | LongOperand)) && statement < quickBelow && alone && !referenced)
                 [[likely]] {
                 out = PutLabelLine(view, out, *item);
@@ -1424,6 +1400,44 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         }
         used = static_cast<std::size_t>(out - base);
     }
+    return used;
+}
+
+void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
+                 const SourceOptions &options, std::string &text)
+{
+    Walk(plan, options.addressWords.has_value());
+    plan.splitTables = &options.splitTables;
+    plan.wordTables = &options.wordTables;
+    plan.codePointers = &options.codePointers;
+    if (options.addressWords)
+        WordsAsNumbers(plan, *options.addressWords);
+    PlaceNames(plan, given, remarks, options.format);
+    plan.crossReferences = options.crossReferences;
+    // A comment line starts a statement, as a label does.
+    for (const SourceRemark &comment : options.commentLines)
+        plan.places[comment.address] |= Referenced;
+    std::vector<std::uint8_t> hints;
+    if (!options.textHints.empty()) {
+        hints.assign(AddressSpaceSize, NoHint);
+        for (const SourceTextHint &hint : options.textHints)
+            std::fill(hints.begin() + hint.first, hints.begin() + hint.last + 1, hint.text ? TextHint : NumbersHint);
+    }
+    const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data()};
+    if (plan.crossReferences)
+        FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
+    const bool comments = !options.commentLines.empty();
+    const bool crossReferences = plan.crossReferences;
+    plan.charset = options.charset;
+
+    text.clear();
+    PutHeader(plan, options.headerComments, text);
+    std::size_t used = text.size();
+    text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
+
+    used = (comments ? (crossReferences ? WriteItemsOf<true, true> : WriteItemsOf<true, false>)
+                     : (crossReferences ? WriteItemsOf<false, true> : WriteItemsOf<false, false>))(
+        plan, remarks, options, dataView, text, used);
     text.resize(used);
 }
 
