@@ -62,10 +62,15 @@ std::vector<TracedEntry> TracedEntries(const ProgramState &state, const std::vec
     const LoadedRange &range = state.range;
     const auto inRange = [&range](std::int32_t address) { return address >= range.RangeStart && address < range.RangeEnd; };
     std::vector<TracedEntry> entries;
-    const auto add = [&](std::int32_t address, std::string from) {
-        const bool known = std::any_of(entries.begin(), entries.end(), [address](const TracedEntry &e) { return e.address == address; });
-        if (inRange(address) && !known)
-            entries.push_back({address, std::move(from)});
+    // An address reached from several origins names them all: "$F800 (NMI RESET IRQ)".
+    const auto add = [&](std::int32_t address, const std::string &from) {
+        if (!inRange(address))
+            return;
+        const auto known = std::find_if(entries.begin(), entries.end(), [address](const TracedEntry &e) { return e.address == address; });
+        if (known == entries.end())
+            entries.push_back({address, from});
+        else if (known->from != from)
+            known->from += ' ' + from;
     };
     for (const TracedEntry &entry : given)
         add(entry.address, entry.from);
@@ -83,8 +88,14 @@ std::vector<TracedEntry> TracedEntries(const ProgramState &state, const std::vec
     for (const TraceHandler &handler : findings.handlers) {
         const auto named = std::find_if(names.entries.begin(), names.entries.end(),
                                         [&handler](const SourceName &name) { return name.address == handler.via; });
-        add(handler.target, std::string(handler.romCall ? "by " : "in ") +
-                                (named != names.entries.end() ? named->name : "$" + Hex4(handler.via)));
+        std::string from = handler.romCall ? "by " : "in ";
+        if (named != names.entries.end()) {
+            from += named->name;
+        } else {
+            from += '$';
+            from += Hex4(handler.via);
+        }
+        add(handler.target, from);
     }
     return entries;
 }
@@ -116,9 +127,13 @@ std::vector<std::string> SourceOptionLines(const std::vector<std::string> &optio
     lines.push_back(std::string(Continued) + "traced from");
     for (std::size_t i = 0; i < traced.size(); ++i) {
         // The entries of one origin together, the origin after the last: "$C000 $C010 (--entry)".
-        std::string word = "$" + Hex4(traced[i].address);
-        if (i + 1 == traced.size() || traced[i + 1].from != traced[i].from)
-            word += " (" + traced[i].from + (i + 1 == traced.size() ? ")" : "),");
+        std::string word = "$";
+        word += Hex4(traced[i].address);
+        if (i + 1 == traced.size() || traced[i + 1].from != traced[i].from) {
+            word += " (";
+            word += traced[i].from;
+            word += i + 1 == traced.size() ? ")" : "),";
+        }
         PutWord(lines, word, " ");
     }
     return lines;
