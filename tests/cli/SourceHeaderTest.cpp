@@ -84,7 +84,11 @@ TEST_F(SourceHeader, NamesTheOptionsInTheirOrderAndWhereTheTracerStarted)
         const ListerRun run = Execute(c.args);
         ASSERT_EQ(run.code, 0) << run.err;
         const std::string source = toFile ? ReadAll(dir + "/out.s") : run.out;
-        EXPECT_EQ(OptionLines(source), c.lines) << source.substr(0, 600);
+        // As one line: where it wraps depends on the folder's name (the next test holds that).
+        std::string joined = OptionLines(source);
+        for (std::size_t at; (at = joined.find("\n;   --")) != std::string::npos;)
+            joined.replace(at, 5, " ");
+        EXPECT_EQ(joined, c.lines) << source.substr(0, 600);
         // The lines before it are kept as they were.
         EXPECT_NE(source.find("\n; input"), std::string::npos);
         EXPECT_LT(source.find("\n; input"), source.find("\n; options"));
