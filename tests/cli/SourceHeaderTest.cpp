@@ -85,9 +85,13 @@ TEST_F(SourceHeader, NamesTheOptionsInTheirOrderAndWhereTheTracerStarted)
         ASSERT_EQ(run.code, 0) << run.err;
         const std::string source = toFile ? ReadAll(dir + "/out.s") : run.out;
         // As one line: where it wraps depends on the folder's name (the next test holds that).
-        std::string joined = OptionLines(source);
-        for (std::size_t at; (at = joined.find("\n;   --")) != std::string::npos;)
-            joined.replace(at, 5, " ");
+        const std::string lines = OptionLines(source);
+        std::string joined;
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            const bool wrapped = lines.compare(at, 7, "\n;   --") == 0;
+            joined += wrapped ? ' ' : lines[at];
+            at += wrapped ? 4 : 0;
+        }
         EXPECT_EQ(joined, c.lines) << source.substr(0, 600);
         // The lines before it are kept as they were.
         EXPECT_NE(source.find("\n; input"), std::string::npos);
