@@ -677,33 +677,80 @@ char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
     return out;
 }
 
-// A string: runs of the characters a literal holds in quotes, every other byte a number, in
-// one statement.
-char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item)
+// A string after its tab: runs of the characters a literal holds in quotes, every other byte a
+// number, in one statement, as `spelling` spells it; `literals` is the character set of its
+// characters.
+char *PutText(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t to, const TextSpelling &spelling,
+              SourceCharset literals)
 {
-    const SourceCharset spelled = plan.table.literalCharsets[static_cast<std::size_t>(plan.charset)];
-    *out++ = '\t';
-    out = Put(out, plan.table.textDirectives[static_cast<std::size_t>(plan.charset)]);
+    out = Put(out, spelling.directive);
+    const unsigned flip = spelling.apart != nullptr ? 0x80 : 0;
     bool quoted = false;
-    for (int i = 0; i < item.length; ++i) {
-        const std::uint8_t byte = static_cast<std::uint8_t>(Read(plan, item.address + i));
-        char c = LiteralCharacter(spelled, byte);
+    for (std::int32_t at = from; at < to; ++at) {
+        const unsigned byte = Read(plan, at);
+        char c = LiteralCharacter(literals, static_cast<std::uint8_t>(byte));
         if (c != '\0' && plan.table.textRefuses.find(c) != std::string_view::npos)
             c = '\0';
         if (c != '\0') {
             if (!quoted) {
-                out = Put(out, i == 0 ? " \"" : ",\"");
+                out = Put(out, at == from ? " " : ",");
+                out = Put(out, spelling.literalOpen);
                 quoted = true;
             }
             *out++ = c;
         } else {
-            out = Put(out, quoted ? "\",$" : i == 0 ? " $" : ",$");
+            if (quoted)
+                out = Put(out, spelling.literalClose);
+            out = Put(out, at == from ? " $" : ",$");
             quoted = false;
-            out = PutHex2(out, byte);
+            out = PutHex2(out, byte ^ flip);
         }
     }
     if (quoted)
-        *out++ = '"';
+        out = Put(out, spelling.literalClose);
+    return Put(out, spelling.close);
+}
+
+// Bytes as numbers in one statement, after the tab.
+char *PutByteList(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t to)
+{
+    out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
+    for (std::int32_t at = from; at < to; ++at) {
+        out = Put(out, at == from ? " $" : ",$");
+        out = PutHex2(out, Read(plan, at));
+    }
+    return out;
+}
+
+// A string in the machine's character set, or plain ASCII beside the Apple II's text. Where the
+// assembler's block flips every byte, the bytes below $80 at its ends stand apart from it.
+char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    *out++ = '\t';
+    if (item.statement == Statement::AsciiText)
+        return PutText(plan, out, item.address, item.address + item.length, plan.table.asciiBeside, SourceCharset::Ascii);
+    const TextSpelling &spelling = plan.table.texts[static_cast<std::size_t>(plan.charset)];
+    const SourceCharset literals = plan.table.literalCharsets[static_cast<std::size_t>(plan.charset)];
+    const std::int32_t end = item.address + item.length;
+    if (spelling.apart == nullptr)
+        return PutText(plan, out, item.address, end, spelling, literals);
+    std::int32_t from = item.address;
+    std::int32_t to = end;
+    while (from < to && Read(plan, from) < 0x80)
+        ++from;
+    while (to > from && Read(plan, to - 1) < 0x80)
+        --to;
+    if (from == to)
+        return PutByteList(plan, out, item.address, end);
+    if (from != item.address) {
+        out = PutByteList(plan, out, item.address, from);
+        out = Put(out, spelling.apart);
+    }
+    out = PutText(plan, out, from, to, spelling, literals);
+    if (to != end) {
+        out = Put(out, spelling.apart);
+        out = PutByteList(plan, out, to, end);
+    }
     return out;
 }
 
@@ -756,6 +803,7 @@ char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
         return out;
     }
     case Statement::Text:
+    case Statement::AsciiText:
         return PutTextStatement(plan, out, item);
     default:
         return PutBytes(plan, out, item);
@@ -912,7 +960,8 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     char hex[4];
     const auto hex4 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex4(hex, value) - hex)); };
     const auto hex2 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex2(hex, value) - hex)); };
-    out += plan.table.assembleComment;
+    const bool apple2Command = plan.charset == SourceCharset::Apple2 && plan.table.apple2AssembleComment != nullptr;
+    out += apple2Command ? plan.table.apple2AssembleComment : plan.table.assembleComment;
     out += '\n';
     if (plan.table.linkerConfig) {
         out += "; MEMORY { M: start = $";
