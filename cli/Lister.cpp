@@ -505,9 +505,11 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.codePointers = std::move(findings.codePointers);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
         sourceOptions.textHints = TextHintsOf(given);
-        if (options.trace) { // the tracer made the BASIC lines data; a marks file's hints win
-            std::vector<SourceTextHint> basic = BasicTextHints(*state);
-            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), basic.begin(), basic.end());
+        if (options.trace) { // the tracer made the BASIC lines and the inline text data; a marks file's hints win
+            std::vector<SourceTextHint> traced = BasicTextHints(*state);
+            const std::vector<SourceTextHint> inlineText = InlineTextHints(findings.inlineData);
+            traced.insert(traced.end(), inlineText.begin(), inlineText.end());
+            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), traced.begin(), traced.end());
         }
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
