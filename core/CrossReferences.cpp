@@ -15,7 +15,8 @@ std::uint32_t ReferredInto(const WalkedItem &item, std::size_t index, std::int32
 {
     const std::uint32_t at = static_cast<std::uint32_t>(item.operand - (item.operandPlace & OffsetMask) - start);
     const std::uint32_t none = size + static_cast<std::uint32_t>(index & (OutsideLists - 1));
-    return item.statement == Statement::Instruction && at < size ? at : none;
+    const std::uint32_t inside = static_cast<std::uint32_t>(item.statement == Statement::Instruction) & (at < size);
+    return none ^ ((at ^ none) & (0U - inside));
 }
 
 } // namespace
