@@ -91,6 +91,15 @@ struct SourcePlan {
     const std::vector<TraceCodePointer> *codePointers = nullptr;
     // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
     std::array<PointerCover, 256> pointerCover{};
+    // Per address of the range, whether a name with a size before it covers it (see
+    // CoverInRange); empty where no name in the range covers more than its own item.
+    std::vector<bool> rangeCover{};
+    bool endLabel = false; // an address pair builds the range's end, which takes a label
+    // The later load of the last pair found, which starts no pair of its own whether or not its
+    // value is a place; and the pairs whose value lies inside an item, kept until the references
+    // tell whether the program uses that byte.
+    std::size_t pairedLoad = 0;
+    std::vector<AddressPair> pairsInside{};
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
     bool longNames = false;
     bool hasWriteNames = false; // outside the range
@@ -284,26 +293,89 @@ void WordsAsNumbers(SourcePlan &plan, const std::vector<std::uint16_t> &addressW
             item.operand += ValueBase;
 }
 
-// Makes items[index], an immediate load, and the load of the other half after it the halves of
-// an address, where the value they build is the start of an item of the range or a name the
-// program's own files give (a machine's register is a number the code often loads as a pair).
+// The name that covers `address` outside the range, or one in the range whose item holds it or
+// whose size covers it; nullptr where none does.
+const SourceName *CoveringName(const SourcePlan &plan, std::int32_t address)
+{
+    const std::uint8_t place = plan.places[address];
+    if (!InRange(plan, address))
+        return (place & NamedItem) ? &NamedAt(plan, address) : nullptr;
+    if (place & NamedItem)
+        return &NamedAt(plan, address - (place & OffsetMask));
+    return !plan.rangeCover.empty() && plan.rangeCover[static_cast<std::size_t>(address - plan.start)]
+               ? &NamedAt(plan, address)
+               : nullptr;
+}
+
+// The name of the program's own files, of a size of two or more, whose bytes end right before
+// `value` outside the range (or at its end), where `value` has no name: `buf+16`, the end of a
+// buffer, as code builds it to stop a loop.
+const SourceName *NameEndingAt(const SourcePlan &plan, std::int32_t value)
+{
+    if (InRange(plan, value) || value == 0 || (plan.places[value] & NamedItem))
+        return nullptr;
+    const SourceName *name = CoveringName(plan, value - 1);
+    return name != nullptr && !name->onlyWhereUsed && name->size >= 2 && name->address + name->size == value ? name
+                                                                                                           : nullptr;
+}
+
+void MakePair(WalkedItem *items, const AddressPair &pair, std::int32_t value)
+{
+    items[pair.low].statement = Statement::LowHalf;
+    items[pair.low].operand = value;
+    items[pair.high].statement = Statement::HighHalf;
+    items[pair.high].operand = value;
+}
+
+// Makes the two immediate loads that items[index] starts the halves of an address, where the
+// value they build is a place: any address of the range (the start of an item, or inside one,
+// written with its offset), its end, a name the program's own files give or a byte it covers, or
+// the end of such a name (a machine's register is a number the code often loads as a pair).
 void PairAt(SourcePlan &plan, std::size_t index)
 {
     WalkedItem *const items = plan.items.get();
-    const std::size_t high = HighHalfOf(items, index, plan.itemCount, plan.codePointers);
-    if (high == 0)
+    if (index == plan.pairedLoad && index != 0)
         return;
-    const std::int32_t value = PairValue(items[index], items[high]);
-    const std::uint8_t place = plan.places[value];
-    const bool itemStart = InRange(plan, value) && (place & OffsetMask) == 0;
-    const bool named = !InRange(plan, value) && (place & NamedItem) && NamedAt(plan, value).address == value &&
-                       !NamedAt(plan, value).onlyWhereUsed;
-    if (!itemStart && !named)
+    const AddressPair pair = AddressPairAt(items, index, plan.itemCount, plan.codePointers);
+    if (!pair.Found())
         return;
-    items[index].statement = Statement::LowHalf;
-    items[index].operand = value;
-    items[high].statement = Statement::HighHalf;
-    items[high].operand = value;
+    plan.pairedLoad = std::max(pair.low, pair.high);
+    const std::int32_t value = PairValue(items[pair.low], items[pair.high]);
+    // Inside an item, as a compiler's constant lands as often as an address: only where an
+    // instruction or a word refers to that very byte too (a variable in bytes read as code, an
+    // operand the code changes), which the references tell once all are known.
+    if (InRange(plan, value) && (plan.places[value] & OffsetMask) != 0 &&
+        (plan.rangeCover.empty() || !plan.rangeCover[static_cast<std::size_t>(value - plan.start)])) {
+        plan.pairsInside.push_back(pair);
+        return;
+    }
+    if (!InRange(plan, value)) {
+        if (pair.highFirstInRegisters)
+            return;
+        const SourceName *named = CoveringName(plan, value);
+        if (named != nullptr && named->onlyWhereUsed)
+            return;
+        if (named == nullptr && NameEndingAt(plan, value) == nullptr) {
+            if (value != plan.end)
+                return;
+            plan.endLabel = true;
+        }
+    }
+    MakePair(items, pair, value);
+}
+
+// The pairs into items whose byte the program refers to as well.
+void PairsInsideItems(SourcePlan &plan)
+{
+    WalkedItem *const items = plan.items.get();
+    for (const AddressPair &pair : plan.pairsInside) {
+        const std::int32_t value = PairValue(items[pair.low], items[pair.high]);
+        const std::uint8_t place = plan.places[value];
+        if (!(place & Referenced))
+            continue;
+        MakePair(items, pair, value);
+        items[pair.low].operandPlace = items[pair.high].operandPlace = place;
+    }
 }
 
 // The item that starts at `address`, or nullptr where none does.
@@ -342,6 +414,46 @@ void MarkAddressTables(SourcePlan &plan)
             word->statement = Statement::WordLessOne;
             word->operand = (word->operand & 0xFFFF) + 1;
         }
+}
+
+// The bytes after the item of plan.names[i], a name in the range, from `from` on, that its size
+// covers: up to the next name, the range's end (and the end of zero page, for a name there,
+// where an assembler would size the name and its offset apart), the items of data among them. A
+// reference to one is the name plus an offset, and the byte takes no label of its own for it;
+// code keeps its labels, which say who calls it.
+void CoverInRange(SourcePlan &plan, std::size_t i, std::int32_t from)
+{
+    const std::int32_t address = plan.names[i].address;
+    std::int32_t to = std::min(plan.end, address + static_cast<std::int32_t>(CoveredBytes(address, plan.names[i].size)));
+    if (i + 1 < plan.names.size())
+        to = std::min<std::int32_t>(to, plan.names[i + 1].address);
+    if (address < 0x100)
+        to = std::min(to, 0x100);
+    if (from >= to)
+        return;
+    if (plan.rangeCover.empty())
+        plan.rangeCover.assign(static_cast<std::size_t>(plan.end - plan.start), false);
+    bool data = false;
+    for (std::int32_t at = from; at < to; ++at) {
+        if ((plan.places[at] & OffsetMask) == 0)
+            data = plan.state.markMap[static_cast<std::size_t>(at)] != MarkKind::Code;
+        plan.rangeCover[static_cast<std::size_t>(at - plan.start)] = data;
+        if (data)
+            plan.nameIndex[static_cast<std::size_t>(at)] = static_cast<std::uint16_t>(i);
+    }
+}
+
+// The operands that lie in the bytes a name in the range covers refer to that name, and those
+// bytes to nothing of their own.
+void ReferToCovers(SourcePlan &plan)
+{
+    const std::vector<bool> &covered = plan.rangeCover;
+    for (std::size_t at = 0; at < covered.size(); ++at)
+        if (covered[at])
+            plan.places[static_cast<std::size_t>(plan.start) + at] &= static_cast<std::uint8_t>(~Referenced);
+    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+        if (InRange(plan, item.operand) && covered[static_cast<std::size_t>(item.operand - plan.start)])
+            item.operandPlace |= NamedItem;
 }
 
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
@@ -385,8 +497,11 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         } else if ((places[address] & OffsetMask) == 0) {
             // The name is the label of the item starting there, and of every byte in it; a
             // name inside an item labels nothing.
-            for (std::int32_t at = address; at < plan.end && (places[at] & OffsetMask) == at - address; ++at)
+            std::int32_t at = address;
+            for (; at < plan.end && (places[at] & OffsetMask) == at - address; ++at)
                 places[at] |= NamedItem;
+            if (plan.names[i].size > at - address)
+                CoverInRange(plan, i, at);
         }
     }
     // What each operand refers to, and its place, in a loop of their own: these are look-ups
@@ -422,6 +537,10 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
             }
         }
     }
+    if (!plan.pairsInside.empty())
+        PairsInsideItems(plan);
+    if (!plan.rangeCover.empty())
+        ReferToCovers(plan);
     // A zero-page name covers the byte after it where the program goes through it as a
     // pointer; elsewhere that byte is written as its number.
     for (std::size_t i = 0; i < found; ++i)
@@ -634,18 +753,35 @@ std::size_t NamesSize(const SourcePlan &plan, const WalkedItem &item)
     return size;
 }
 
-// An immediate load of one half of an address: `lda #<name`, `ldx #>L0812`.
+// An immediate load of one half of an address: `lda #<name`, `ldx #>L0812`, and where the
+// address lies past the start of its item or name, with the offset in the assembler's brackets,
+// since some take `>L0812+3` as `(>L0812)+3`: `lda #<(L0812+3)`, `ldx #>(buf+256)`.
 char *PutHalf(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
     const StatementTemplate &t = plan.templates[item.statementTemplate];
     std::memcpy(out, t.heads[0], sizeof t.heads[0]);
     out += t.headLengths[0];
     *out++ = item.statement == Statement::LowHalf ? plan.table.lowByteOperator : plan.table.highByteOperator;
-    if (item.operandPlace & NamedItem) {
-        out = Put(out, NameAt(plan, item.operand));
+    const std::int32_t value = item.operand;
+    // As PairAt found the place: a name, the end of one, or else a label (the range's end too).
+    const SourceName *name = CoveringName(plan, value);
+    if (name == nullptr && !InRange(plan, value))
+        name = NameEndingAt(plan, value);
+    const std::int32_t base = name != nullptr ? name->address
+                              : InRange(plan, value) ? value - (item.operandPlace & OffsetMask)
+                                                     : value;
+    if (base != value)
+        *out++ = plan.table.groupOpen;
+    if (name != nullptr) {
+        out = Put(out, name->name);
     } else {
         *out++ = 'L';
-        out = PutHex4(out, static_cast<unsigned>(item.operand));
+        out = PutHex4(out, static_cast<unsigned>(base));
+    }
+    if (base != value) {
+        *out++ = '+';
+        out = PutDecimal(out, static_cast<unsigned>(value - base));
+        *out++ = plan.table.groupClose;
     }
     std::memcpy(out, t.tails[0], sizeof t.tails[0]);
     return out + t.tailLengths[0] - 1; // the line's end is the caller's
@@ -1086,6 +1222,16 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
     return used;
 }
 
+// The label of the range's end, after the last statement, where an address pair builds it.
+void PutEndLabel(const SourcePlan &plan, std::string &text)
+{
+    char label[5] = {'L'};
+    PutHex4(label + 1, static_cast<unsigned>(plan.end));
+    text.append(label, sizeof label);
+    text += plan.table.labelSuffix;
+    text += '\n';
+}
+
 void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
                  const SourceOptions &options, std::string &text)
 {
@@ -1122,6 +1268,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                      : (crossReferences ? WriteItemsOf<false, true> : WriteItemsOf<false, false>))(
         plan, remarks, options, dataView, text, used);
     text.resize(used);
+    if (plan.endLabel)
+        PutEndLabel(plan, text);
 }
 
 } // namespace
