@@ -1,6 +1,7 @@
 #include "Lister.h"
 
 #include "AddressWords.h"
+#include "SourceHeader.h"
 #include "SourceHints.h"
 #include "LabelFile.h"
 #include "Listing.h"
@@ -125,6 +126,8 @@ struct Options {
     std::vector<std::string> marksFiles;
     std::optional<std::string> saveMarksName;
     std::optional<std::string> saveLabelsName;
+    // The options that shape the source, in the order given, for its header.
+    std::vector<std::string> shaping;
 };
 
 constexpr const char *AddressRule = "0 to 65535: decimal, $hexadecimal or %binary";
@@ -197,11 +200,13 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             options.source = text != "lst";
             if (options.source && !ParseSourceFormat(text, options.format))
                 return usageError("unknown format '" + text + "': lst, ca65, acme, 64tass, dasm or xa");
+            options.shaping.push_back(OptionText(arg, text));
         } else if (arg == "--labels") {
             std::string name;
             if (!value(name) || name.empty())
                 return usageError("--labels needs a file name");
             options.labelFiles.push_back(name);
+            options.shaping.push_back(OptionText(arg, name));
         } else if (arg == "--platform") {
             std::string name;
             SourceNames probe;
@@ -210,6 +215,7 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (!AddPlatformNames(probe, name))
                 return usageError("unknown platform '" + name + "': " + PlatformNameList());
             options.platform = name;
+            options.shaping.push_back(OptionText(arg, name));
         } else if (arg == "--offset" || arg == "--length" || arg == "--bank") {
             std::string text;
             long long count = 0;
@@ -223,11 +229,14 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             else
                 (arg == "--offset" ? options.file.offset : options.file.length) = count;
             options.file.sliced |= arg != "--bank";
+            options.shaping.push_back(OptionText(arg, text));
         } else if (arg == "--bytes" && !inlineValue) {
             options.includeBytes = true;
+            options.shaping.push_back(OptionText(arg));
         } else if (arg == "--start") {
             if (!value(options.startAnswer))
                 return usageError("--start needs an address");
+            options.shaping.push_back(OptionText(arg, options.startAnswer));
         } else if (arg == "--mark") {
             std::string text;
             std::pair<MarkKind, std::int32_t> mark;
@@ -237,8 +246,10 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (!wrong.empty())
                 return usageError("--mark: " + wrong);
             options.marks.push_back(mark);
+            options.shaping.push_back(OptionText(arg, text));
         } else if (arg == "--trace" && !inlineValue) {
             options.trace = true;
+            options.shaping.push_back(OptionText(arg));
         } else if (arg == "--entry") {
             std::string text;
             if (!value(text))
@@ -247,12 +258,15 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (!ParseWholeAddress(text, entry))
                 return usageError("--entry: " + QuotedField(text) + " is no address (" + AddressRule + ")");
             options.entries.push_back(entry);
+            options.shaping.push_back(OptionText(arg, text));
         } else if (arg == "--marks" || arg == "--save-marks" || arg == "--save-labels") {
             std::string name;
             if (!value(name) || name.empty())
                 return usageError(arg + " needs a file name");
-            if (arg == "--marks")
+            if (arg == "--marks") {
                 options.marksFiles.push_back(name);
+                options.shaping.push_back(OptionText(arg, name));
+            }
             else if (arg == "--save-marks")
                 options.saveMarksName = name;
             else
@@ -396,12 +410,18 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
 
     auto report = [&err](const std::string &message) { err += message + "\n"; };
     MarksFile given;
+    std::vector<TracedEntry> givenEntries; // each entry given and where from, for the header
+    for (const int32_t entry : options.entries)
+        givenEntries.push_back({entry, "--entry"});
     for (const std::string &path : options.marksFiles) {
         std::string error;
+        const std::size_t before = given.entries.size();
         if (!ReadMarksFile(path, given, error)) {
             report(error);
             return 1;
         }
+        for (std::size_t i = before; i < given.entries.size(); ++i)
+            givenEntries.push_back({given.entries[i], FileNameOf(path)});
     }
 
     // Label files too, so a bad one stops the run before the program is even read. The first
@@ -470,6 +490,10 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
             SourceHeaderLines(options.inputPath, read.kindName, state->range, given.entries);
         sourceOptions.headerComments.insert(sourceOptions.headerComments.end(), read.headerComments.begin(),
                                             read.headerComments.end());
+        const std::vector<TracedEntry> traced = options.trace ? TracedEntries(*state, givenEntries, findings, names)
+                                                              : std::vector<TracedEntry>();
+        for (std::string &line : SourceOptionLines(options.shaping, traced))
+            sourceOptions.headerComments.push_back(std::move(line));
         sourceOptions.prgFile = read.prg;
         sourceOptions.charset = SourceCharsetFor(options.platform, options.inputPath, *state);
         sourceOptions.addressWords = std::move(addressWords);

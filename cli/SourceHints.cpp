@@ -81,24 +81,6 @@ void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const Lo
                    " names nothing\n";
 }
 
-std::vector<std::string> SourceHeaderLines(const std::string &path, std::string_view kindName, const LoadedRange &range,
-                                           const std::vector<std::int32_t> &entries)
-{
-    std::vector<std::string> lines;
-    std::string input = "input: " + path + " (" + std::string(kindName) + "), $" + Hex4Text(range.RangeStart) + "-$" +
-                        Hex4Text(std::max(range.RangeStart, range.RangeEnd - 1)) + " loaded";
-    lines.push_back(std::move(input));
-    if (!entries.empty()) {
-        std::string line = "entries:";
-        for (const std::int32_t entry : entries) {
-            line += " $";
-            line += Hex4Text(entry);
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
 std::string ViceLabelText(const SourceNames &names)
 {
     std::string text;

@@ -28,11 +28,5 @@ std::vector<SourceTextHint> BasicTextHints(const ProgramState &state);
 // nothing there.
 void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err);
 
-// The lines of the source's header that say what it was made from: the input file, the kind it
-// was read as ("PRG", "iNES", ...) and the range loaded, the entries given. A marks file saved
-// from a run gives the same lines again: it keeps the entries.
-std::vector<std::string> SourceHeaderLines(const std::string &path, std::string_view kindName, const LoadedRange &range,
-                                           const std::vector<std::int32_t> &entries);
-
 // Every name in force, one per address, as VICE label lines: "al C:0810 .name".
 std::string ViceLabelText(const SourceNames &names);

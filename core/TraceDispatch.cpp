@@ -142,6 +142,8 @@ bool Follow(Tracer &t, const Dispatch &d)
         Enter(t, target);
         if (d.low.from >= 0 && d.high.from >= 0)
             t.findings->codePointers.push_back({d.low.from, d.high.from, target, bias});
+        if (d.kind == DispatchVector || d.kind == DispatchRomCall)
+            t.findings->handlers.push_back({target, d.kind == DispatchVector ? d.vector : OperandWord(t, d.at), d.kind == DispatchRomCall});
         if (d.kind == DispatchVector && IsBrkVector(t, d.vector) && !t.brkHandler) {
             t.brkHandler = true;
             FollowBrksPast(t);

@@ -43,9 +43,18 @@ struct TraceInlineData {
     bool text = false;      // the bytes read as text (PETSCII or ASCII), a closing 0 allowed
 };
 
+// A handler whose address the code installs with constants: stored into one of the machine's
+// vectors, or given to a routine of its ROM that installs it. An entry the tracer found.
+struct TraceHandler {
+    std::int32_t target = 0; // the handler
+    std::int32_t via = 0;    // the vector stored into, or the ROM routine called (outside the range)
+    bool romCall = false;
+};
+
 struct TraceFindings {
     std::vector<TraceSplitTable> splitTables;
     std::vector<TraceWordTable> wordTables;
     std::vector<TraceCodePointer> codePointers;
     std::vector<TraceInlineData> inlineData;
+    std::vector<TraceHandler> handlers;
 };

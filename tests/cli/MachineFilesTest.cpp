@@ -369,7 +369,7 @@ TEST_F(MachineFiles, LoadAddressSaysTheMachineInTheSourceHeader)
         args.insert(args.end(), {"--format", "acme", path});
         const ListerRun run = List(args);
         ASSERT_EQ(run.code, 0) << run.err;
-        // The commands, the CPU, what the source was made from, then whose names it uses.
+        // The commands, the CPU, what the source was made from, whose names it uses, the options.
         const std::string commands = "; acme -f plain -o OUT FILE\n"
                                      "; the PRG with its load address first: acme -f cbm -o OUT.prg FILE\n"
                                      "\t!cpu 6510\n"
@@ -379,9 +379,13 @@ TEST_F(MachineFiles, LoadAddressSaysTheMachineInTheSourceHeader)
         ASSERT_NE(made, std::string::npos);
         const std::size_t header = made + 8;
         EXPECT_EQ(run.out.substr(header, c.comment.size()), c.comment);
-        if (c.comment.empty()) {
-            EXPECT_NE(run.out[header], ';');
-        }
+        // Then the options, and nothing else.
+        std::string options = "; options:";
+        for (const std::string &option : c.options)
+            options += " " + option;
+        options += " --format acme\n";
+        EXPECT_EQ(run.out.substr(header + c.comment.size(), options.size()), options);
+        EXPECT_NE(run.out[header + c.comment.size() + options.size()], ';');
         EXPECT_NE(run.out.find("\t" + c.named + "\n"), std::string::npos) << run.out;
     }
 }

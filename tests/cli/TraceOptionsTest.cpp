@@ -184,9 +184,15 @@ TEST_F(TraceOptions, LabelsAndRemarksOfMarksFilesReachTheSourceAndTheSavedMarksG
     EXPECT_EQ(assembled.bytes, Read(Border).substr(2));
 #endif
 
+    // The same source but for the line of the options, which says how each was made.
     const ListerResult again = Lister({"--format", "acme", "--marks", saved});
     EXPECT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.out, first.out);
+    const std::string firstOptions = "; options: --format acme --trace --marks " + marks + "\n;   traced from $C000 (first address)\n";
+    const std::string againOptions = "; options: --format acme --marks " + saved + "\n";
+    ASSERT_NE(first.out.find(firstOptions), std::string::npos) << first.out;
+    ASSERT_NE(again.out.find(againOptions), std::string::npos) << again.out;
+    EXPECT_EQ(std::string(again.out).erase(again.out.find(againOptions), againOptions.size()),
+              std::string(first.out).erase(first.out.find(firstOptions), firstOptions.size()));
 }
 
 TEST_F(TraceOptions, AHandlerStoredIntoAVectorOfThePlatformIsAnEntry)

@@ -1,0 +1,360 @@
+#include "SourcePlan.h"
+
+#include "AddressPairs.h"
+#include "NameWidths.h"
+#include "OpcodeTable.h"
+
+#include <cstring>
+#include <span>
+
+namespace {
+
+// What the walk reads, copied out of the plan into the walk's own frame: the places are bytes,
+// and the compiler must assume that each byte stored might change whatever a pointer reaches,
+// the plan's fields included, and would load those again after every store.
+struct WalkView {
+    const std::uint8_t *image;
+    const MarkKind *marks;
+    const StepTable *steps;
+    const std::uint32_t *itemLengths; // by opcode, a byte for each mark
+    std::int32_t end;
+};
+
+} // namespace
+
+// The length of the item that each opcode starts under each mark, the mark choosing one of the
+// word's bytes: the walk's chain from one item to the next goes through this alone, a look-up
+// by the opcode with no arithmetic on the index, while the rest of the step waits on nothing
+// that the next item needs.
+const std::uint32_t *ItemLengths()
+{
+    static const std::array<std::uint32_t, 256> lengths = [] {
+        std::array<std::uint32_t, 256> all{};
+        for (std::size_t opcode = 0; opcode < all.size(); ++opcode)
+            all[opcode] = static_cast<std::uint32_t>(1 + OperandBytes(OpcodeTable[opcode].mode)) |
+                          1U << (8 * static_cast<unsigned>(MarkKind::Byte)) |
+                          2U << (8 * static_cast<unsigned>(MarkKind::Word));
+        return all;
+    }();
+    return lengths.data();
+}
+
+namespace {
+
+// The item at `address` and its length, the item stored field by field: an item put together
+// whole and copied out would be written to memory in pieces and read back in one, which the
+// processor cannot forward. Written without branches on the bytes, which are as good as
+// random to the processor. Only near the end of the range can an item be cut off, and only
+// there can its reads run past the top of memory.
+template <bool NearTheEnd>
+[[gnu::always_inline]] inline std::int32_t PutItemAt(const WalkView &view, std::int32_t address, WalkedItem &item)
+{
+    unsigned b0 = 0;
+    unsigned b1 = 0;
+    unsigned firstTwo = 0; // the opcode and the byte after it, as a word mark reads them
+    unsigned lastTwo = 0;  // the two bytes after the opcode
+    if constexpr (NearTheEnd) {
+        b0 = view.image[static_cast<std::size_t>(address & 0xFFFF)];
+        b1 = view.image[static_cast<std::size_t>((address + 1) & 0xFFFF)];
+        const unsigned b2 = view.image[static_cast<std::size_t>((address + 2) & 0xFFFF)];
+        firstTwo = b0 | b1 << 8;
+        lastTwo = b1 | b2 << 8;
+    } else {
+        const std::uint8_t *at = view.image + address;
+        std::uint16_t word = 0;
+        b0 = at[0];
+        b1 = at[1];
+        std::memcpy(&word, at, sizeof word);
+        firstTwo = word;
+        std::memcpy(&word, at + 1, sizeof word);
+        lastTwo = word;
+    }
+    const MarkKind markKind = view.marks[static_cast<std::size_t>(address)];
+    const auto mark = static_cast<std::size_t>(markKind);
+    const StepEntry &step = (*view.steps)[mark][b0];
+    const std::int32_t branch = address + 2 + static_cast<std::int8_t>(b1);
+    std::int32_t operand = step.operandBase + static_cast<std::int32_t>(lastTwo & step.operandBytesMask) +
+                           static_cast<std::int32_t>(firstTwo & step.itemBytesMask) + (branch & step.branchMask);
+    std::int32_t length = static_cast<std::int32_t>((view.itemLengths[b0] >> (8 * mark)) & 0xFF);
+    Statement statement = step.statement;
+    // A branch across the end of memory, which no assembler takes, and an item cut off by the
+    // end of the range are written as the bytes the range holds.
+    const bool wraps = static_cast<std::uint32_t>(branch & step.branchMask) > 0xFFFF;
+    const bool cut = NearTheEnd && address + length > view.end;
+    if (wraps || cut) [[unlikely]] {
+        statement = Statement::Data;
+        operand = NoOperand;
+        length = std::min(length, view.end - address);
+    }
+    item.operand = operand;
+    item.address = static_cast<std::uint16_t>(address);
+    item.statementTemplate = step.statementTemplate;
+    item.length = static_cast<std::uint8_t>(length);
+    item.statement = statement;
+    return length;
+}
+
+// Sets the places out, all clear, half a page away from the image in the low twelve bits of
+// their addresses. The processor takes a load whose address matches a recent store's in those
+// bits as depending on it, and the walk stores the places of each item just before it reads the
+// image and the marks at the next; the same offset for both would make each step wait for the
+// last.
+void PlacesBesideImage(SourcePlan &plan, bool wideValues)
+{
+    constexpr std::uintptr_t Page = 4096;
+    plan.placeRoom.assign((wideValues ? WidePlaceCount : PlaceCount) + Page, 0);
+    const auto image = reinterpret_cast<std::uintptr_t>(plan.state.addressSpace.data());
+    const auto room = reinterpret_cast<std::uintptr_t>(plan.placeRoom.data());
+    plan.places = plan.placeRoom.data() + ((image + Page / 2 - room) & (Page - 1));
+}
+
+} // namespace
+
+// The one walk that follows the chain of item lengths: it finds where items start and what
+// their operands are, so the writer, going through the items found, knows which have a label
+// before it writes them.
+void Walk(SourcePlan &plan, bool wideValues)
+{
+    PlacesBesideImage(plan, wideValues);
+    // Room for an item at every address, left unset: the walk writes each one it finds.
+    plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start) + 1]);
+    const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, ItemLengths(),
+                        plan.end};
+    std::uint8_t *const places = plan.places;
+    WalkedItem *walked = plan.items.get();
+    // An item of three bytes at most, starting below the end of the range less two, lies in
+    // the range and below the top of memory.
+    std::int32_t address = plan.start;
+    for (; address < view.end - 2; ++walked) {
+        std::memcpy(places + address, &ItemOffsets, sizeof ItemOffsets);
+        address += PutItemAt<false>(view, address, *walked);
+    }
+    for (; address < view.end; ++walked) {
+        std::memcpy(places + address, &ItemOffsets, sizeof ItemOffsets);
+        address += PutItemAt<true>(view, address, *walked);
+    }
+    plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
+    walked->statement = Statement::Instruction; // no data after the last item
+}
+
+namespace {
+
+// The names that may stand for an operand: ld65's sizes are no places.
+std::vector<SourceName> PlaceableNames(const SourceNames &given, SourceFormat format)
+{
+    const auto isSize = [](const SourceName &name) { return IsSizeSymbol(name.name); };
+    if (std::none_of(given.entries.begin(), given.entries.end(), isSize))
+        return ValidSourceNames(given, format);
+    SourceNames places;
+    for (const SourceName &name : given.entries)
+        if (!isSize(name))
+            places.entries.push_back(name);
+    return ValidSourceNames(places, format);
+}
+
+
+} // namespace
+
+// The words not known to hold addresses become values, written as numbers and labelling
+// nothing.
+void WordsAsNumbers(SourcePlan &plan, const std::vector<std::uint16_t> &addressWords)
+{
+    std::vector<bool> isAddress(AddressSpaceSize, false);
+    for (const std::uint16_t address : addressWords)
+        isAddress[address] = true;
+    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+        if (item.statement == Statement::Word && !isAddress[item.address])
+            item.operand += ValueBase;
+}
+
+namespace {
+
+// The item that starts at `address`, or nullptr where none does.
+WalkedItem *ItemAt(SourcePlan &plan, std::int32_t address)
+{
+    WalkedItem *const first = plan.items.get();
+    WalkedItem *const last = first + plan.itemCount;
+    WalkedItem *const item = std::lower_bound(first, last, address, [](const WalkedItem &i, std::int32_t a) { return i.address < a; });
+    return item != last && item->address == address ? item : nullptr;
+}
+
+// The entries of the tracer's tables become the addresses they build, where each entry is an
+// item of its own of the kind the table needs (byte marks for split tables, word marks).
+void MarkAddressTables(SourcePlan &plan)
+{
+    if (plan.splitTables == nullptr)
+        return;
+    for (const TraceSplitTable &table : *plan.splitTables)
+        for (std::int32_t i = 0; i < table.count; ++i) {
+            WalkedItem *low = ItemAt(plan, table.low + i);
+            WalkedItem *high = ItemAt(plan, table.high + i);
+            if (low == nullptr || high == nullptr || low->statement != Statement::Byte || high->statement != Statement::Byte)
+                continue;
+            const std::int32_t target = ((low->operand - ValueBase) | (high->operand - ValueBase) << 8) + table.bias;
+            if (target > 0xFFFF)
+                continue;
+            low->statement = table.bias != 0 ? Statement::LowOfLessOne : Statement::LowOf;
+            high->statement = table.bias != 0 ? Statement::HighOfLessOne : Statement::HighOf;
+            low->operand = high->operand = target;
+        }
+    for (const TraceWordTable &table : *plan.wordTables)
+        for (std::int32_t i = 0; i < table.count && table.bias == 1; ++i) {
+            WalkedItem *word = ItemAt(plan, table.start + 2 * i);
+            if (word == nullptr || word->statement != Statement::Word || (word->operand & 0xFFFF) == 0xFFFF)
+                continue;
+            word->statement = Statement::WordLessOne;
+            word->operand = (word->operand & 0xFFFF) + 1;
+        }
+}
+
+// The bytes after the item of plan.names[i], a name in the range, from `from` on, that its size
+// covers: up to the next name, the range's end (and the end of zero page, for a name there,
+// where an assembler would size the name and its offset apart), the items of data among them. A
+// reference to one is the name plus an offset, and the byte takes no label of its own for it;
+// code keeps its labels, which say who calls it.
+void CoverInRange(SourcePlan &plan, std::size_t i, std::int32_t from)
+{
+    const std::int32_t address = plan.names[i].address;
+    std::int32_t to = std::min(plan.end, address + static_cast<std::int32_t>(CoveredBytes(address, plan.names[i].size)));
+    if (i + 1 < plan.names.size())
+        to = std::min<std::int32_t>(to, plan.names[i + 1].address);
+    if (address < 0x100)
+        to = std::min(to, 0x100);
+    if (from >= to)
+        return;
+    if (plan.rangeCover.empty())
+        plan.rangeCover.assign(static_cast<std::size_t>(plan.end - plan.start), false);
+    bool data = false;
+    for (std::int32_t at = from; at < to; ++at) {
+        if ((plan.places[at] & OffsetMask) == 0)
+            data = plan.state.markMap[static_cast<std::size_t>(at)] != MarkKind::Code;
+        plan.rangeCover[static_cast<std::size_t>(at - plan.start)] = data;
+        if (data)
+            plan.nameIndex[static_cast<std::size_t>(at)] = static_cast<std::uint16_t>(i);
+    }
+}
+
+// The operands that lie in the bytes a name in the range covers refer to that name, and those
+// bytes to nothing of their own.
+void ReferToCovers(SourcePlan &plan)
+{
+    const std::vector<bool> &covered = plan.rangeCover;
+    for (std::size_t at = 0; at < covered.size(); ++at)
+        if (covered[at])
+            plan.places[static_cast<std::size_t>(plan.start) + at] &= static_cast<std::uint8_t>(~Referenced);
+    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+        if (InRange(plan, item.operand) && covered[static_cast<std::size_t>(item.operand - plan.start)])
+            item.operandPlace |= NamedItem;
+}
+
+} // namespace
+
+void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
+{
+    std::uint8_t *places = plan.places;
+    plan.names = PlaceableNames(given, format);
+    plan.covered.assign(plan.names.size(), 1);
+    plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        const std::int32_t address = plan.names[i].address;
+        plan.nameIndex[static_cast<std::size_t>(address)] = static_cast<std::uint16_t>(i);
+        const std::size_t length = std::max(plan.names[i].name.size(), plan.names[i].writeName.size());
+        const bool isLong = length > ShortNameLength;
+        plan.longNames |= isLong;
+        plan.longestShortName = std::max(plan.longestShortName, isLong ? 0 : length);
+        if (!InRange(plan, address)) {
+            places[address] |= NamedItem;
+            plan.hasWriteNames |= !plan.names[i].writeName.empty();
+            // The bytes after it that the name covers, up to the next name or the range; names
+            // come in address order, so a later name takes its own bytes back.
+            if (address < 0x100)
+                plan.pointerCover[static_cast<std::size_t>(address)] = PointerCover::None; // its own name
+            // A name in zero page covers the byte after it for now, in case the program goes
+            // through it as a pointer; the references tell.
+            const std::size_t size = CoveredBytes(plan.names[i].address, plan.names[i].size);
+            const std::size_t covered = address < 0xFF && size < 2 ? 2 : size;
+            std::size_t k = 1;
+            for (; k < covered && !InRange(plan, address + static_cast<std::int32_t>(k)); ++k) {
+                plan.nameIndex[static_cast<std::size_t>(address) + k] = static_cast<std::uint16_t>(i);
+                places[static_cast<std::size_t>(address) + k] |= NamedItem;
+            }
+            plan.covered[i] = static_cast<std::uint16_t>(std::min(k, size));
+            // A name of the program's own files, whose size nobody said, covers the byte after it
+            // outright where that has no name (cc65's sreg, regsave: `ldy sreg+1`); a machine's
+            // name has its size, and covers more only as a pointer.
+            if (k > size)
+                plan.pointerCover[static_cast<std::size_t>(address) + 1] =
+                    plan.names[i].onlyWhereUsed ? PointerCover::Unsure : PointerCover::Pointer;
+            else if (address < 0xFF)
+                plan.pointerCover[static_cast<std::size_t>(address) + 1] = PointerCover::None;
+        } else if ((places[address] & OffsetMask) == 0) {
+            // The name is the label of the item starting there, and of every byte in it; a
+            // name inside an item labels nothing.
+            std::int32_t at = address;
+            for (; at < plan.end && (places[at] & OffsetMask) == at - address; ++at)
+                places[at] |= NamedItem;
+            if (plan.names[i].size > at - address)
+                CoverInRange(plan, i, at);
+        }
+    }
+    // What each operand refers to, and its place, in a loop of their own: these are look-ups
+    // and stores at random addresses, and here none waits for another, as each would in the
+    // walk, waiting for the item before it, or in the writer, for the line before it.
+    // A value below $100 used as a jump target or a data word, or as an absolute address
+    // (but for a machine's own register there), is no place in zero page: it keeps its number.
+    // The operands of instructions that go through zero page as a pointer are gathered on the
+    // way, each stored and the count moved on only for them: no branch on the opcodes.
+    const std::uint8_t *zeroPageUse = ZeroPageUses();
+    std::unique_ptr<std::uint8_t[]> through(new std::uint8_t[plan.itemCount + 1]);
+    std::size_t found = 0;
+    WalkedItem *const items = plan.items.get();
+    MarkAddressTables(plan);
+    for (std::size_t index = 0; index < plan.itemCount; ++index) {
+        WalkedItem &item = items[index];
+        const std::uint8_t use = zeroPageUse[item.statementTemplate];
+        // An address built of two immediate loads refers to its place, where it is one.
+        if ((use & PairLoadUse) && MayStartAddressPair(item)) [[unlikely]]
+            PairAt(plan, index);
+        const std::uint8_t place = places[item.operand];
+        item.operandPlace = place;
+        places[item.operand] = place | Referenced;
+        const unsigned small = item.operand < 0x100;
+        through[found] = static_cast<std::uint8_t>(item.operand);
+        found += (use >> 2) & small;
+        if (small & ((use & UseMask) != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
+            const bool keep = InRange(plan, item.operand) ||
+                              ((use & UseMask) == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed);
+            if (!keep) { // nor does it use the name, which is defined only where written
+                item.operandPlace = place & static_cast<std::uint8_t>(~NamedItem);
+                places[item.operand] = place;
+            }
+        }
+    }
+    if (!plan.pairsInside.empty())
+        PairsInsideItems(plan);
+    if (!plan.rangeCover.empty())
+        ReferToCovers(plan);
+    // A zero-page name covers the byte after it where the program goes through it as a
+    // pointer; elsewhere that byte is written as its number.
+    for (std::size_t i = 0; i < found; ++i)
+        if (through[i] < 0xFF && plan.pointerCover[through[i] + 1U] == PointerCover::Unsure)
+            plan.pointerCover[through[i] + 1U] = PointerCover::Pointer;
+    for (std::size_t i = 0; i < plan.names.size() && plan.names[i].address < 0xFF; ++i)
+        if (plan.pointerCover[plan.names[i].address + 1U] == PointerCover::Pointer)
+            plan.covered[i] = 2;
+    if (plan.longNames)
+        for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+            if ((item.operandPlace & NamedItem) && OperandNameSize(plan, item) > ShortNameLength)
+                places[item.address] |= LongOperand;
+    // Only where a name for writing is given: which of its addresses are read and which written.
+    if (plan.hasWriteNames)
+        for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+            if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand))
+                places[NamedAt(plan, item.operand).address] |= WritesOperand(item.statementTemplate) ? WrittenHere : ReadHere;
+    plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
+    for (std::size_t i = 0; i < remarks.size(); ++i)
+        if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {
+            plan.remarkIndex[remarks[i].address] = static_cast<std::uint32_t>(i);
+            places[remarks[i].address] |= HasRemark;
+        }
+}

@@ -1,0 +1,300 @@
+#include "SourceStatements.h"
+
+#include "CrossReferenceLines.h"
+#include "TextRuns.h"
+
+char *PutDecimal(char *out, unsigned value)
+{
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+char *PutNamed(const SourcePlan &plan, char *out, std::int32_t label, unsigned offset, bool writes,
+               unsigned numberLength)
+{
+    if (label < 0x100 && plan.pointerCover[static_cast<std::size_t>(label)] == PointerCover::Unsure) {
+        *out++ = '$';
+        return (numberLength == 3 ? PutHex2(out, static_cast<unsigned>(label)) : PutHex4(out, static_cast<unsigned>(label)));
+    }
+    const SourceName &name = NamedAt(plan, label);
+    // Inside the range a name is a label, which has its one name whatever the instruction does.
+    const bool writeName = writes && !name.writeName.empty() && !InRange(plan, label);
+    out = Put(out, writeName ? name.writeName : name.name);
+    const unsigned past = offset + static_cast<unsigned>(label - name.address);
+    if (past != 0) {
+        *out++ = '+';
+        out = PutDecimal(out, past);
+    }
+    return out;
+}
+
+char *PutBytes(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    *out++ = '\t';
+    out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
+    for (int i = 0; i < item.length; ++i) {
+        out[0] = i == 0 ? ' ' : ',';
+        out[1] = '$';
+        out = PutHex2(out + 2, Read(plan, item.address + i));
+    }
+    return out;
+}
+
+// Whether data bytes are an instruction that lies whole in the range, written in the comment.
+bool HasDataInstruction(const SourcePlan &plan, const WalkedItem &item)
+{
+    const MarkKind mark = plan.state.markMap[static_cast<std::size_t>(item.address)];
+    const std::uint32_t lengths = ItemLengths()[Read(plan, item.address)];
+    return mark == MarkKind::Code && item.length == static_cast<int>((lengths >> (8 * static_cast<unsigned>(mark))) & 0xFF);
+}
+
+// That instruction's text; the end of it. Every piece is copied at its full size, for a copy
+// of a length known only at run time is a call, and the line has room past its end.
+char *PutDataInstruction(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const unsigned opcode = Read(plan, item.address);
+    const StatementTemplate &t = plan.templates[opcode];
+    std::memcpy(out, t.heads[0] + 1, sizeof t.heads[0] - 1);
+    out += t.headLengths[0] - 1U;
+    if (t.operand != OperandKind::None) {
+        const unsigned b1 = Read(plan, item.address + 1);
+        unsigned value = b1 | Read(plan, item.address + 2) << 8;
+        if (t.operand == OperandKind::Branch)
+            value = static_cast<unsigned>(item.address + 2 + static_cast<std::int8_t>(b1)) & 0xFFFF;
+        const bool two = t.operand == OperandKind::Value || t.operand == OperandKind::ZeroPageAddress;
+        *out++ = '$';
+        out = PutHex4(out, two ? b1 << 8 : value) - (two ? 2 : 0);
+        std::memcpy(out, t.tails[0], sizeof t.tails[0]);
+        out += t.tailLengths[0] - 1U - t.blankAfter;
+    }
+    return out;
+}
+
+// The length of the names an item's lines may hold: its own and its operand's.
+std::size_t NamesSize(const SourcePlan &plan, const WalkedItem &item)
+{
+    std::size_t size = 0;
+    if (plan.places[item.address] & NamedItem)
+        size += NamedAt(plan, item.address).name.size();
+    if (item.operandPlace & NamedItem)
+        size += OperandNameSize(plan, item);
+    return size;
+}
+
+// An immediate load of one half of an address: `lda #<name`, `ldx #>L0812`, and where the
+// address lies past the start of its item or name, with the offset in the assembler's brackets,
+// since some take `>L0812+3` as `(>L0812)+3`: `lda #<(L0812+3)`, `ldx #>(buf+256)`.
+char *PutHalf(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const StatementTemplate &t = plan.templates[item.statementTemplate];
+    std::memcpy(out, t.heads[0], sizeof t.heads[0]);
+    out += t.headLengths[0];
+    *out++ = item.statement == Statement::LowHalf ? plan.table.lowByteOperator : plan.table.highByteOperator;
+    const std::int32_t value = item.operand;
+    // As PairAt found the place: a name, the end of one, or else a label (the range's end too).
+    const SourceName *name = CoveringName(plan, value);
+    if (name == nullptr && !InRange(plan, value))
+        name = NameEndingAt(plan, value);
+    const std::int32_t base = name != nullptr ? name->address
+                              : InRange(plan, value) ? value - (item.operandPlace & OffsetMask)
+                                                     : value;
+    if (base != value)
+        *out++ = plan.table.groupOpen;
+    if (name != nullptr) {
+        out = Put(out, name->name);
+    } else {
+        *out++ = 'L';
+        out = PutHex4(out, static_cast<unsigned>(base));
+    }
+    if (base != value) {
+        *out++ = '+';
+        out = PutDecimal(out, static_cast<unsigned>(value - base));
+        *out++ = plan.table.groupClose;
+    }
+    std::memcpy(out, t.tails[0], sizeof t.tails[0]);
+    return out + t.tailLengths[0] - 1; // the line's end is the caller's
+}
+
+
+namespace {
+
+// The operand of one word of a word list, as PutStatement writes the operand of a word mark.
+char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
+{
+    const bool inRange = InRange(plan, word.operand);
+    const unsigned offset = inRange ? word.operandPlace & OffsetMask : 0U;
+    const std::int32_t label = word.operand - static_cast<std::int32_t>(offset);
+    if (word.operandPlace & NamedItem)
+        return PutNamed(plan, out, label, offset, false, 5);
+    *out++ = inRange ? 'L' : '$';
+    out = PutHex4(out, static_cast<unsigned>(label));
+    if (offset != 0) {
+        *out++ = '+';
+        *out++ = static_cast<char>('0' + offset);
+    }
+    return out;
+}
+
+// A string: runs of the characters a literal holds in quotes, every other byte a number, in
+// one statement.
+char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const SourceCharset spelled = plan.table.literalCharsets[static_cast<std::size_t>(plan.charset)];
+    *out++ = '\t';
+    out = Put(out, plan.table.textDirectives[static_cast<std::size_t>(plan.charset)]);
+    bool quoted = false;
+    for (int i = 0; i < item.length; ++i) {
+        const std::uint8_t byte = static_cast<std::uint8_t>(Read(plan, item.address + i));
+        char c = LiteralCharacter(spelled, byte);
+        if (c != '\0' && plan.table.textRefuses.find(c) != std::string_view::npos)
+            c = '\0';
+        if (c != '\0') {
+            if (!quoted) {
+                out = Put(out, i == 0 ? " \"" : ",\"");
+                quoted = true;
+            }
+            *out++ = c;
+        } else {
+            out = Put(out, quoted ? "\",$" : i == 0 ? " $" : ",$");
+            quoted = false;
+            out = PutHex2(out, byte);
+        }
+    }
+    if (quoted)
+        *out++ = '"';
+    return out;
+}
+
+} // namespace
+
+// An entry of a table of addresses: `.byte <name`, `.byte >(name-1)`, `.word name-1`.
+char *PutTableEntry(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const Statement kind = item.statement;
+    *out++ = '\t';
+    if (kind == Statement::WordLessOne) {
+        out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
+        *out++ = ' ';
+    } else {
+        out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
+        *out++ = ' ';
+        *out++ = kind == Statement::LowOf || kind == Statement::LowOfLessOne ? plan.table.lowByteOperator
+                                                                             : plan.table.highByteOperator;
+    }
+    const bool lessOne = kind == Statement::LowOfLessOne || kind == Statement::HighOfLessOne || kind == Statement::WordLessOne;
+    const bool parenthesised = lessOne && kind != Statement::WordLessOne;
+    if (parenthesised)
+        *out++ = '(';
+    out = PutWordOperand(plan, out, item);
+    if (lessOne)
+        out = Put(out, "-1");
+    if (parenthesised)
+        *out++ = ')';
+    return out;
+}
+
+// A statement of the analysis of data: several bytes, a fill, a word list or a string. `words`
+// are the items of a word list.
+char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    switch (item.statement) {
+    case Statement::Fill:
+        *out++ = '\t';
+        out = Put(out, plan.table.fillDirective);
+        *out++ = ' ';
+        out = PutDecimal(out, item.length);
+        out = Put(out, ", $");
+        return PutHex2(out, Read(plan, item.address));
+    case Statement::Words: {
+        *out++ = '\t';
+        out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
+        const WalkedItem *word = &item;
+        for (std::size_t i = 0; i < ItemsCovered(item); ++i, ++word) {
+            out = i == 0 ? Put(out, " ") : Put(out, plan.table.wordSeparator);
+            out = PutWordOperand(plan, out, *word);
+        }
+        return out;
+    }
+    case Statement::Text:
+        return PutTextStatement(plan, out, item);
+    default:
+        return PutBytes(plan, out, item);
+    }
+}
+
+// "; TEXT" on a line of its own, the characters a comment cannot hold as blanks.
+char *PutCommentLine(const SourcePlan &plan, char *out, const std::string &text)
+{
+    *out++ = ';';
+    *out++ = ' ';
+    for (char c : text)
+        *out++ = plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
+    *out++ = '\n';
+    return out;
+}
+
+char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const WalkedItem &item,
+                    const std::string *remark, bool includeBytes)
+{
+    const bool group = item.statement >= Statement::Bytes;
+    if (HasCrossReferences(plan, item))
+        out = PutCrossReferenceLines(plan, out, item);
+    if (view.places[item.address] & NamedItem) {
+        out = Put(out, NameAt(plan, item.address));
+        out = Put(out, plan.table.labelSuffix);
+        *out++ = '\n';
+    } else {
+        out = group ? PutRunLabelLine(view, out, item) : PutLabelLine(view, out, item);
+    }
+    const char *lineStart = out;
+    bool withInstruction = false;
+    if (group) {
+        out = PutGroup(plan, out, item);
+    } else if (item.statement == Statement::LowHalf || item.statement == Statement::HighHalf) {
+        out = PutHalf(plan, out, item);
+    } else if (item.statement >= Statement::LowOf && item.statement <= Statement::WordLessOne) {
+        out = PutTableEntry(plan, out, item);
+    } else if (item.statement == Statement::Instruction) {
+        // The comment comes before the line's end, and the blank line after a routine after it.
+        out = PutStatement(view, plan, out, item) - 1 - plan.templates[item.statementTemplate].blankAfter;
+    } else {
+        out = PutBytes(plan, out, item);
+        withInstruction = HasDataInstruction(plan, item);
+    }
+    if (includeBytes || withInstruction || remark != nullptr) {
+        // The blanks are written at their most, which the line's room holds.
+        std::memset(out, ' ', 40);
+        out += CommentPad(out - lineStart);
+        *out++ = ';';
+        if (includeBytes) {
+            *out++ = ' ';
+            out = PutHex4(out, item.address);
+            // A fill shows its value once.
+            const int shown = item.statement == Statement::Fill ? 1 : item.length;
+            for (int i = 0; i < shown; ++i) {
+                *out++ = ' ';
+                out = PutHex2(out, Read(plan, item.address + i));
+            }
+        }
+        if (withInstruction) {
+            *out++ = ' ';
+            out = PutDataInstruction(plan, out, item);
+        }
+        if (remark != nullptr) {
+            *out++ = ' ';
+            for (char c : *remark)
+                *out++ = plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
+        }
+    }
+    *out++ = '\n';
+    if (item.statement == Statement::Instruction && plan.templates[item.statementTemplate].blankAfter)
+        *out++ = '\n';
+    return out;
+}
