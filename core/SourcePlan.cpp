@@ -220,31 +220,29 @@ void CoverInRange(SourcePlan &plan, std::size_t i, std::int32_t from)
         to = std::min<std::int32_t>(to, plan.names[i + 1].address);
     if (address < 0x100)
         to = std::min(to, 0x100);
-    if (from >= to)
-        return;
-    if (plan.rangeCover.empty())
-        plan.rangeCover.assign(static_cast<std::size_t>(plan.end - plan.start), false);
+    // Until the operands are placed, the bytes are the name's as those of its own item are, so
+    // that each operand in them takes the name as it is placed.
     bool data = false;
     for (std::int32_t at = from; at < to; ++at) {
         if ((plan.places[at] & OffsetMask) == 0)
             data = plan.state.markMap[static_cast<std::size_t>(at)] != MarkKind::Code;
-        plan.rangeCover[static_cast<std::size_t>(at - plan.start)] = data;
-        if (data)
-            plan.nameIndex[static_cast<std::size_t>(at)] = static_cast<std::uint16_t>(i);
+        if (!data)
+            continue;
+        if (plan.rangeCovers.empty() || plan.rangeCovers.back().end != at)
+            plan.rangeCovers.push_back({at, at});
+        ++plan.rangeCovers.back().end;
+        plan.nameIndex[static_cast<std::size_t>(at)] = static_cast<std::uint16_t>(i);
+        plan.places[at] |= NamedItem;
     }
 }
 
-// The operands that lie in the bytes a name in the range covers refer to that name, and those
-// bytes to nothing of their own.
-void ReferToCovers(SourcePlan &plan)
+// Once the operands are placed, the bytes a name covers are no label of their own: nothing
+// refers to them but through the name.
+void UnlabelCovers(SourcePlan &plan)
 {
-    const std::vector<bool> &covered = plan.rangeCover;
-    for (std::size_t at = 0; at < covered.size(); ++at)
-        if (covered[at])
-            plan.places[static_cast<std::size_t>(plan.start) + at] &= static_cast<std::uint8_t>(~Referenced);
-    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
-        if (InRange(plan, item.operand) && covered[static_cast<std::size_t>(item.operand - plan.start)])
-            item.operandPlace |= NamedItem;
+    for (const AddressRun &run : plan.rangeCovers)
+        for (std::int32_t at = run.first; at < run.end; ++at)
+            plan.places[at] &= static_cast<std::uint8_t>(~(NamedItem | Referenced));
 }
 
 } // namespace
@@ -332,8 +330,8 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     }
     if (!plan.pairsInside.empty())
         PairsInsideItems(plan);
-    if (!plan.rangeCover.empty())
-        ReferToCovers(plan);
+    if (!plan.rangeCovers.empty())
+        UnlabelCovers(plan);
     // A zero-page name covers the byte after it where the program goes through it as a
     // pointer; elsewhere that byte is written as its number.
     for (std::size_t i = 0; i < found; ++i)

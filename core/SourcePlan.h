@@ -24,6 +24,12 @@
 // of lines does not grow with the longest name.
 constexpr std::size_t ShortNameLength = 64;
 
+// The addresses from `first` up to `end`.
+struct AddressRun {
+    std::int32_t first;
+    std::int32_t end;
+};
+
 // Whether the name before a byte of zero page covers it: not at all, for now (until the
 // references show whether the program goes through that name as a pointer), or as a pointer's.
 enum class PointerCover : std::uint8_t { None, Unsure, Pointer };
@@ -55,9 +61,9 @@ struct SourcePlan {
     const std::vector<TraceCodePointer> *codePointers = nullptr;
     // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
     std::array<PointerCover, 256> pointerCover{};
-    // Per address of the range, whether a name with a size before it covers it (see
-    // PlaceNames); empty where no name in the range covers more than its own item.
-    std::vector<bool> rangeCover{};
+    // The runs of data in the range, in address order, that a name with a size before them
+    // covers (see PlaceNames), nameIndex holding the name for each of their bytes.
+    std::vector<AddressRun> rangeCovers{};
     bool endLabel = false; // an address pair builds the range's end, which takes a label
     // The later load of the last pair found, which starts no pair of its own whether or not its
     // value is a place; and the pairs whose value lies inside an item, kept until the references

@@ -14,9 +14,9 @@ const SourceName *CoveringName(const SourcePlan &plan, std::int32_t address)
         return (place & NamedItem) ? &NamedAt(plan, address) : nullptr;
     if (place & NamedItem)
         return &NamedAt(plan, address - (place & OffsetMask));
-    return !plan.rangeCover.empty() && plan.rangeCover[static_cast<std::size_t>(address - plan.start)]
-               ? &NamedAt(plan, address)
-               : nullptr;
+    const auto run = std::upper_bound(plan.rangeCovers.begin(), plan.rangeCovers.end(), address,
+                                      [](std::int32_t a, const AddressRun &r) { return a < r.first; });
+    return run != plan.rangeCovers.begin() && address < (run - 1)->end ? &NamedAt(plan, address) : nullptr;
 }
 
 // The end of a buffer, as code builds it to stop a loop.
@@ -58,8 +58,11 @@ void PairAt(SourcePlan &plan, std::size_t index)
     // Inside an item, as a compiler's constant lands as often as an address: only where an
     // instruction or a word refers to that very byte too (a variable in bytes read as code, an
     // operand the code changes), which the references tell once all are known.
-    if (InRange(plan, value) && (plan.places[value] & OffsetMask) != 0 &&
-        (plan.rangeCover.empty() || !plan.rangeCover[static_cast<std::size_t>(value - plan.start)])) {
+    // A byte that a name's size covers is evidence enough (the bytes are the name's until the
+    // operands are placed, its own item's too).
+    const std::uint8_t place = plan.places[value];
+    const std::int32_t item = value - (place & OffsetMask);
+    if (InRange(plan, value) && item != value && !((place & NamedItem) && NamedAt(plan, item).address != item)) {
         plan.pairsInside.push_back(pair);
         return;
     }
