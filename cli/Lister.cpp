@@ -318,13 +318,15 @@ SourceRemarks SourceRemarksOf(const Listing &rows)
 }
 
 // The character set of strings in source: the platform's (PETSCII for the Commodore machines,
-// ATASCII for the Atari 8-bit), or PETSCII for a PRG loaded where a Commodore machine keeps its
-// BASIC program.
+// ATASCII for the Atari 8-bit, the Apple II's text with every high bit set), or PETSCII for a
+// PRG loaded where a Commodore machine keeps its BASIC program.
 SourceCharset SourceCharsetFor(const std::string &platform, const std::string &path, const ProgramState &state)
 {
     if (const Platform *machine = FindPlatform(platform)) {
         if (std::string_view(machine->machine).starts_with("Commodore"))
             return SourceCharset::Petscii;
+        if (platform == "apple2")
+            return SourceCharset::Apple2;
         return platform == "atari" ? SourceCharset::Atascii : SourceCharset::Ascii;
     }
     if (platform.empty() && FileKindOf(path) == FileKind::Prg)
@@ -503,9 +505,11 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.codePointers = std::move(findings.codePointers);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
         sourceOptions.textHints = TextHintsOf(given);
-        if (options.trace) { // the tracer made the BASIC lines data; a marks file's hints win
-            std::vector<SourceTextHint> basic = BasicTextHints(*state);
-            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), basic.begin(), basic.end());
+        if (options.trace) { // the tracer made the BASIC lines and the inline text data; a marks file's hints win
+            std::vector<SourceTextHint> traced = BasicTextHints(*state);
+            const std::vector<SourceTextHint> inlineText = InlineTextHints(findings.inlineData);
+            traced.insert(traced.end(), inlineText.begin(), inlineText.end());
+            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), traced.begin(), traced.end());
         }
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {

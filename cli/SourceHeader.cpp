@@ -62,15 +62,17 @@ std::vector<TracedEntry> TracedEntries(const ProgramState &state, const std::vec
     const LoadedRange &range = state.range;
     const auto inRange = [&range](std::int32_t address) { return address >= range.RangeStart && address < range.RangeEnd; };
     std::vector<TracedEntry> entries;
-    // An address reached from several origins names them all: "$F800 (NMI RESET IRQ)".
+    // An address reached from several origins names them all: "$F800 (NMI, RESET, IRQ)".
     const auto add = [&](std::int32_t address, const std::string &from) {
         if (!inRange(address))
             return;
         const auto known = std::find_if(entries.begin(), entries.end(), [address](const TracedEntry &e) { return e.address == address; });
         if (known == entries.end())
             entries.push_back({address, from});
-        else if (known->from != from)
-            known->from += ' ' + from;
+        else if (known->from != from) {
+            known->from += ", ";
+            known->from += from;
+        }
     };
     for (const TracedEntry &entry : given)
         add(entry.address, entry.from);

@@ -73,6 +73,15 @@ std::vector<SourceTextHint> BasicTextHints(const ProgramState &state)
     return hints;
 }
 
+std::vector<SourceTextHint> InlineTextHints(const std::vector<TraceInlineData> &inlineData)
+{
+    std::vector<SourceTextHint> hints;
+    for (const TraceInlineData &data : inlineData)
+        if (data.text && data.end > data.start)
+            hints.push_back({static_cast<std::uint16_t>(data.start), static_cast<std::uint16_t>(data.end - 1), true});
+    return hints;
+}
+
 void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err)
 {
     for (const MarksLabel &label : LastLabels(given))

@@ -24,6 +24,10 @@ std::vector<SourceTextHint> TextHintsOf(const MarksFile &given);
 // same in PETSCII and ASCII).
 std::vector<SourceTextHint> BasicTextHints(const ProgramState &state);
 
+// The bytes after a call that its routine reads as text (a message it prints), from the
+// tracer: they are written as text, as the routine sees them.
+std::vector<SourceTextHint> InlineTextHints(const std::vector<TraceInlineData> &inlineData);
+
 // A warning on `err` for each label in force inside the range that no row starts at: it names
 // nothing there.
 void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err);

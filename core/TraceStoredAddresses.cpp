@@ -19,8 +19,10 @@ bool FollowVectors(Tracer &t)
         const std::int32_t vector = OperandWord(t, at);
         if (!FreePair(t, vector))
             continue;
-        if (TryCandidate(t, WordAt(*t.image, vector))) {
+        const std::int32_t target = WordAt(*t.image, vector);
+        if (TryCandidate(t, target)) {
             ClaimWord(t, vector);
+            t.findings->codePointers.push_back({vector, vector + 1, target, 0});
             found = true;
         }
     }

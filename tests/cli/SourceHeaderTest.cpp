@@ -68,7 +68,7 @@ TEST_F(SourceHeader, NamesTheOptionsInTheirOrderAndWhereTheTracerStarted)
         {{"--platform", "c64", "--format", "ca65", "--trace", "--save-marks", dir + "/s.marks", "--marks", marks, "-o",
           dir + "/out.s", prg},
          "; options: --platform c64 --format ca65 --trace --marks " + marks +
-             "\n;   traced from $0820 (more.marks), $080D (more.marks SYS), $0819 (in CINV)\n"},
+             "\n;   traced from $0820 (more.marks), $080D (more.marks, SYS), $0819 (in CINV)\n"},
         {{"--format", "acme", "--trace", "--entry", "$0820", "--bytes", prg},
          "; options: --format acme --trace --entry $0820 --bytes\n;   traced from $0820 (--entry), $080D (SYS), $0819 (in CINV)\n"},
         // Without --trace, no entries; a value with a blank or a quote is quoted, an empty one too.
@@ -76,7 +76,7 @@ TEST_F(SourceHeader, NamesTheOptionsInTheirOrderAndWhereTheTracerStarted)
          "; options: --format dasm --labels '" + dir + "/my names.lbl' --mark code:$080D\n"},
         // A range that holds the 6502's vectors starts at their targets too, each once with every origin.
         {{"--format", "xa", "--start", "$FFF0", "--trace", rom},
-         "; options  --format xa --start $FFF0 --trace\n;   traced from $FFF0 (first address), $FFF4 (NMI IRQ), $FFF1 (RESET)\n"},
+         "; options  --format xa --start $FFF0 --trace\n;   traced from $FFF0 (first address), $FFF4 (NMI, IRQ), $FFF1 (RESET)\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.args[1]);

@@ -187,9 +187,13 @@ check_removed() {
 
 # ---- The installer itself: a 64-bit program, of the build's version -------------------------
 
-x86_64-w64-mingw32-objdump -f "$setup" | grep -q 'file format pei-x86-64' || fail "the installer is not a 64-bit program"
-strings -el "$setup" | grep -qx "$version" || fail "the installer's version resource does not say $version"
-strings -el "$setup" | grep -qx "Kelvane $version setup" || fail "the installer does not describe itself as Kelvane $version setup"
+# Each output read in full before it is searched: a grep -q that stops at the first match would
+# end the writer early, and pipefail would count its broken pipe as a failure.
+header=$(x86_64-w64-mingw32-objdump -f "$setup")
+texts=$(strings -el "$setup")
+grep -q 'file format pei-x86-64' <<<"$header" || fail "the installer is not a 64-bit program"
+grep -qx "$version" <<<"$texts" || fail "the installer's version resource does not say $version"
+grep -qx "Kelvane $version setup" <<<"$texts" || fail "the installer does not describe itself as Kelvane $version setup"
 
 # ---- Per user: over an older version, then once more, then away ----------------------------
 

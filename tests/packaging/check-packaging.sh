@@ -137,7 +137,11 @@ check_debian_package() {
   while read -r file; do
     grep -qx "./usr/$file" <<<"$listed" || fail "the package lacks /usr/$file"
   done < <(expected_files)
-  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/kelvane/copyright | grep -q 'MIT License' ||
+  # Read in full before it is searched: a grep -q that stops at the first match would end the
+  # pipe's writers early, and pipefail would count their broken pipe as a failure.
+  local copyright
+  copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/kelvane/copyright)
+  grep -q 'MIT License' <<<"$copyright" ||
     fail "the package's copyright file is not the MIT licence"
 
   # Lintian is not needed to build; where it is installed, the package must pass it without errors.

@@ -236,9 +236,10 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
                                      "inline 083E 0841-0843 text\ninline registers 085F-086E text\n");
     EXPECT_EQ(FindingsOf("inline"), "inline start 0810-0816 text\ninline 0817 081A-081B\ninline 081C 081F-0824 text\n");
     // The handlers end where the code names the vectors; the vector picked is the word at
-    // vectors + 2 ($0899); twice an index below 2 picks one of two routines.
-    EXPECT_EQ(FindingsOf("selfmod"),
-              "split pointerLows pointerHighs 2 +0\nwords handlers 3 +0\nwords routines 2 +0\npointer 0899/089A second +0\n");
+    // vectors + 2 ($0899); twice an index below 2 picks one of two routines. The vectors the
+    // JMPs name as they stand ($0897, and the table's first at $0900) hold code too.
+    EXPECT_EQ(FindingsOf("selfmod"), "split pointerLows pointerHighs 2 +0\nwords handlers 3 +0\nwords routines 2 +0\n"
+                                     "pointer 0897/0898 first +0\npointer 0899/089A second +0\npointer 0900/0901 light +0\n");
     // Three entries each, from CMP #3 / BCC to the pick and from CPX #3 / BCS before the call.
     // The operands of LDY #<vbi and LDX #>vbi, and of the deferred handler's, but not LDA #6
     // with LDX #>vbi, though $2006 is code; the OS's own handlers put back lie outside.

@@ -1,0 +1,82 @@
+// What the tracer finds, as a person reads it in the source kelvane-list writes: each case a
+// small program traced by the real executable, its source read where the finding shows and
+// assembled back to the program's bytes by each assembler.
+
+#include "Assemble.h"
+
+#include "../cli/ListerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using TracedSource = SourceFolderTest;
+
+struct Traced {
+    SourceFormat format;
+    std::string source;
+};
+
+// The PRG `file` (load address first) traced and written in every format, each checked to
+// give back the program's bytes.
+std::vector<Traced> TraceAndAssemble(const std::string &dir, const std::string &file)
+{
+    const std::string program = dir + "/program.prg";
+    WriteWholeFile(program, file);
+    std::vector<Traced> sources;
+    for (const SourceFormat format : AllFormats) {
+        const ListerRun run = Execute({"--trace", "--format", std::string(SourceFormatName(format)), program});
+        EXPECT_EQ(run.code, 0) << run.err;
+        const Assembled assembled = Assemble(format, run.out, dir);
+        EXPECT_TRUE(assembled.ok) << SourceFormatName(format) << ": " << assembled.log << run.out;
+        EXPECT_EQ(assembled.bytes, file.substr(2)) << SourceFormatName(format) << "\n" << run.out;
+        sources.push_back({format, run.out});
+    }
+    return sources;
+}
+
+// The statement after the first line that is `line`.
+std::string After(const std::string &source, const std::string &line)
+{
+    const std::size_t at = source.find("\n" + line + "\n");
+    if (at == std::string::npos)
+        return "(no " + line + ")";
+    const std::size_t start = at + line.size() + 2;
+    return source.substr(start, source.find('\n', start) - start);
+}
+
+} // namespace
+
+// A message the called routine prints from the bytes after its JSR is text, however short.
+TEST_F(TracedSource, TextAfterACallThatPrintsItIsAString)
+{
+    // At $C000: JSR print, "?", CR, 0, RTS; print takes its return address, prints up to the
+    // zero through CHROUT and returns past it.
+    const std::string file("\x00\xC0"
+                           "\x20\x07\xC0" "?\x0D\x00" "\x60"
+                           "\x68\x85\xFB\x68\x85\xFC\xA0\x00\xE6\xFB\xD0\x02\xE6\xFC\xB1\xFB\xF0\x06\x20\xD2\xFF\x4C\x0F\xC0"
+                           "\xA5\xFC\x48\xA5\xFB\x48\x60",
+                           40);
+    for (const Traced &t : TraceAndAssemble(dir, file)) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        const std::string text = After(t.source, "\tjsr LC007");
+        EXPECT_NE(text.find("\"?\",$0D,$00"), std::string::npos) << t.source;
+    }
+}
+
+// The vector an indirect JMP names holds the address of code the tracer followed: the word is
+// that code's label, and the code has one.
+TEST_F(TracedSource, TheVectorOfAnIndirectJumpNamesItsRoutine)
+{
+    // At $C000: JMP ($C003), the word $C005, then INC $D020 / RTS.
+    const std::string file("\x00\xC0\x6C\x03\xC0\x05\xC0\xEE\x20\xD0\x60", 11);
+    for (const Traced &t : TraceAndAssemble(dir, file)) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        const std::string colon = t.format == SourceFormat::Ca65 || t.format == SourceFormat::Xa ? ":" : "";
+        EXPECT_NE(After(t.source, "LC003" + colon).find("LC005"), std::string::npos) << t.source;
+        EXPECT_EQ(After(t.source, "LC005" + colon), "\tinc $D020") << t.source;
+    }
+}
