@@ -165,12 +165,15 @@ AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_
         const int loads = ImmediateRegister(item.statementTemplate);
         if (loads != 0) {
             if (loads != firstRegister || stored) {
-                if (nonZero(k) && (UsedAsAddress(items, first, k, false, count) != PairUse::None || traces(first, k)))
-                    return {first, k};
+                if (nonZero(k)) {
+                    const PairUse use = UsedAsAddress(items, first, k, false, count);
+                    if (use != PairUse::None || traces(first, k))
+                        return {first, k, use == PairUse::InRegisters, false};
+                }
                 if (nonZero(first)) {
                     const PairUse use = UsedAsAddress(items, first, k, true, count);
                     if (use != PairUse::None || traces(k, first))
-                        return {k, first, use == PairUse::InRegisters};
+                        return {k, first, use == PairUse::InRegisters, true};
                 }
             }
             break;

@@ -29,10 +29,12 @@ inline bool MayStartAddressPair(const WalkedItem &item)
 struct AddressPair {
     std::size_t low = 0;
     std::size_t high = 0; // the same as low where there is no pair
-    // Loaded high half first and used in A/X, as compilers load a number (`ldx #$FF` `lda #$9C`
-    // is -100): only an address of the range is a place for such a pair, not a given name outside
-    // it that the number happens to meet.
-    bool highFirstInRegisters = false;
+    // Used in registers (passed on, an offset added), not stored to N and N+1 nor traced.
+    bool inRegisters = false;
+    // Loaded high half first: in registers, the way compilers load a number (`ldx #$FF` `lda
+    // #$9C` is -100), so only an address of the range is a place for it, not a given name
+    // outside it that the number happens to meet.
+    bool highFirst = false;
     bool Found() const { return low != high; }
 };
 

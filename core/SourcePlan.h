@@ -67,8 +67,8 @@ struct SourcePlan {
     // covers (see PlaceNames), nameIndex holding the name for each of their bytes.
     std::vector<AddressRun> rangeCovers{};
     bool endLabel = false; // an address pair builds the range's end, which takes a label
-    // The later load of the last pair found, which starts no pair of its own whether or not its
-    // value is a place; and the pairs whose value lies inside an item, kept until the references
+    // The later load of the last pair found stored, which starts no pair of its own whether or
+    // not its value is a place; and the pairs whose value lies inside an item, kept until the references
     // tell whether the program uses that byte.
     std::size_t pairedLoad = 0;
     std::vector<AddressPair> pairsInside{};

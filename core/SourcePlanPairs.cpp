@@ -53,13 +53,16 @@ void PairAt(SourcePlan &plan, std::size_t index)
     const AddressPair pair = AddressPairAt(items, index, plan.itemCount, plan.codePointers);
     if (!pair.Found())
         return;
-    plan.pairedLoad = std::max(pair.low, pair.high);
+    // Stores of both halves say plainly that the two are one value; registers passed on may
+    // hold a count and the low half (`lda #5` `ldx #<name` `ldy #>name` `jsr SETNAM`).
+    if (!pair.inRegisters)
+        plan.pairedLoad = std::max(pair.low, pair.high);
     const std::int32_t value = PairValue(items[pair.low], items[pair.high]);
     // Inside an item, as a compiler's constant lands as often as an address: only where an
     // instruction or a word refers to that very byte too (a variable in bytes read as code, an
     // operand the code changes), which the references tell once all are known.
-    // A byte that a name's size covers is evidence enough (the bytes are the name's until the
-    // operands are placed, its own item's too).
+    // A byte that a name's size covers needs no more (while the operands are placed, those bytes
+    // are the name's, as those of its own item are).
     const std::uint8_t place = plan.places[value];
     const std::int32_t item = value - (place & OffsetMask);
     if (InRange(plan, value) && item != value && !((place & NamedItem) && NamedAt(plan, item).address != item)) {
@@ -67,7 +70,7 @@ void PairAt(SourcePlan &plan, std::size_t index)
         return;
     }
     if (!InRange(plan, value)) {
-        if (pair.highFirstInRegisters)
+        if (pair.highFirst && pair.inRegisters)
             return;
         const SourceName *named = CoveringName(plan, value);
         if (named != nullptr && named->onlyWhereUsed)

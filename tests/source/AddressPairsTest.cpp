@@ -77,6 +77,14 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
          "table:\n"
          "\t.byte $01,$02,$03,$04,$05,$06,$07,$08,$09,$0A,$0B,$0C,$0D,$0E,$0F,$10\n"
          "\t.byte $11,$12,$13,$14,$15,$16,$17,$18\n"},
+        {"code inside a name's size keeps its labels", 0xC000,
+         "sub\tlda #1\n\tbne skip\n\tnop\nskip\trts\n"
+         "\tjsr sub\n\tinc sub+1\n\trts\n"
+         "data\t!byte 0,0\n",
+         {{0xC000, "sub", 8}},
+         "sub:\n\tlda #$01\n\tbne LC005\n\tnop\nLC005:\n\trts\n\n"
+         "\tjsr sub\n\tinc sub+1\n\trts\n\n"
+         "\t.byte $00,$00\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
