@@ -14,7 +14,10 @@ void FindCrossReferences(const WalkedItem *items, std::size_t count, std::int32_
         const WalkedItem &item = items[i];
         // The item referred into: the operand less its offset in its item.
         const std::uint32_t at = static_cast<std::uint32_t>(item.operand - (item.operandPlace & OffsetMask) - start);
-        if (at < size && item.statement == Statement::Instruction) {
+        // An instruction, or the first load of an address built of two: the code passes the
+        // place on (a routine's address as a pointer), which is as much a reference as a call.
+        const bool refers = item.statement == Statement::Instruction || item.statement == Statement::LowHalf;
+        if (at < size && refers) {
             references.previous[i] = last[at];
             last[at] = static_cast<std::int32_t>(i);
         }
