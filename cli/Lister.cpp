@@ -318,13 +318,15 @@ SourceRemarks SourceRemarksOf(const Listing &rows)
 }
 
 // The character set of strings in source: the platform's (PETSCII for the Commodore machines,
-// ATASCII for the Atari 8-bit), or PETSCII for a PRG loaded where a Commodore machine keeps its
-// BASIC program.
+// ATASCII for the Atari 8-bit, the Apple II's text with every high bit set), or PETSCII for a
+// PRG loaded where a Commodore machine keeps its BASIC program.
 SourceCharset SourceCharsetFor(const std::string &platform, const std::string &path, const ProgramState &state)
 {
     if (const Platform *machine = FindPlatform(platform)) {
         if (std::string_view(machine->machine).starts_with("Commodore"))
             return SourceCharset::Petscii;
+        if (platform == "apple2")
+            return SourceCharset::Apple2;
         return platform == "atari" ? SourceCharset::Atascii : SourceCharset::Ascii;
     }
     if (platform.empty() && FileKindOf(path) == FileKind::Prg)

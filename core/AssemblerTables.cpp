@@ -64,6 +64,7 @@ constexpr UndocumentedName Ca65Undocumented[] = {
 constexpr std::string_view Ca65Reserved[] = {
     "a", "x", "y", "z", "s", "f", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
     "rla", "rra", "sax", "sha", "shx", "shy", "slo", "sre", "tas",
+    "ascii", // the macro of plain ASCII beside the Apple II's text (Ca65Apple2)
 };
 
 // ACME with !cpu 6510, and 64tass with .cpu "6502i", which takes the same names.
@@ -87,6 +88,7 @@ constexpr std::string_view Tass64Reserved[] = {
     "asr", "axs", "dcm", "dcp", "ins", "isb", "isc", "jam", "lae", "las", "lax", "lds", "lxa", "rla",
     "rra", "sax", "sbx", "sha", "shs", "shx", "shy", "slo", "sre", "tas", "xaa", "bge", "blt", "gcc",
     "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt", "cpa", "shl", "shr",
+    "ascii", // the encoding of plain ASCII beside the Apple II's text (Tass64Apple2)
 };
 
 // dasm with processor 6502, which takes the stable undocumented instructions under these names
@@ -98,6 +100,9 @@ constexpr UndocumentedName DasmUndocumented[] = {
     {"ATX", "lxa"}, {"AXS", "sbx"}, {"AXA", "sha"}, {"XAS", "shs"}, {"SYA", "shy"}, {"SXA", "shx"},
     {"LAR", "las"}, {"DOP", "nop"}, {"TOP", "nop"}, {"KIL", "jam"},
 };
+
+// dasm reserves only the expression that the Apple II's text goes through (DasmApple2).
+constexpr std::string_view DasmReserved[] = {"high"};
 
 // xa takes no undocumented instruction; its names stand only in the comments of the data. It
 // reads every mnemonic it knows, those of the 65C02 and the 65816 included, and the Rockwell
@@ -118,14 +123,36 @@ constexpr const char *Ca65Petscii = "\t.repeat 26, I\t\t\t; PETSCII: a-z at $41,
 constexpr const char *Tass64Petscii = "\t.enc \"petscii\"\t\t\t; a-z at $41, A-Z at $C1\n"
                                       "\t.cdef \" @\", $20, \"az\", $41, \"AZ\", $c1, \"[[\", $5b, \"]]\", $5d\n";
 
+// The Apple II's text, every high bit set: ca65 maps the characters so at the top, and a macro
+// writes plain ASCII beside it; 64tass takes an encoding for each; dasm passes the characters
+// and numbers of a dv through an expression that flips their high bits.
+constexpr const char *Ca65Apple2 = "\t.repeat 95, I\t\t\t; the Apple II's text: every high bit set\n"
+                                   "\t.charmap $20+I, $A0+I\n"
+                                   "\t.endrep\n"
+                                   "\t.macro ascii text\t\t; plain ASCII text beside it\n"
+                                   "\t.repeat 95, I\n"
+                                   "\t.charmap $20+I, $20+I\n"
+                                   "\t.endrep\n"
+                                   "\t.byte text\n"
+                                   "\t.repeat 95, I\n"
+                                   "\t.charmap $20+I, $A0+I\n"
+                                   "\t.endrep\n"
+                                   "\t.endmacro\n";
+constexpr const char *Tass64Apple2 = "ascii\t.encode\t\t\t; plain ASCII text beside the Apple II's\n"
+                                     "\t.cdef \" ~\", $20\n"
+                                     "\t.endencode\n"
+                                     "\t.enc \"apple2\"\t\t\t; the Apple II's text: every high bit set\n"
+                                     "\t.cdef \" ~\", $a0\n";
+constexpr const char *DasmApple2 = "high\teqm .. ^ $80\t\t; the Apple II's text: every high bit set\n";
+
 // The character set whose characters each assembler's string literal gives as its bytes, for
 // each character set of the source: the same where the assembler translates (with the setup
 // lines of its table), and ASCII for PETSCII where it has no translation, so that a byte is
 // written as the character of its own code, or as a number.
 constexpr std::array<SourceCharset, SourceCharsetCount> SameCharsets = {SourceCharset::Ascii, SourceCharset::Petscii,
-                                                                       SourceCharset::Atascii};
+                                                                       SourceCharset::Atascii, SourceCharset::Apple2};
 constexpr std::array<SourceCharset, SourceCharsetCount> AsciiForPetscii = {SourceCharset::Ascii, SourceCharset::Ascii,
-                                                                           SourceCharset::Atascii};
+                                                                           SourceCharset::Atascii, SourceCharset::Apple2};
 
 } // namespace
 
@@ -141,8 +168,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .wordDirective = ".word",
      .wordSeparator = ",",
      .fillDirective = ".res",
-     .textDirectives = {".byte", ".byte", ".byte"},
-     .charsetSetup = {nullptr, Ca65Petscii, nullptr},
+     .texts = {{{".byte"}, {".byte"}, {".byte"}, {".byte"}}},
+     .charsetSetup = {nullptr, Ca65Petscii, nullptr, Ca65Apple2},
+     .asciiBeside = {"ascii {", " }"},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .accumulatorOperand = "a",
@@ -167,8 +195,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .wordDirective = "!word",
      .wordSeparator = ",",
      .fillDirective = "!fill",
-     .textDirectives = {"!text", "!pet", "!text"},
-     .charsetSetup = {nullptr, nullptr, nullptr},
+     .texts = {{{"!text"}, {"!pet"}, {"!text"}, {"!xor $80 { !text", " }", "\"", "\"", " : "}}},
+     .charsetSetup = {nullptr, nullptr, nullptr, nullptr},
+     .asciiBeside = {"!text"},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .accumulatorOperand = "",
@@ -193,8 +222,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .wordDirective = ".word",
      .wordSeparator = ",",
      .fillDirective = ".fill",
-     .textDirectives = {".text", ".text", ".text"},
-     .charsetSetup = {nullptr, Tass64Petscii, nullptr},
+     .texts = {{{".text"}, {".text"}, {".text"}, {".text"}}},
+     .charsetSetup = {nullptr, Tass64Petscii, nullptr, Tass64Apple2},
+     .asciiBeside = {".text", "", "ascii(\"", "\")"},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .accumulatorOperand = "a",
@@ -226,8 +256,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .wordDirective = ".word",
      .wordSeparator = ", ",
      .fillDirective = "ds.b",
-     .textDirectives = {".byte", ".byte", ".byte"},
-     .charsetSetup = {nullptr, nullptr, nullptr},
+     .texts = {{{".byte"}, {".byte"}, {".byte"}, {"dv high", "", "\"", "\"", "\n\t"}}},
+     .charsetSetup = {nullptr, nullptr, nullptr, DasmApple2},
+     .asciiBeside = {".byte"},
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "*",
      .accumulatorOperand = "",
@@ -238,13 +269,14 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .sizesByLabel = false,
      .commentRefuses = "\n\r",
      .undocumented = DasmUndocumented,
-     .names = {{}, "."},
+     .names = {DasmReserved, "."},
      .noTextOpcodes = DasmNoTextOpcodes},
     // xa sizes a label it has not yet met as absolute (warning that it cannot do better): a
     // backquote forces zero page, "!" absolute. In a comment it reads a colon as the start of
     // the next statement, a backslash at the end of the line as joining the next one to it, and
     // "/*" as opening a comment of its preprocessor that runs on to its "*/"; in a string, "^"
-    // as the start of a control character. .aasc is ASCII whatever character set -O asks for. It
+    // as the start of a control character. .aasc is ASCII whatever character set -O asks for;
+    // .asc under -O HIGH gives the Apple II's text, every high bit set, its numbers as they are. It
     // has no choice of processor (the 65C02's instructions are always there), and no option for
     // a load address.
     {.name = "xa",
@@ -258,8 +290,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .wordDirective = ".word",
      .wordSeparator = ",",
      .fillDirective = ".dsb",
-     .textDirectives = {".aasc", ".aasc", ".aasc"},
-     .charsetSetup = {nullptr, nullptr, nullptr},
+     .texts = {{{".aasc"}, {".aasc"}, {".aasc"}, {".asc"}}},
+     .charsetSetup = {nullptr, nullptr, nullptr, nullptr},
+     .asciiBeside = {".aasc"},
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "^",
      .accumulatorOperand = "",
@@ -274,5 +307,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .noTextOpcodes = {},
      .undocumentedAsData = true,
      .loadAddressBefore = "#ifdef PRG\n\t.word $",
-     .loadAddressAfter = "\n#endif\n"},
+     .loadAddressAfter = "\n#endif\n",
+     .apple2AssembleComment = "; xa -O HIGH -o OUT FILE, or for a PRG with its load address first xa -O HIGH -DPRG "
+                              "-o OUT.prg FILE"},
 }};

@@ -27,6 +27,19 @@ struct SizeForcing {
     const char *afterOperand;
 };
 
+// How a string is spelled: the directive before its list, a closing after it where the
+// directive opens a block, and what stands around each run of characters in quotes.
+struct TextSpelling {
+    const char *directive;
+    const char *close = "";
+    const char *literalOpen = "\"";
+    const char *literalClose = "\"";
+    // Where the block flips the high bit of every byte in it, numbers too (ACME's !xor, a dasm
+    // dv through an expression of its own): the numbers in it are written flipped, and the
+    // bytes below $80 at its ends stand apart before and after it, joined to it by this.
+    const char *apart = nullptr;
+};
+
 // What differs between the assemblers; the writer reads nothing else about them.
 struct AssemblerTable {
     const char *name;
@@ -40,10 +53,12 @@ struct AssemblerTable {
     const char *wordDirective;
     const char *wordSeparator; // between the words of a list
     const char *fillDirective; // followed by the count and the value
-    // The directive of a string in each character set, and the lines at the top that make the
+    // The spelling of a string in each character set, and the lines at the top that make the
     // assembler translate a literal's characters into that set (nullptr where it needs none).
-    std::array<const char *, SourceCharsetCount> textDirectives;
+    std::array<TextSpelling, SourceCharsetCount> texts;
     std::array<const char *, SourceCharsetCount> charsetSetup;
+    // Plain ASCII text beside the Apple II's, whose own spelling the setup has taken.
+    TextSpelling asciiBeside;
     std::array<SourceCharset, SourceCharsetCount> literalCharsets; // see SameCharsets
     std::string_view textRefuses; // characters a string cannot hold, written as numbers
     const char *accumulatorOperand; // "a" or empty for ASL A and its kin
@@ -72,6 +87,9 @@ struct AssemblerTable {
     // The comment line that says how to build the whole PRG, with its load address first, where
     // the first line does not; "%s" stands for the load address as two octal escapes of printf.
     const char *prgCommand = nullptr;
+    // The first line where the Apple II's text needs an option of the command (xa's -O HIGH),
+    // instead of assembleComment; nullptr where the source says all itself.
+    const char *apple2AssembleComment = nullptr;
 };
 
 extern const std::array<AssemblerTable, SourceFormatCount> Assemblers;

@@ -16,18 +16,24 @@ bool Breaks(const std::uint8_t *places, std::size_t address)
     return (places[address] & StatementBreaks) != 0;
 }
 
+// A line's end in any of the character sets: CR, ATASCII's $9B, the Apple II's $8D.
+bool LineEnd(std::uint8_t byte)
+{
+    return byte == 0x0D || byte == 0x9B || byte == 0x8D;
+}
+
 // A piece of a run of bytes, [from, to), as `kind`, cut where statements must break and at the
 // statement's most.
 void PutPieces(WalkedItem *run, std::size_t runStart, std::size_t from, std::size_t to, Statement kind,
                const std::uint8_t *image, const std::uint8_t *places)
 {
-    const std::size_t most = kind == Statement::Text ? TextPerStatement : kind == Statement::Fill ? 0xFFFF : BytesPerStatement;
+    const bool text = kind == Statement::Text || kind == Statement::AsciiText;
+    const std::size_t most = text ? TextPerStatement : kind == Statement::Fill ? 0xFFFF : BytesPerStatement;
     while (from < to) {
         std::size_t end = from + 1;
         while (end < to && end - from < most && !Breaks(places, end)) {
             // Text breaks after a line's end where more text follows.
-            if (kind == Statement::Text && (image[end - 1] == 0x0D || image[end - 1] == 0x9B) && end + 1 < to &&
-                image[end] != 0x0A && image[end] != 0x00)
+            if (text && LineEnd(image[end - 1]) && end + 1 < to && (image[end] & 0x7F) != 0x0A && image[end] != 0x00)
                 break;
             ++end;
         }
@@ -35,6 +41,18 @@ void PutPieces(WalkedItem *run, std::size_t runStart, std::size_t from, std::siz
              end - from);
         from = end;
     }
+}
+
+// Bytes a marks file says are text: in the machine's character set, but on the Apple II plain
+// ASCII where fewer than half of them have the high bit set.
+Statement HintedText(const std::uint8_t *image, std::size_t from, std::size_t to, SourceCharset charset)
+{
+    if (charset != SourceCharset::Apple2)
+        return Statement::Text;
+    std::size_t high = 0;
+    for (std::size_t at = from; at < to; ++at)
+        high += image[at] >> 7;
+    return 2 * high >= to - from ? Statement::Text : Statement::AsciiText;
 }
 
 // A run of byte marks, [start, end) with one item per address: text where it reads as text,
@@ -62,7 +80,8 @@ void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const DataV
             while (hinted < end && view.hints[hinted] == hint)
                 ++hinted;
             flushPlain(at);
-            PutPieces(run, start, at, hinted, hint == TextHint ? Statement::Text : Statement::Bytes, image, places);
+            PutPieces(run, start, at, hinted, hint == TextHint ? HintedText(image, at, hinted, charset) : Statement::Bytes,
+                      image, places);
             at = plain = hinted;
             besideText = hint == TextHint;
             continue;
@@ -70,7 +89,8 @@ void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const DataV
         const TextFinding text = FindText(image, at, end, charset, (places[at] & Referenced) != 0, besideText);
         if (text.length != 0) {
             flushPlain(at);
-            PutPieces(run, start, at, at + text.length, Statement::Text, image, places);
+            PutPieces(run, start, at, at + text.length, text.plain ? Statement::AsciiText : Statement::Text, image,
+                      places);
             at += text.length;
             plain = at;
             besideText = true;

@@ -38,6 +38,9 @@ enum class Statement : std::uint8_t {
     Words, // one or more word marks, each with its own operand
     Fill,  // byte marks of one value
     Text,  // byte marks that read as text in the machine's character set
+    // Byte marks that read as plain ASCII where the machine's own text is another: the Apple
+    // II's, with every high bit set.
+    AsciiText,
 };
 
 // A value is kept where an address would be, above every address, so that an operand of
@@ -86,6 +89,7 @@ inline std::size_t ItemsCovered(const WalkedItem &item)
     case Statement::Bytes:
     case Statement::Fill:
     case Statement::Text:
+    case Statement::AsciiText:
         return item.length;
     case Statement::Words:
         return item.length / 2U;

@@ -2,6 +2,7 @@
 
 #include "CrossReferenceLines.h"
 #include "TextRuns.h"
+#include "TextStatements.h"
 
 char *PutDecimal(char *out, unsigned value)
 {
@@ -125,36 +126,6 @@ char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
     return out;
 }
 
-// A string: runs of the characters a literal holds in quotes, every other byte a number, in
-// one statement.
-char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item)
-{
-    const SourceCharset spelled = plan.table.literalCharsets[static_cast<std::size_t>(plan.charset)];
-    *out++ = '\t';
-    out = Put(out, plan.table.textDirectives[static_cast<std::size_t>(plan.charset)]);
-    bool quoted = false;
-    for (int i = 0; i < item.length; ++i) {
-        const std::uint8_t byte = static_cast<std::uint8_t>(Read(plan, item.address + i));
-        char c = LiteralCharacter(spelled, byte);
-        if (c != '\0' && plan.table.textRefuses.find(c) != std::string_view::npos)
-            c = '\0';
-        if (c != '\0') {
-            if (!quoted) {
-                out = Put(out, i == 0 ? " \"" : ",\"");
-                quoted = true;
-            }
-            *out++ = c;
-        } else {
-            out = Put(out, quoted ? "\",$" : i == 0 ? " $" : ",$");
-            quoted = false;
-            out = PutHex2(out, byte);
-        }
-    }
-    if (quoted)
-        *out++ = '"';
-    return out;
-}
-
 } // namespace
 
 // An entry of a table of addresses: `.byte <name`, `.byte >(name-1)`, `.word name-1`.
@@ -206,6 +177,7 @@ char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
         return out;
     }
     case Statement::Text:
+    case Statement::AsciiText:
         return PutTextStatement(plan, out, item);
     default:
         return PutBytes(plan, out, item);

@@ -43,7 +43,8 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     char hex[4];
     const auto hex4 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex4(hex, value) - hex)); };
     const auto hex2 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex2(hex, value) - hex)); };
-    out += plan.table.assembleComment;
+    const bool apple2Command = plan.charset == SourceCharset::Apple2 && plan.table.apple2AssembleComment != nullptr;
+    out += apple2Command ? plan.table.apple2AssembleComment : plan.table.assembleComment;
     out += '\n';
     if (plan.table.linkerConfig) {
         out += "; MEMORY { M: start = $";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -49,7 +50,18 @@ constexpr LiteralTable MakeAtascii()
     return table;
 }
 
-constexpr std::array<LiteralTable, SourceCharsetCount> Literals = {MakeAscii(), MakePetscii(), MakeAtascii()};
+// The Apple II's text: the characters of ASCII with the high bit set, $A0-$FE; a byte below
+// $80 is no character of it.
+constexpr LiteralTable MakeApple2()
+{
+    LiteralTable table{};
+    for (unsigned b = 0xA0; b <= 0xFE; ++b)
+        table[b] = Plain(b - 0x80) ? static_cast<char>(b - 0x80) : '\0';
+    return table;
+}
+
+constexpr std::array<LiteralTable, SourceCharsetCount> Literals = {MakeAscii(), MakePetscii(), MakeAtascii(),
+                                                                   MakeApple2()};
 
 // Control codes that text holds inside it: line ends, tabs, and on the Commodore machines the
 // cursor, colour, reverse and clear codes that programs print.
@@ -69,11 +81,16 @@ constexpr std::array<bool, 256> MakeControls(SourceCharset charset)
     case SourceCharset::Atascii:
         controls[0x7D] = controls[0x9B] = true;
         break;
+    case SourceCharset::Apple2:
+        // The line end, a line feed and the bell, as COUT is given them.
+        controls[0x87] = controls[0x8A] = controls[0x8D] = true;
+        break;
     }
     return controls;
 }
 constexpr std::array<std::array<bool, 256>, SourceCharsetCount> Controls = {
-    MakeControls(SourceCharset::Ascii), MakeControls(SourceCharset::Petscii), MakeControls(SourceCharset::Atascii)};
+    MakeControls(SourceCharset::Ascii), MakeControls(SourceCharset::Petscii), MakeControls(SourceCharset::Atascii),
+    MakeControls(SourceCharset::Apple2)};
 
 constexpr bool IsLetter(char c)
 {
@@ -98,7 +115,8 @@ constexpr ClassTable MakeClasses(SourceCharset charset)
         // A quote or a backslash is a character of the text, written as a number; so are the
         // characters of PETSCII that a C compiler gives for those ASCII has beyond it (the pound
         // sign and arrows at $5C-$5F, the bar and braces at $DB-$DF, $A4 _, $A8 ~, $BF \).
-        const bool quoteOrBackslash = b == '"' || (b == '\\' && charset != SourceCharset::Petscii);
+        const unsigned code = charset != SourceCharset::Apple2 ? b : b >= 0x80 ? b - 0x80 : 0;
+        const bool quoteOrBackslash = code == '"' || (code == '\\' && charset != SourceCharset::Petscii);
         const bool petsciiMore = charset == SourceCharset::Petscii &&
                                  ((b >= 0x5C && b <= 0x5F) || (b >= 0xDB && b <= 0xDF) || b == 0xA4 || b == 0xA8 || b == 0xBF);
         if (c != '\0' || quoteOrBackslash || petsciiMore)
@@ -109,7 +127,8 @@ constexpr ClassTable MakeClasses(SourceCharset charset)
     return classes;
 }
 constexpr std::array<ClassTable, SourceCharsetCount> Classes = {
-    MakeClasses(SourceCharset::Ascii), MakeClasses(SourceCharset::Petscii), MakeClasses(SourceCharset::Atascii)};
+    MakeClasses(SourceCharset::Ascii), MakeClasses(SourceCharset::Petscii), MakeClasses(SourceCharset::Atascii),
+    MakeClasses(SourceCharset::Apple2)};
 
 // What a run of text bytes holds.
 struct RunCount {
@@ -141,33 +160,44 @@ bool Strong(const RunCount &count)
     return count.letters >= 3 && 2 * count.letters >= count.visible;
 }
 
-} // namespace
-
-std::string_view SourceCharsetName(SourceCharset charset)
+// Text with every high bit set is made of the bytes of any table of values $80-$FF, where by
+// chance three characters in five are letters: it must read as words too. At most one character
+// in six other than a letter, a digit or a blank, and few of those that text hardly has (# $ % &
+// * + < = > @ [ \ ] ^ _ ` { | } ~: one in the first 24 characters, then one in 16); two in three
+// letters, unless there are eight; a word of two letters or more, and no more letters alone than
+// words; no small letter right before a capital.
+bool ReadsAsWords(const std::uint8_t *image, std::size_t from, std::size_t length)
 {
-    constexpr std::string_view names[] = {"ascii", "petscii", "atascii"};
-    return names[static_cast<std::size_t>(charset)];
-}
-
-char LiteralCharacter(SourceCharset charset, std::uint8_t byte)
-{
-    return Literals[static_cast<std::size_t>(charset)][byte];
-}
-
-bool MayHoldText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset)
-{
-    const ClassTable &classes = Classes[static_cast<std::size_t>(charset)];
-    unsigned letters = 0;
-    bool letterBeforeZero = false;
-    for (std::size_t at = from; at < end; ++at) {
-        letters += (classes[image[at]] & Letter) >> 1;
-        letterBeforeZero |= letters != 0 && image[at] == 0;
+    constexpr std::string_view Rare = "#$%&*+<=>@[\\]^_`{|}~";
+    unsigned visible = 0, letters = 0, others = 0, rare = 0, words = 0, alone = 0, inWord = 0;
+    bool small = false;
+    for (std::size_t at = from; at <= from + length; ++at) {
+        const std::uint8_t byte = at < from + length ? image[at] : 0;
+        const unsigned c = byte & 0x7FU;
+        const bool letter = (c | 0x20U) >= 'a' && (c | 0x20U) <= 'z';
+        if (letter) {
+            if (inWord != 0 && small && c <= 'Z')
+                return false;
+            small = c >= 'a';
+            ++inWord;
+            ++letters;
+        } else {
+            words += inWord >= 2 ? 1 : 0;
+            alone += inWord == 1 ? 1 : 0;
+            inWord = 0;
+        }
+        if (byte >= 0xA0) {
+            ++visible;
+            others += !letter && c != ' ' && (c < '0' || c > '9') ? 1 : 0;
+            rare += Rare.find(static_cast<char>(c)) != std::string_view::npos ? 1 : 0;
+        }
     }
-    return letters >= 3 || letterBeforeZero;
+    return letters >= 3 && 6 * others <= visible && 16 * rare <= visible + 8 &&
+           (3 * letters >= 2 * visible || letters >= 8) && words >= 1 && alone <= words;
 }
 
-TextFinding FindText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset,
-                     bool referenced, bool besideText)
+TextFinding FindTextIn(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset,
+                       bool referenced, bool besideText)
 {
     if (from >= end)
         return {};
@@ -176,11 +206,13 @@ TextFinding FindText(const std::uint8_t *image, std::size_t from, std::size_t en
     if (classes[image[from]] == 0 && (from + 1 >= end || image[from] < 2 || !(classes[image[from + 1]] & Visible)))
         return {};
     const LiteralTable &literals = Literals[static_cast<std::size_t>(charset)];
+    const bool highText = charset == SourceCharset::Apple2;
     // Preceded by its length: the byte gives the length of the text after it exactly.
     const std::size_t prefix = image[from];
     if (prefix >= 2 && from + 1 + prefix <= end) {
         const RunCount count = CountRun(image, from + 1, from + 1 + prefix, charset, prefix);
-        if (count.length == prefix && count.visible == prefix && Strong(count))
+        if (count.length == prefix && count.visible == prefix && Strong(count) &&
+            (!highText || ReadsAsWords(image, from + 1, prefix)))
             return {prefix + 1, true};
     }
     const RunCount count = CountRun(image, from, end, charset, end - from);
@@ -193,15 +225,62 @@ TextFinding FindText(const std::uint8_t *image, std::size_t from, std::size_t en
     // character set has its own character there (PETSCII's capitals), the run holds it already.
     const bool highEnded = !zeroEnded && next < end && image[next] >= 0x80 && literals[image[next] & 0x7F] != '\0' &&
                            IsLetter(literals[image[next] & 0x7F]);
-    const bool strong = Strong(count);
+    // The Apple II's text ends with a zero or a line end; one that reads as words and ends
+    // neither way must be long.
+    const bool lineEnded = highText && image[next - 1] == 0x8D;
+    bool strong = Strong(count);
+    if (strong && highText)
+        strong = (zeroEnded || lineEnded || count.visible >= 12) && ReadsAsWords(image, from, length);
     if (strong) {
         if (zeroEnded || highEnded)
             ++length;
         return {length, true};
     }
-    // A short string counts where it ends in a zero and either the program refers to it or
-    // text lies right before it, as a compiler lays out its strings one after the other.
-    if (zeroEnded && (referenced || besideText) && count.letters >= 1)
-        return {length + 1, false};
+    // A short string counts where it ends in a zero (or a line end) and either the program
+    // refers to it or text lies right before it, as a compiler lays out its strings one after
+    // the other.
+    if ((zeroEnded || lineEnded) && (referenced || besideText) && count.letters >= 1)
+        return {length + (zeroEnded ? 1 : 0), false};
     return {};
+}
+
+} // namespace
+
+std::string_view SourceCharsetName(SourceCharset charset)
+{
+    constexpr std::string_view names[] = {"ascii", "petscii", "atascii", "apple2"};
+    return names[static_cast<std::size_t>(charset)];
+}
+
+char LiteralCharacter(SourceCharset charset, std::uint8_t byte)
+{
+    return Literals[static_cast<std::size_t>(charset)][byte];
+}
+
+bool MayHoldText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset)
+{
+    if (charset == SourceCharset::Apple2 && MayHoldText(image, from, end, SourceCharset::Ascii))
+        return true;
+    const ClassTable &classes = Classes[static_cast<std::size_t>(charset)];
+    const std::uint8_t lineEnd = charset == SourceCharset::Apple2 ? 0x8D : 0;
+    unsigned letters = 0;
+    bool letterBeforeZero = false;
+    for (std::size_t at = from; at < end; ++at) {
+        letters += (classes[image[at]] & Letter) >> 1;
+        letterBeforeZero |= letters != 0 && (image[at] == 0 || image[at] == lineEnd);
+    }
+    return letters >= 3 || letterBeforeZero;
+}
+
+TextFinding FindText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset,
+                     bool referenced, bool besideText)
+{
+    if (charset != SourceCharset::Apple2)
+        return FindTextIn(image, from, end, charset, referenced, besideText);
+    const TextFinding high = FindTextIn(image, from, end, SourceCharset::Apple2, referenced, besideText);
+    if (high.length != 0)
+        return high;
+    TextFinding plain = FindTextIn(image, from, end, SourceCharset::Ascii, referenced, besideText);
+    plain.plain = plain.length != 0;
+    return plain;
 }

@@ -11,10 +11,14 @@ enum class SourceCharset : std::uint8_t {
     Ascii = 0,
     Petscii = 1, // the Commodore machines: letters of the lower-case set at $41, capitals at $C1
     Atascii = 2, // the Atari 400/800: ASCII for the letters, $9B ends a line
+    // The Apple II: ASCII with every high bit set ("HELLO" is $C8 $C5 $CC $CC $CF), as its screen
+    // and its monitor's COUT show text; a line ends with $8D. Plain ASCII text beside it reads as
+    // ASCII.
+    Apple2 = 3,
 };
-constexpr int SourceCharsetCount = 3;
+constexpr int SourceCharsetCount = 4;
 
-// "ascii", "petscii" or "atascii".
+// "ascii", "petscii", "atascii" or "apple2".
 std::string_view SourceCharsetName(SourceCharset charset);
 
 // The character that stands for `byte` inside a string literal, or 0 where a literal cannot
@@ -29,6 +33,9 @@ char LiteralCharacter(SourceCharset charset, std::uint8_t byte);
 struct TextFinding {
     std::size_t length = 0;
     bool strong = false; // text even with no neighbour: enough letters to stand alone
+    // Plain ASCII, where the machine's own set is another (the Apple II's, beside its text with
+    // every high bit set).
+    bool plain = false;
 };
 
 // False where image[from, end) can hold no string at all: fewer than three letters, and no
@@ -37,6 +44,7 @@ bool MayHoldText(const std::uint8_t *image, std::size_t from, std::size_t end, S
 
 // The string that starts at `from`, if any, in image[from, end): `referenced` says that the
 // program refers to its first byte, `besideText` that text ends right before it, which lets a
-// short string ended by a zero count too.
+// short string ended by a zero count too. Where the machine is the Apple II, its text with every
+// high bit set is looked for first, then plain ASCII.
 TextFinding FindText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset,
                      bool referenced, bool besideText);

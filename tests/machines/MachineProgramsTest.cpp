@@ -27,6 +27,7 @@ struct MachineProgram {
     std::vector<std::pair<std::size_t, std::size_t>> pieces;
     const char *comment;         // a line the source header must have, or nullptr
     std::vector<std::string> statements; // lines the source must have, and names it defines
+    std::vector<std::string> strings = {}; // texts the source must hold in quotes, in every assembler
 };
 
 const MachineProgram MachinePrograms[] = {
@@ -53,9 +54,11 @@ const MachineProgram MachinePrograms[] = {
     {"bbc.a", "plain", "bbc.bin", {"--platform", "bbc", "--start", "$1900"}, "1900", {{0, std::string::npos}}, nullptr,
      {"jsr OSWRCH", "jsr OSASCI", "jsr OSBYTE", "sta EVNTV", "lda SYSVIAT1CL", "sta VIDPAL"}},
     {"apple2.a", "plain", "apple2.bin", {"--platform", "apple2"}, "0803", {{4, std::string::npos}},
-     "; DOS 3.3 binary file: $0058 bytes at $0803",
+     "; DOS 3.3 binary file: $007E bytes at $0803",
      {"jsr HOME", "sta BRKV", "jsr COUT", "lda KBD", "sta KBDSTRB", "sta CLR80COL", "lda SPKR", "jmp MONZ",
-      "sta A1L", "sta A1L+1", "sta A2L", "sta A4L+1", "jsr MOVE", "jsr TABV"}},
+      "sta A1L", "sta A1L+1", "sta A2L", "sta A4L+1", "jsr MOVE", "jsr TABV"},
+     // The Apple's own text, every high bit set, and plain ASCII beside it.
+     {"HELLO FROM THE APPLE II", "APPLE"}},
     {"nes.a", "plain", "nes.nes", {"--platform", "nes"}, "8000", {{16, 0x4000}, {16, 0x4000}},
      "; iNES file: mapper 0, PRG ROM 16 KiB at $8000, mirrored at $C000",
      {"stx APU_FRAME", "stx PPUCTRL", "stx PPUMASK", "bit PPUSTATUS", "sta PPUADDR", "sta PPUDATA", "sta SND_CHN",
@@ -121,6 +124,8 @@ TEST_F(MachineProgramTest, TracedWithTheMachinesNamesAndAssembledBack)
                 EXPECT_NE(source.find((statement.find(" = ") != std::string::npos ? "\n" : "\t") + statement + "\n"),
                           std::string::npos)
                     << statement << "\n" << source;
+            for (const std::string &text : m.strings)
+                EXPECT_NE(source.find("\"" + text + "\""), std::string::npos) << text << "\n" << source;
             const Assembled assembled = Assemble(format, source, dir);
             EXPECT_TRUE(assembled.ok) << assembled.log;
             EXPECT_TRUE(assembled.bytes == loaded) << assembled.bytes.size() << " bytes for " << loaded.size() << "\n"

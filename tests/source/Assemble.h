@@ -19,7 +19,8 @@
 
 inline constexpr SourceFormat AllFormats[] = {SourceFormat::Ca65, SourceFormat::Acme, SourceFormat::Tass64,
                                              SourceFormat::Dasm, SourceFormat::Xa};
-inline constexpr SourceCharset AllCharsets[] = {SourceCharset::Ascii, SourceCharset::Petscii, SourceCharset::Atascii};
+inline constexpr SourceCharset AllCharsets[] = {SourceCharset::Ascii, SourceCharset::Petscii, SourceCharset::Atascii,
+                                               SourceCharset::Apple2};
 
 // The longest range whose source each assembler holds. xa keeps its whole input, read once,
 // in a room of fixed size (some 200 KB): source of a full 64 KiB image of random code, some
@@ -73,9 +74,11 @@ inline Assembled Assemble(SourceFormat format, const std::string &source, const 
         command = "dasm '" + dir + "/src.asm' -f3 '-o" + out + "'";
     } else {
         // xa writes its warnings (a label it could not size) and still succeeds: the bytes
-        // compared show those.
+        // compared show those. The first line asks for -O HIGH where the source holds the Apple
+        // II's text.
         WriteWholeFile(dir + "/src.xa", source);
-        command = "xa -o '" + out + "' '" + dir + "/src.xa'";
+        const bool high = source.substr(0, source.find('\n')).find(" -O HIGH ") != std::string::npos;
+        command = std::string("xa ") + (high ? "-O HIGH " : "") + "-o '" + out + "' '" + dir + "/src.xa'";
     }
     Assembled result;
     const int status = std::system(("(" + command + ") >'" + log + "' 2>&1").c_str());

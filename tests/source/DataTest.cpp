@@ -17,7 +17,7 @@ struct DataCase {
     std::vector<std::uint8_t> code;
     std::vector<std::uint8_t> data;
     SourceCharset charset;
-    const char *expected; // the ca65 source after ".org $C000"
+    const char *expected; // the ca65 source after ".org $C000"; nullptr where it holds no string
     bool words = false;
 };
 
@@ -36,6 +36,15 @@ std::unique_ptr<ProgramState> StateOf(const DataCase &c)
 std::vector<std::uint8_t> Bytes(std::string_view text)
 {
     return {text.begin(), text.end()};
+}
+
+// Text as the Apple II keeps it, every high bit set.
+std::vector<std::uint8_t> High(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    for (char c : text)
+        bytes.push_back(static_cast<std::uint8_t>(c | 0x80));
+    return bytes;
 }
 
 std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> pieces)
@@ -101,6 +110,28 @@ const std::vector<DataCase> &DataCases()
          {}, Join({Bytes("READY"), {0x9B}, Bytes("Press START"), {0x9B}}), SourceCharset::Atascii,
          "\t.byte \"READY\",$9B\n"
          "\t.byte \"Press START\",$9B\n"},
+        {"the Apple II: every high bit set, a line end and a zero; a length byte before it; a quote a number",
+         {}, Join({High("HELLO WORLD!"), {0x8D}, High("PRESS ANY KEY"), {0x8D, 0x00}, {9}, High("GAME OVER"),
+                   High("SAY "), {0xA2}, High("HI"), {0xA2, 0x00}}),
+         SourceCharset::Apple2,
+         "\t.byte \"HELLO WORLD!\",$8D\n"
+         "\t.byte \"PRESS ANY KEY\",$8D,$00\n"
+         "\t.byte $09,\"GAME OVER\"\n"
+         "\t.byte \"SAY \",$A2,\"HI\",$A2,$00\n"},
+        {"the Apple II: plain ASCII beside its text reads as ASCII; short text ended by a zero where referred to",
+         {0xAD, 0x13, 0xC0, 0xAD, 0x15, 0xC0, 0x60}, Join({Bytes("Prodos"), {0}, High("DISK"), {0}, High("2"), {0},
+                                                  High("I/O ERR"), {0}}),
+         SourceCharset::Apple2,
+         "\tlda LC013\n\tlda LC015\n\trts\n\n"
+         "\tascii { \"Prodos\",$00 }\n"
+         "\t.byte \"DISK\",$00\n"
+         "LC013:\n"
+         "\t.byte $B2,$00\n"
+         "LC015:\n"
+         "\t.byte \"I/O ERR\",$00\n"},
+        {"the Apple II: a table of values $80-$FF is no text, nor one of letters that read as no words",
+         {}, Join({Counting(0x80, 0x80), {0xC1, 0xD8, 0xE2, 0xC4, 0xA0, 0xCB, 0xEC, 0xD1, 0x00}}), SourceCharset::Apple2,
+         nullptr},
         {"text breaks at a label inside it",
          {0xAD, 0x08, 0xC0}, Join({Bytes("Hello world"), {0}}), SourceCharset::Ascii,
          "\tlda LC008\n"
@@ -124,7 +155,10 @@ TEST_F(DataSource, EachRuleOnASmallFixture)
         const std::string text = SourceText(*state, {}, {}, options);
         const std::size_t body = text.find("\t.org $C000\n");
         ASSERT_NE(body, std::string::npos) << text;
-        EXPECT_EQ(text.substr(body + 12), c.expected);
+        if (c.expected != nullptr)
+            EXPECT_EQ(text.substr(body + 12), c.expected);
+        else
+            EXPECT_EQ(text.find('"', body), std::string::npos) << text;
         for (SourceFormat format : AllFormats) {
             ExpectRoundTrip(*state, {}, format, dir, c.what, false, {}, c.charset);
             ExpectRoundTrip(*state, {}, format, dir, std::string(c.what) + " with bytes", true, {}, c.charset);
@@ -178,6 +212,37 @@ TEST_F(DataSource, EachAssemblerSpellsItsOwnDirectives)
         ExpectRoundTrip(*caret, {}, format, dir, "a caret and a comment in a string");
 }
 
+// The Apple II's text, every high bit set, and plain ASCII beside it, in each assembler's way:
+// a block that flips every byte keeps a zero apart, and xa's first line asks for -O HIGH.
+TEST_F(DataSource, EachAssemblerSpellsTheAppleIIsText)
+{
+    const auto high = StateOf(DataCases()[8]);
+    const auto plain = StateOf(DataCases()[9]);
+    struct Spelling {
+        SourceFormat format;
+        const char *high; // of the first case
+        const char *plain; // of the second
+    };
+    const Spelling spellings[] = {
+        {SourceFormat::Acme, "\t!xor $80 { !text \"PRESS ANY KEY\",$0D } : !byte $00\n\t!byte $09 : !xor $80 { !text \"GAME",
+         "\t!text \"Prodos\",$00\n"},
+        {SourceFormat::Tass64, "\t.text \"SAY \",$A2,\"HI\",$A2,$00\n", "\t.text ascii(\"Prodos\"),$00\n"},
+        {SourceFormat::Dasm, "\tdv high \"PRESS ANY KEY\",$0D\n\t.byte $00\n\t.byte $09\n\tdv high \"GAME OVER\"\n",
+         "\t.byte \"Prodos\",$00\n"},
+        {SourceFormat::Xa, "\t.asc \"SAY \",$A2,\"HI\",$A2,$00\n", "\t.aasc \"Prodos\",$00\n"},
+    };
+    SourceOptions options;
+    options.charset = SourceCharset::Apple2;
+    for (const Spelling &spelling : spellings) {
+        options.format = spelling.format;
+        const std::string text = SourceText(*high, {}, {}, options);
+        EXPECT_NE(text.find(spelling.high), std::string::npos) << text;
+        EXPECT_NE(SourceText(*plain, {}, {}, options).find(spelling.plain), std::string::npos);
+        EXPECT_EQ(text.substr(0, text.find('\n')).find("-O HIGH") != std::string::npos,
+                  spelling.format == SourceFormat::Xa);
+    }
+}
+
 // Strings of every character a literal holds, with the controls text holds and the ends of
 // every form, at random places of random images under byte marks, the program referring to
 // some of them: each assembler gives the bytes back, in each character set.
@@ -185,9 +250,9 @@ TEST_F(DataSource, RandomStringsInRandomImages)
 {
     const unsigned seed = TestSeed("random strings");
     std::mt19937 random(seed);
-    for (int round = 0; round < 9; ++round) {
+    for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
-        const SourceCharset charset = AllCharsets[round % 3];
+        const SourceCharset charset = AllCharsets[round % std::size(AllCharsets)];
         auto state = std::make_unique<ProgramState>();
         for (auto &byte : state->addressSpace)
             byte = static_cast<std::uint8_t>(random());
@@ -196,19 +261,36 @@ TEST_F(DataSource, RandomStringsInRandomImages)
         state->range = {start, start + length};
         for (std::int32_t a = start; a < start + length; ++a)
             SetMark(state->markMap, a, random() % 8 == 0 ? MarkKind::Code : MarkKind::Byte);
+        // The Apple II's text, every high bit set, and plain ASCII beside it.
+        const bool apple2 = charset == SourceCharset::Apple2;
         std::vector<std::uint8_t> literal;
-        for (unsigned b = 0; b < 256; ++b)
-            if (LiteralCharacter(charset, static_cast<std::uint8_t>(b)) != '\0' || b == '"' || b == '\\')
+        std::vector<std::uint8_t> plain;
+        for (unsigned b = 0; b < 256; ++b) {
+            if (LiteralCharacter(charset, static_cast<std::uint8_t>(b)) != '\0' || b == '"' || b == '\\' ||
+                (apple2 && (b == 0xA2 || b == 0xDC)))
                 literal.push_back(static_cast<std::uint8_t>(b));
+            if (LiteralCharacter(SourceCharset::Ascii, static_cast<std::uint8_t>(b)) != '\0' || b == '"' || b == '\\')
+                plain.push_back(static_cast<std::uint8_t>(b));
+        }
         for (int s = 0; s < 40; ++s) {
             std::int32_t at = start + static_cast<std::int32_t>(random() % static_cast<unsigned>(length - 80));
             const int size = 1 + static_cast<int>(random() % 70);
             const int form = static_cast<int>(random() % 4);
+            const bool high = apple2 && random() % 3 != 0;
+            const std::vector<std::uint8_t> &characters = apple2 && !high ? plain : literal;
             if (form == 1)
                 state->addressSpace[static_cast<std::size_t>(at++)] = static_cast<std::uint8_t>(size);
             for (int i = 0; i < size; ++i) {
-                const std::uint8_t b = literal[random() % literal.size()];
-                state->addressSpace[static_cast<std::size_t>(at++)] = random() % 12 == 0 ? std::uint8_t{13} : b;
+                std::uint8_t b = characters[random() % characters.size()];
+                // The Apple II's text reads as words, or it is no text: words of capitals, a
+                // blank or another character between them, now and then one that text seldom
+                // has.
+                if (high && i % 6 != 5)
+                    b = static_cast<std::uint8_t>(0xC1 + random() % 26);
+                else if (high && random() % 4 != 0)
+                    b = 0xA0;
+                state->addressSpace[static_cast<std::size_t>(at++)] =
+                    random() % 12 == 0 ? static_cast<std::uint8_t>(high ? 0x8D : 13) : b;
             }
             if (form == 0)
                 state->addressSpace[static_cast<std::size_t>(at)] = 0;

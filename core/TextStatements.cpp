@@ -1,0 +1,85 @@
+#include "TextStatements.h"
+
+#include "SourceStatements.h"
+#include "TextRuns.h"
+
+namespace {
+
+// A string after its tab: runs of the characters a literal holds in quotes, every other byte a
+// number, in one statement, as `spelling` spells it; `literals` is the character set of its
+// characters.
+char *PutText(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t to, const TextSpelling &spelling,
+              SourceCharset literals)
+{
+    out = Put(out, spelling.directive);
+    const unsigned flip = spelling.apart != nullptr ? 0x80 : 0;
+    bool quoted = false;
+    for (std::int32_t at = from; at < to; ++at) {
+        const unsigned byte = Read(plan, at);
+        char c = LiteralCharacter(literals, static_cast<std::uint8_t>(byte));
+        if (c != '\0' && plan.table.textRefuses.find(c) != std::string_view::npos)
+            c = '\0';
+        if (c != '\0') {
+            if (!quoted) {
+                out = Put(out, at == from ? " " : ",");
+                out = Put(out, spelling.literalOpen);
+                quoted = true;
+            }
+            *out++ = c;
+        } else {
+            if (quoted)
+                out = Put(out, spelling.literalClose);
+            out = Put(out, at == from ? " $" : ",$");
+            quoted = false;
+            out = PutHex2(out, byte ^ flip);
+        }
+    }
+    if (quoted)
+        out = Put(out, spelling.literalClose);
+    return Put(out, spelling.close);
+}
+
+// Bytes as numbers in one statement, after the tab.
+char *PutByteList(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t to)
+{
+    out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
+    for (std::int32_t at = from; at < to; ++at) {
+        out = Put(out, at == from ? " $" : ",$");
+        out = PutHex2(out, Read(plan, at));
+    }
+    return out;
+}
+
+} // namespace
+
+// Where the assembler's block flips every byte, the bytes below $80 at its ends stand apart
+// from it, so that a zero reads as a zero.
+char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    *out++ = '\t';
+    const std::int32_t end = item.address + item.length;
+    if (item.statement == Statement::AsciiText)
+        return PutText(plan, out, item.address, end, plan.table.asciiBeside, SourceCharset::Ascii);
+    const TextSpelling &spelling = plan.table.texts[static_cast<std::size_t>(plan.charset)];
+    const SourceCharset literals = plan.table.literalCharsets[static_cast<std::size_t>(plan.charset)];
+    if (spelling.apart == nullptr)
+        return PutText(plan, out, item.address, end, spelling, literals);
+    std::int32_t from = item.address;
+    std::int32_t to = end;
+    while (from < to && Read(plan, from) < 0x80)
+        ++from;
+    while (to > from && Read(plan, to - 1) < 0x80)
+        --to;
+    if (from == to)
+        return PutByteList(plan, out, item.address, end);
+    if (from != item.address) {
+        out = PutByteList(plan, out, item.address, from);
+        out = Put(out, spelling.apart);
+    }
+    out = PutText(plan, out, from, to, spelling, literals);
+    if (to != end) {
+        out = Put(out, spelling.apart);
+        out = PutByteList(plan, out, to, end);
+    }
+    return out;
+}
