@@ -15,12 +15,20 @@ inline bool IsCode(const WalkedItem &item)
 // instruction refers into.
 inline bool HasCrossReferences(const SourcePlan &plan, const WalkedItem &item)
 {
-    return plan.crossReferences && IsCode(item) &&
-           plan.references.last[static_cast<std::size_t>(item.address - plan.start)] >= 0;
+    return plan.crossReferences && IsCode(item) && ReferenceCount(plan.references, item.address) != 0;
 }
 
-// The room the comment of who refers to the item takes at most.
-std::size_t CrossReferenceRoom(const SourcePlan &plan, const WalkedItem &item);
+// The room a place of the comment takes at most with its share of its group's mnemonic.
+std::size_t CrossReferenceRoomPerPlace(SourceFormat format);
+
+// The room the comment of who refers to the item takes at most: its places and their groups,
+// and a line's end and ';' for every line of the wrapped comment, which holds at least 64
+// characters before it wraps.
+inline std::size_t CrossReferenceRoom(const SourcePlan &plan, const WalkedItem &item)
+{
+    const std::size_t text = 2 + ReferenceCount(plan.references, item.address) * plan.referenceRoomPerPlace;
+    return text + 2 * (text / 64 + 1);
+}
 
 // "; jsr from $0816 $0A40, jmp from $09CE" above a label of code, its line's end included.
 char *PutCrossReferenceLines(SourcePlan &plan, char *out, const WalkedItem &item);

@@ -2,33 +2,53 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr std::uint32_t OutsideLists = 8;
+
+
+// The item an instruction refers into, as an offset into the range; at `size` or after it where it
+// refers to nothing there, which counts it in one of eight lists of their own past the range's,
+// so that neither pass over the items has a branch on the operands, which are as good as random
+// to the processor, and no pass waits on one count for all the items that refer to nothing.
+std::uint32_t ReferredInto(const WalkedItem &item, std::size_t index, std::int32_t start, std::uint32_t size)
+{
+    const std::uint32_t at = static_cast<std::uint32_t>(item.operand - (item.operandPlace & OffsetMask) - start);
+    const std::uint32_t none = size + static_cast<std::uint32_t>(index & (OutsideLists - 1));
+    // An instruction, or the first load of an address built of two: the code passes the place
+    // on (a routine's address as a pointer), which is as much a reference as a call.
+    const bool refers = (item.statement == Statement::Instruction) | (item.statement == Statement::LowHalf);
+    return refers && at < size ? at : none;
+}
+
+} // namespace
+
 void FindCrossReferences(const WalkedItem *items, std::size_t count, std::int32_t start, std::int32_t end,
                          CrossReferences &references)
 {
-    references.start = start;
-    references.last.assign(static_cast<std::size_t>(end - start), -1);
-    references.previous.resize(count);
     const std::uint32_t size = static_cast<std::uint32_t>(end - start);
-    std::int32_t *const last = references.last.data();
+    references.start = start;
+    references.count.assign(size + OutsideLists, 0);
+    // Written for every item before it is read: made without clearing.
+    references.ends.reset(new std::uint32_t[size + OutsideLists]);
+    std::uint32_t *const counts = references.count.data();
+    std::uint32_t *const ends = references.ends.get();
+    for (std::size_t i = 0; i < count; ++i)
+        ++counts[ReferredInto(items[i], i, start, size)];
+    // Each item's list starts where the one before it in the range ends; only an item's first
+    // address is referred into.
+    std::uint32_t next = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const WalkedItem &item = items[i];
-        // The item referred into: the operand less its offset in its item.
-        const std::uint32_t at = static_cast<std::uint32_t>(item.operand - (item.operandPlace & OffsetMask) - start);
-        // An instruction, or the first load of an address built of two: the code passes the
-        // place on (a routine's address as a pointer), which is as much a reference as a call.
-        const bool refers = item.statement == Statement::Instruction || item.statement == Statement::LowHalf;
-        if (at < size && refers) {
-            references.previous[i] = last[at];
-            last[at] = static_cast<std::int32_t>(i);
-        }
+        const std::uint32_t at = static_cast<std::uint32_t>(items[i].address - start);
+        ends[at] = next;
+        next += counts[at];
     }
-}
-
-void ReferencesTo(const CrossReferences &references, std::int32_t address, std::vector<std::int32_t> &items)
-{
-    items.clear();
-    for (std::int32_t i = references.last[static_cast<std::size_t>(address - references.start)]; i >= 0;
-         i = references.previous[static_cast<std::size_t>(i)])
-        items.push_back(i);
-    std::reverse(items.begin(), items.end());
+    for (std::uint32_t k = 0; k < OutsideLists; ++k) {
+        ends[size + k] = next;
+        next += counts[size + k];
+    }
+    references.referrers.resize(count);
+    Referrer *const referrers = references.referrers.data();
+    for (std::size_t i = 0; i < count; ++i)
+        referrers[ends[ReferredInto(items[i], i, start, size)]++] = items[i].address | std::uint32_t{items[i].statementTemplate} << 16;
 }

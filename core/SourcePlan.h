@@ -35,6 +35,7 @@ struct SourcePlan {
     const AssemblerTable &table;
     const TemplateTable &templates;
     const StepTable &steps;
+    SourceFormat format;
     std::int32_t start;
     std::int32_t end;
     std::unique_ptr<WalkedItem[]> items{}; // as the walk found them, in order
@@ -48,7 +49,8 @@ struct SourcePlan {
     std::vector<std::uint16_t> covered{}; // per name, the bytes it covers outside the range
     bool crossReferences = false;
     CrossReferences references{};
-    std::vector<std::int32_t> referrers{}; // room for the references of one item as it is written
+    MnemonicGroups mnemonicGroups{}; // room for the references of one item as it is written
+    std::size_t referenceRoomPerPlace = 0;
     const std::vector<TraceSplitTable> *splitTables = nullptr;
     const std::vector<TraceWordTable> *wordTables = nullptr;
     const std::vector<TraceCodePointer> *codePointers = nullptr;

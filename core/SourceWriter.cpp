@@ -135,7 +135,7 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
     std::int32_t nextCommentAt = comments.empty() ? AddressSpaceSize : comments.front().address;
     // Kept in locals, as the view is: the compiler must assume that a character written might
     // change the plan.
-    const std::int32_t *const references = plan.references.last.data();
+    const std::uint32_t *const references = plan.references.count.data();
     const bool includeBytes = options.includeBytes;
     // Room for a label line and a statement line with a label operand, the comment beside.
     // The buffer's start and size are kept in locals: the compiler must assume that any
@@ -180,10 +180,13 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
             // its own that needs no analysis; the item after the last is no data.
             const Statement statement = item->statement;
             const bool alone = statement < Statement::Byte || item[1].statement != statement;
-            // An item that instructions refer into takes the full way, for the comment above it.
-            const bool referenced = WithReferences && references[item->address - view.start] >= 0;
-            if (!(place & (NamedItem | HasRemark | LongOperand)) && statement < quickBelow && alone && !referenced)
-                [[likely]] {
+            if (!(place & (NamedItem | HasRemark | LongOperand)) && statement < quickBelow && alone) [[likely]] {
+                // An instruction that others refer into says who, on lines above its own.
+                if (WithReferences && statement <= Statement::OpcodeData && references[item->address - view.start] != 0) {
+                    used = static_cast<std::size_t>(out - base);
+                    out = makeRoom(static_cast<std::size_t>(blockEnd - item) * lineRoom + CrossReferenceRoom(plan, *item));
+                    out = PutCrossReferenceLines(plan, out, *item);
+                }
                 out = PutLabelLine(view, out, *item);
                 if (item->statement != Statement::OpcodeData) {
                     out = PutStatement(view, plan, out, *item);
@@ -239,8 +242,10 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             std::fill(hints.begin() + hint.first, hints.begin() + hint.last + 1, hint.text ? TextHint : NumbersHint);
     }
     const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data()};
-    if (plan.crossReferences)
+    if (plan.crossReferences) {
         FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
+        plan.referenceRoomPerPlace = CrossReferenceRoomPerPlace(options.format);
+    }
     const bool comments = !options.commentLines.empty();
     const bool crossReferences = plan.crossReferences;
     plan.charset = options.charset;
@@ -266,6 +271,7 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
                     .table = table,
                     .templates = TemplatesOf(options.format),
                     .steps = StepsOf(options.format),
+                    .format = options.format,
                     .start = state.range.RangeStart,
                     .end = state.range.RangeEnd,
                     .charset = options.charset,
