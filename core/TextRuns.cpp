@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string_view>
 
 namespace {
@@ -160,6 +161,19 @@ bool Strong(const RunCount &count)
     return count.letters >= 3 && 2 * count.letters >= count.visible;
 }
 
+// Three different letters at least: a run of one or two letters over and over ("ffff", "pffff")
+// is a table of flags or of indices, as a C library's table of character classes is.
+bool DifferentLetters(const std::uint8_t *image, std::size_t from, std::size_t length, const LiteralTable &literals)
+{
+    std::uint32_t seen = 0;
+    for (std::size_t at = from; at < from + length; ++at) {
+        const char c = literals[image[at]];
+        if (IsLetter(c))
+            seen |= 1U << ((static_cast<unsigned>(c) | 0x20U) - 'a');
+    }
+    return std::popcount(seen) >= 3;
+}
+
 // Text with every high bit set is made of the bytes of any table of values $80-$FF, where by
 // chance three characters in five are letters: it must read as words too. At most one character
 // in six other than a letter, a digit or a blank, and few of those that text hardly has (# $ % &
@@ -228,7 +242,7 @@ TextFinding FindTextIn(const std::uint8_t *image, std::size_t from, std::size_t 
     // The Apple II's text ends with a zero or a line end; one that reads as words and ends
     // neither way must be long.
     const bool lineEnded = highText && image[next - 1] == 0x8D;
-    bool strong = Strong(count);
+    bool strong = Strong(count) && DifferentLetters(image, from, length, literals);
     if (strong && highText)
         strong = (zeroEnded || lineEnded || count.visible >= 12) && ReadsAsWords(image, from, length);
     if (strong) {

@@ -132,6 +132,9 @@ const std::vector<DataCase> &DataCases()
         {"the Apple II: a table of values $80-$FF is no text, nor one of letters that read as no words",
          {}, Join({Counting(0x80, 0x80), {0xC1, 0xD8, 0xE2, 0xC4, 0xA0, 0xCB, 0xEC, 0xD1, 0x00}}), SourceCharset::Apple2,
          nullptr},
+        {"one or two letters over and over are a table of flags, no text",
+         {}, Join({Bytes("ffff"), {0xA6, 0x88, 0x88}, Bytes("pffff"), {0x09}}), SourceCharset::Ascii,
+         "\t.byte $66,$66,$66,$66,$A6,$88,$88,$70,$66,$66,$66,$66,$09\n"},
         {"text breaks at a label inside it",
          {0xAD, 0x08, 0xC0}, Join({Bytes("Hello world"), {0}}), SourceCharset::Ascii,
          "\tlda LC008\n"
