@@ -1,7 +1,9 @@
 #pragma once
 // Addresses that code builds from two immediate loads, the low byte first and the high byte
 // after it (`lda #<name` / `ldx #>name`, or `lda #<name` / `sta p` / `lda #>name` / `sta p+1`), as
-// compilers pass the address of a string or a routine. Two loads are the halves of one address
+// compilers pass the address of a string or a routine, or the high byte first (`ldx #>name` /
+// `lda #<name`, `lda #>buf` / `sta p+1` / `lda #<buf` / `sta p`), as people often write it: the
+// same rules find both. Two loads are the halves of one address
 // only where the code uses them as one: both passed on together in A/X, A/Y or X/Y to a call, a
 // jump or a return, or stored to neighbouring addresses (the low half at N, the high at N+1), or
 // where the tracer found them building an address of code. Two unrelated constants (a value for
@@ -23,12 +25,24 @@ inline bool MayStartAddressPair(const WalkedItem &item)
     return (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0) && item.statement == Statement::Instruction;
 }
 
-// The item, among the few after items[first] (a low half), that loads the high half of the same
-// address: an immediate load into another register, or into the same one once the first has
-// been stored, where the code then uses the two as one address (above) or `traced` (the
-// tracer's code pointers, nullptr where none) holds the pair; 0 where there is none.
-std::size_t HighHalfOf(const WalkedItem *items, std::size_t first, std::size_t count,
-                       const std::vector<TraceCodePointer> *traced);
+// The items of two immediate loads that are the halves of one address, by their indices.
+struct AddressPair {
+    std::size_t low = 0;
+    std::size_t high = 0; // the same as low where there is no pair
+    // Loaded high half first and used in A/X, as compilers load a number (`ldx #$FF` `lda #$9C`
+    // is -100): only an address of the range is a place for such a pair, not a given name outside
+    // it that the number happens to meet.
+    bool highFirstInRegisters = false;
+    bool Found() const { return low != high; }
+};
+
+// The pair that items[first] starts: with the load, among the few after it, of the other half of
+// the same address (an immediate load into another register, or into the same one once the first
+// has been stored), where the code then uses the two as one address (above) or `traced` (the
+// tracer's code pointers, nullptr where none) holds the pair. The first load is the low half where
+// either order would do.
+AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count,
+                          const std::vector<TraceCodePointer> *traced);
 
 // The address the two loads build.
 std::int32_t PairValue(const WalkedItem &low, const WalkedItem &high);

@@ -228,7 +228,11 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
             const std::int32_t address = i % 2 ? start + static_cast<std::int32_t>(random() % static_cast<unsigned>(length))
                                                : static_cast<std::int32_t>(random() % 65536);
             const std::string name = RandomName(random);
+            const std::size_t before = names.entries.size();
             ASSERT_TRUE(AddSourceName(names, address, name, problem)) << name << ": " << problem;
+            // A third of them with a size, as a marks file gives one, covering what follows.
+            if (names.entries.size() > before && i % 3 == 0)
+                names.entries.back().size = static_cast<std::uint16_t>(1 + random() % 48);
         }
         if (round % 3 == 0)
             AddPlatformNames(names, round % 2 ? "atari" : "c64");
