@@ -69,6 +69,11 @@ struct AssemblerTable {
     // The operators of an address's low and high byte, before it: `lda #<text`.
     char lowByteOperator;
     char highByteOperator;
+    // The brackets that group a name and its offset after those operators, `#<(L0812+3)`: ca65
+    // and dasm take `>L0812+3` as `(>L0812)+3`, and dasm reads round ones after a mnemonic as
+    // indirect.
+    char groupOpen;
+    char groupClose;
     SizeForcing forceAbsolute;
     SizeForcing forceZeroPage;
     // How the assembler sizes an absolute operand written as a label plus an offset: by the

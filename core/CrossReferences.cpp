@@ -15,7 +15,10 @@ std::uint32_t ReferredInto(const WalkedItem &item, std::size_t index, std::int32
 {
     const std::uint32_t at = static_cast<std::uint32_t>(item.operand - (item.operandPlace & OffsetMask) - start);
     const std::uint32_t none = size + static_cast<std::uint32_t>(index & (OutsideLists - 1));
-    return item.statement == Statement::Instruction && at < size ? at : none;
+    // An instruction, or the first load of an address built of two: the code passes the place
+    // on (a routine's address as a pointer), which is as much a reference as a call.
+    const bool refers = (item.statement == Statement::Instruction) | (item.statement == Statement::LowHalf);
+    return refers && at < size ? at : none;
 }
 
 } // namespace

@@ -226,6 +226,16 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
     return used;
 }
 
+// The label of the range's end, after the last statement, where an address pair builds it.
+void PutEndLabel(const SourcePlan &plan, std::string &text)
+{
+    char label[5] = {'L'};
+    PutHex4(label + 1, static_cast<unsigned>(plan.end));
+    text.append(label, sizeof label);
+    text += plan.table.labelSuffix;
+    text += '\n';
+}
+
 void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
                  const SourceOptions &options, std::string &text)
 {
@@ -267,6 +277,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                      : (crossReferences ? WriteItemsOf<false, true> : WriteItemsOf<false, false>))(
         plan, remarks, options, dataView, text, used);
     text.resize(used);
+    if (plan.endLabel)
+        PutEndLabel(plan, text);
 }
 
 } // namespace

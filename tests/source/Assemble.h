@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,6 +143,45 @@ inline unsigned TestSeed(const char *what)
                                            : static_cast<unsigned>(std::random_device{}());
     std::printf("%s: seed %u (replay with KELVANE_SEED=%u)\n", what, seed, seed);
     return seed;
+}
+
+inline std::unique_ptr<ProgramState> ProgramAt(std::int32_t start, const std::vector<std::uint8_t> &bytes)
+{
+    auto state = std::make_unique<ProgramState>();
+    std::copy(bytes.begin(), bytes.end(), state->addressSpace.begin() + start);
+    state->range = {start, start + static_cast<std::int32_t>(bytes.size())};
+    return state;
+}
+
+// The program that ACME makes of `source`, its statements after an origin of `start`, in a
+// fresh state, the bytes from its label `data` on (where it has one) marked as bytes; nullptr,
+// with the failure reported, where ACME refuses it.
+inline std::unique_ptr<ProgramState> ProgramFromAcme(std::int32_t start, const std::string &source, const std::string &dir)
+{
+    char origin[16];
+    std::snprintf(origin, sizeof origin, "\t* = $%04X\n", static_cast<unsigned>(start));
+    WriteWholeFile(dir + "/fixture.a", origin + source);
+    const std::string command = "acme -f plain -l '" + dir + "/fixture.sym' -o '" + dir + "/fixture.bin' '" + dir +
+                                "/fixture.a' >'" + dir + "/fixture.log' 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "acme refuses the fixture: " << ReadWholeFile(dir + "/fixture.log");
+        return nullptr;
+    }
+    const std::string bytes = ReadWholeFile(dir + "/fixture.bin");
+    auto state = ProgramAt(start, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const std::string symbols = ReadWholeFile(dir + "/fixture.sym");
+    if (const std::size_t at = symbols.find("\tdata\t= $"); at != std::string::npos)
+        for (auto a = static_cast<std::int32_t>(std::strtol(symbols.c_str() + at + 9, nullptr, 16));
+             a < state->range.RangeEnd; ++a)
+            SetMark(state->markMap, a, MarkKind::Byte);
+    return state;
+}
+
+// The statements of ca65 source after ".org".
+inline std::string Body(const std::string &text)
+{
+    const std::size_t org = text.find(".org $");
+    return text.substr(text.find('\n', org) + 1);
 }
 
 using SourceFolderTest = TempFolderTest;
