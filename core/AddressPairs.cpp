@@ -62,25 +62,31 @@ constexpr std::size_t UseReach = 4;
 
 enum Half : std::uint8_t { NoHalf, LowHalfHeld, HighHalfHeld };
 
-// Whether the code from items[first] (the low half) on uses it and items[high] as one address:
-// passed on together in A/X, A/Y or X/Y, or stored to N and N+1. Follows the straight run of
-// immediate loads and stores from the low half, what each register holds, up to the first other
+enum class PairUse : std::uint8_t { None, Stored, InRegisters };
+
+// How the code from items[first] on uses it and items[second] as one address, the first the
+// low half or, with `highFirst`, the high one: stored to N and N+1, or in registers (passed on
+// together in A/X, A/Y or X/Y, an offset added to it). Follows the straight run of immediate
+// loads and stores from the first load, what each register holds, up to the first other
 // instruction.
-bool UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t high, std::size_t count)
+PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t second, bool highFirst, std::size_t count)
 {
     Half held[4] = {NoHalf, NoHalf, NoHalf, NoHalf};
     std::int32_t lowStores[PairReach + UseReach + 1];
     std::int32_t highStores[PairReach + UseReach + 1];
     std::size_t lows = 0, highs = 0;
-    const int lowRegister = ImmediateRegister(items[first].statementTemplate);
+    const std::size_t low = highFirst ? second : first;
+    const std::size_t high = highFirst ? first : second;
+    const int lowRegister = ImmediateRegister(items[low].statementTemplate);
     const int highRegister = ImmediateRegister(items[high].statementTemplate);
-    for (std::size_t k = first; k < count && k <= high + UseReach; ++k) {
+    for (std::size_t k = first; k < count && k <= second + UseReach; ++k) {
         const WalkedItem &item = items[k];
-        if (item.statement != Statement::Instruction && item.statement != Statement::LowHalf)
-            return false;
+        if (item.statement != Statement::Instruction && item.statement != Statement::LowHalf &&
+            item.statement != Statement::HighHalf)
+            return PairUse::None;
         const std::uint16_t opcode = item.statementTemplate;
         if (const int loads = ImmediateRegister(opcode); loads != 0) {
-            held[loads] = k == first ? LowHalfHeld : k == high ? HighHalfHeld : NoHalf;
+            held[loads] = k == low ? LowHalfHeld : k == high ? HighHalfHeld : NoHalf;
             continue;
         }
         if (const int stores = StoredRegister(opcode); stores != 0) {
@@ -89,11 +95,11 @@ bool UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t high,
             const std::int32_t at = item.operand;
             if (held[stores] == LowHalfHeld) {
                 if (std::find(highStores, highStores + highs, at + 1) != highStores + highs)
-                    return true;
+                    return PairUse::Stored;
                 lowStores[lows++] = at;
             } else {
                 if (std::find(lowStores, lowStores + lows, at - 1) != lowStores + lows)
-                    return true;
+                    return PairUse::Stored;
                 highStores[highs++] = at;
             }
             continue;
@@ -110,18 +116,23 @@ bool UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t high,
         if (AddsToA(opcode)) {
             // An offset added to the address in A/X, as compilers index an array: `lda #<a`
             // `ldx #>a` `clc` `adc i` (`bcc` `inx`).
-            if (k > high && lowRegister == 1 && highRegister == 2 && held[1] == LowHalfHeld && held[2] == HighHalfHeld)
-                return true;
+            if (k > second && lowRegister == 1 && highRegister == 2 && held[1] == LowHalfHeld && held[2] == HighHalfHeld)
+                return PairUse::InRegisters;
             held[1] = held[1] == HighHalfHeld ? HighHalfHeld : NoHalf;
             continue;
         }
         // A/X, A/Y or X/Y, each still holding its half, into a call, a jump or a return; or the
         // high half in a register and the low one stored in zero page, as cc65 passes ptr1 and Y.
-        const bool lowPassed = (lowRegister < highRegister && held[lowRegister] == LowHalfHeld) ||
-                               std::any_of(lowStores, lowStores + lows, [](std::int32_t at) { return at < 0x100; });
-        return PassesOn(opcode) && k > high && held[highRegister] == HighHalfHeld && lowPassed;
+        // Loaded the other way round, only A/X: compiled code loads Y first as an offset or a
+        // count for the routine it calls (`ldy #$0C` `ldx #$00` `lda #$02` `jsr addeqysp`).
+        const bool lowPassed =
+            highFirst ? lowRegister == 1 && highRegister == 2 && held[1] == LowHalfHeld
+                      : (lowRegister < highRegister && held[lowRegister] == LowHalfHeld) ||
+                            std::any_of(lowStores, lowStores + lows, [](std::int32_t at) { return at < 0x100; });
+        return PassesOn(opcode) && k > second && held[highRegister] == HighHalfHeld && lowPassed ? PairUse::InRegisters
+                                                                                                 : PairUse::None;
     }
-    return false;
+    return PairUse::None;
 }
 
 // Whether the tracer found the two loads building an address of code.
@@ -137,30 +148,42 @@ bool TracedPair(const std::vector<TraceCodePointer> &traced, std::int32_t low, s
 
 } // namespace
 
-std::size_t HighHalfOf(const WalkedItem *items, std::size_t first, std::size_t count,
-                       const std::vector<TraceCodePointer> *traced)
+AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count,
+                          const std::vector<TraceCodePointer> *traced)
 {
-    const int low = ImmediateRegister(items[first].statementTemplate);
+    const int firstRegister = ImmediateRegister(items[first].statementTemplate);
+    // A high half of 0 is a number: no address of zero page is built of two loads.
+    const auto nonZero = [items](std::size_t k) { return items[k].operand - ValueBase != 0; };
+    const auto traces = [&](std::size_t low, std::size_t high) {
+        return traced != nullptr && TracedPair(*traced, items[low].address + 1, items[high].address + 1);
+    };
     bool stored = false;
     for (std::size_t k = first + 1; k < count && k <= first + PairReach; ++k) {
         const WalkedItem &item = items[k];
         if (item.statement != Statement::Instruction)
-            return 0;
+            break;
         const int loads = ImmediateRegister(item.statementTemplate);
         if (loads != 0) {
-            if ((loads != low || stored) && item.operand - ValueBase != 0) { // a high half of 0 is a number
-                if (UsedAsAddress(items, first, k, count) ||
-                    (traced != nullptr && TracedPair(*traced, items[first].address + 1, item.address + 1)))
-                    return k;
+            if (loads != firstRegister || stored) {
+                if (nonZero(k)) {
+                    const PairUse use = UsedAsAddress(items, first, k, false, count);
+                    if (use != PairUse::None || traces(first, k))
+                        return {first, k, use == PairUse::InRegisters, false};
+                }
+                if (nonZero(first)) {
+                    const PairUse use = UsedAsAddress(items, first, k, true, count);
+                    if (use != PairUse::None || traces(k, first))
+                        return {k, first, use == PairUse::InRegisters, true};
+                }
             }
-            return 0;
+            break;
         }
-        stored |= StoredRegister(item.statementTemplate) == low;
+        stored |= StoredRegister(item.statementTemplate) == firstRegister;
         // Anything else than a store between them, and they are no pair.
         if (StoredRegister(item.statementTemplate) == 0)
-            return 0;
+            break;
     }
-    return 0;
+    return {first, first};
 }
 
 std::int32_t PairValue(const WalkedItem &low, const WalkedItem &high)

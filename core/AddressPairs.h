@@ -1,12 +1,15 @@
 #pragma once
 // Addresses that code builds from two immediate loads, the low byte first and the high byte
 // after it (`lda #<name` / `ldx #>name`, or `lda #<name` / `sta p` / `lda #>name` / `sta p+1`), as
-// compilers pass the address of a string or a routine. Two loads are the halves of one address
-// only where the code uses them as one: both passed on together in A/X, A/Y or X/Y to a call, a
-// jump or a return, or stored to neighbouring addresses (the low half at N, the high at N+1), or
-// where the tracer found them building an address of code. Two unrelated constants (a value for
-// $4017, then one for the stack pointer) are no pair. The analysis finds the pair; whether its
-// value is a place worth a name (the start of an item, a given name) the writer judges, which
+// compilers pass the address of a string or a routine, or the high byte first (`ldx #>name` /
+// `lda #<name`, `lda #>buf` / `sta p+1` / `lda #<buf` / `sta p`), as people often write it. Two
+// loads are the halves of one address only where the code uses them as one: both passed on
+// together in A/X, A/Y or X/Y to a call, a jump or a return, or stored to neighbouring addresses
+// (the low half at N, the high at N+1), or where the tracer found them building an address of
+// code. Loaded high half first, only A/X counts of the registers: compiled code loads Y first as
+// an offset or a count for the routine it calls. Two unrelated constants (a value for $4017,
+// then one for the stack pointer) are no pair. The analysis finds the pair; whether its value is
+// a place worth a name (the start of an item, a given name) the writer's plan judges, which
 // knows the items and the names.
 
 #include "SourceItems.h"
@@ -23,12 +26,26 @@ inline bool MayStartAddressPair(const WalkedItem &item)
     return (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0) && item.statement == Statement::Instruction;
 }
 
-// The item, among the few after items[first] (a low half), that loads the high half of the same
-// address: an immediate load into another register, or into the same one once the first has
-// been stored, where the code then uses the two as one address (above) or `traced` (the
-// tracer's code pointers, nullptr where none) holds the pair; 0 where there is none.
-std::size_t HighHalfOf(const WalkedItem *items, std::size_t first, std::size_t count,
-                       const std::vector<TraceCodePointer> *traced);
+// The items of two immediate loads that are the halves of one address, by their indices.
+struct AddressPair {
+    std::size_t low = 0;
+    std::size_t high = 0; // the same as low where there is no pair
+    // Used in registers (passed on, an offset added), not stored to N and N+1 nor traced.
+    bool inRegisters = false;
+    // Loaded high half first: in registers, the way compilers load a number (`ldx #$FF` `lda
+    // #$9C` is -100), so only an address of the range is a place for it, not a given name
+    // outside it that the number happens to meet.
+    bool highFirst = false;
+    bool Found() const { return low != high; }
+};
+
+// The pair that items[first] starts: with the load, among the few after it, of the other half of
+// the same address (an immediate load into another register, or into the same one once the first
+// has been stored), where the code then uses the two as one address (above) or `traced` (the
+// tracer's code pointers, nullptr where none) holds the pair. The first load is the low half where
+// either order would do.
+AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count,
+                          const std::vector<TraceCodePointer> *traced);
 
 // The address the two loads build.
 std::int32_t PairValue(const WalkedItem &low, const WalkedItem &high);

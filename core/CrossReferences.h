@@ -1,7 +1,8 @@
 #pragma once
 // Who refers to each place of the range: every instruction whose operand lies in it (JSR, JMP,
-// a branch, a read or a write as data), listed by the item it refers into, so that the source
-// can say above each label of code where it is called and jumped from.
+// a branch, a read or a write as data, the first of two immediate loads that build its address),
+// listed by the item it refers into, so that the source can say above each label of code where
+// it is called and jumped from, and where its address is taken.
 
 #include "SourceItems.h"
 

@@ -148,9 +148,14 @@ std::string GiveName(TakenNames &names, std::string &&base)
 
 // ld65 names the values it works out itself __NAME__ (segment starts and sizes, file
 // offsets); such a name gives way to any other name of its address, which is the program's own.
-bool LinkerMade(const std::string &name)
+// Of ld65's own, __NAME_LAST__ gives way to the rest: it is one past the end of what comes
+// before, and the thing that starts there has a name of its own (__MAIN_START__ is where the
+// program starts, right after __HEADER_LAST__).
+int NameRank(const std::string &name)
 {
-    return name.size() > 4 && name.compare(0, 2, "__") == 0 && name.compare(name.size() - 2, 2, "__") == 0;
+    if (name.size() <= 4 || name.compare(0, 2, "__") != 0 || name.compare(name.size() - 2, 2, "__") != 0)
+        return 0;
+    return name.size() > 8 && name.compare(name.size() - 7, 7, "_LAST__") == 0 ? 2 : 1;
 }
 
 } // namespace
@@ -203,12 +208,10 @@ std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat 
     // The program's names before ld65's, each in the order given; the first of an address wins.
     std::vector<const SourceName *> order;
     order.reserve(count);
-    for (const SourceName &entry : names.entries)
-        if (!LinkerMade(entry.name))
-            order.push_back(&entry);
-    for (const SourceName &entry : names.entries)
-        if (LinkerMade(entry.name))
-            order.push_back(&entry);
+    for (int rank = 0; rank < 3; ++rank)
+        for (const SourceName &entry : names.entries)
+            if (NameRank(entry.name) == rank)
+                order.push_back(&entry);
     std::vector<bool> named(1 << 16, false);
     std::vector<SourceName> given;
     given.reserve(std::min<std::size_t>(count, 1 << 16));

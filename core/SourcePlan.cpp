@@ -169,28 +169,6 @@ void WordsAsNumbers(SourcePlan &plan, const std::vector<std::uint16_t> &addressW
 
 namespace {
 
-// Makes items[index], an immediate load, and the load of the other half after it the halves of
-// an address, where the value they build is the start of an item of the range or a name the
-// program's own files give (a machine's register is a number the code often loads as a pair).
-void PairAt(SourcePlan &plan, std::size_t index)
-{
-    WalkedItem *const items = plan.items.get();
-    const std::size_t high = HighHalfOf(items, index, plan.itemCount, plan.codePointers);
-    if (high == 0)
-        return;
-    const std::int32_t value = PairValue(items[index], items[high]);
-    const std::uint8_t place = plan.places[value];
-    const bool itemStart = InRange(plan, value) && (place & OffsetMask) == 0;
-    const bool named = !InRange(plan, value) && (place & NamedItem) && NamedAt(plan, value).address == value &&
-                       !NamedAt(plan, value).onlyWhereUsed;
-    if (!itemStart && !named)
-        return;
-    items[index].statement = Statement::LowHalf;
-    items[index].operand = value;
-    items[high].statement = Statement::HighHalf;
-    items[high].operand = value;
-}
-
 // The item that starts at `address`, or nullptr where none does.
 WalkedItem *ItemAt(SourcePlan &plan, std::int32_t address)
 {
@@ -227,6 +205,44 @@ void MarkAddressTables(SourcePlan &plan)
             word->statement = Statement::WordLessOne;
             word->operand = (word->operand & 0xFFFF) + 1;
         }
+}
+
+// The bytes after the item of plan.names[i], a name in the range, from `from` on, that its size
+// covers: up to the next name, the range's end (and the end of zero page, for a name there,
+// where an assembler would size the name and its offset apart), the items of data among them. A
+// reference to one is the name plus an offset, and the byte takes no label of its own for it;
+// code keeps its labels, which say who calls it.
+void CoverInRange(SourcePlan &plan, std::size_t i, std::int32_t from)
+{
+    const std::int32_t address = plan.names[i].address;
+    std::int32_t to = std::min(plan.end, address + static_cast<std::int32_t>(CoveredBytes(address, plan.names[i].size)));
+    if (i + 1 < plan.names.size())
+        to = std::min<std::int32_t>(to, plan.names[i + 1].address);
+    if (address < 0x100)
+        to = std::min(to, 0x100);
+    // Until the operands are placed, the bytes are the name's as those of its own item are, so
+    // that each operand in them takes the name as it is placed.
+    bool data = false;
+    for (std::int32_t at = from; at < to; ++at) {
+        if ((plan.places[at] & OffsetMask) == 0)
+            data = plan.state.markMap[static_cast<std::size_t>(at)] != MarkKind::Code;
+        if (!data)
+            continue;
+        if (plan.rangeCovers.empty() || plan.rangeCovers.back().end != at)
+            plan.rangeCovers.push_back({at, at});
+        ++plan.rangeCovers.back().end;
+        plan.nameIndex[static_cast<std::size_t>(at)] = static_cast<std::uint16_t>(i);
+        plan.places[at] |= NamedItem;
+    }
+}
+
+// Once the operands are placed, the bytes a name covers are no label of their own: nothing
+// refers to them but through the name.
+void UnlabelCovers(SourcePlan &plan)
+{
+    for (const AddressRun &run : plan.rangeCovers)
+        for (std::int32_t at = run.first; at < run.end; ++at)
+            plan.places[at] &= static_cast<std::uint8_t>(~(NamedItem | Referenced));
 }
 
 } // namespace
@@ -272,8 +288,11 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         } else if ((places[address] & OffsetMask) == 0) {
             // The name is the label of the item starting there, and of every byte in it; a
             // name inside an item labels nothing.
-            for (std::int32_t at = address; at < plan.end && (places[at] & OffsetMask) == at - address; ++at)
+            std::int32_t at = address;
+            for (; at < plan.end && (places[at] & OffsetMask) == at - address; ++at)
                 places[at] |= NamedItem;
+            if (plan.names[i].size > at - address)
+                CoverInRange(plan, i, at);
         }
     }
     // What each operand refers to, and its place, in a loop of their own: these are look-ups
@@ -309,6 +328,10 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
             }
         }
     }
+    if (!plan.pairsInside.empty())
+        PairsInsideItems(plan);
+    if (!plan.rangeCovers.empty())
+        UnlabelCovers(plan);
     // A zero-page name covers the byte after it where the program goes through it as a
     // pointer; elsewhere that byte is written as its number.
     for (std::size_t i = 0; i < found; ++i)

@@ -4,6 +4,7 @@
 // labels go, what each operand refers to, the address pairs and tables. The writer then only
 // spells what the plan holds.
 
+#include "AddressPairs.h"
 #include "AssemblerTables.h"
 #include "CrossReferences.h"
 #include "SourceItems.h"
@@ -22,6 +23,12 @@
 // one goes the full way, which makes room by the names it writes. So the room made for a block
 // of lines does not grow with the longest name.
 constexpr std::size_t ShortNameLength = 64;
+
+// The addresses from `first` up to `end`.
+struct AddressRun {
+    std::int32_t first;
+    std::int32_t end;
+};
 
 // Whether the name before a byte of zero page covers it: not at all, for now (until the
 // references show whether the program goes through that name as a pointer), or as a pointer's.
@@ -56,10 +63,20 @@ struct SourcePlan {
     const std::vector<TraceCodePointer> *codePointers = nullptr;
     // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
     std::array<PointerCover, 256> pointerCover{};
+    // The runs of data in the range, in address order, that a name with a size before them
+    // covers (see PlaceNames), nameIndex holding the name for each of their bytes.
+    std::vector<AddressRun> rangeCovers{};
+    bool endLabel = false; // an address pair builds the range's end, which takes a label
+    // The later load of the last pair found stored, which starts no pair of its own whether or
+    // not its value is a place; and the pairs whose value lies inside an item, kept until the references
+    // tell whether the program uses that byte.
+    std::size_t pairedLoad = 0;
+    std::vector<AddressPair> pairsInside{};
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
     bool longNames = false;
     bool hasWriteNames = false; // outside the range
     SourceCharset charset = SourceCharset::Ascii;
+    bool screenText = false; // some data is screen codes: the header sets them up
     bool prgFile = false; // the header says how to build the whole PRG too
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
@@ -111,6 +128,20 @@ void Walk(SourcePlan &plan, bool wideValues);
 
 // Makes the data words whose address is not in `addressWords` values.
 void WordsAsNumbers(SourcePlan &plan, const std::vector<std::uint16_t> &addressWords);
+
+// The name that covers `address` outside the range, or one in the range whose item holds it or
+// whose size covers it; nullptr where none does.
+const SourceName *CoveringName(const SourcePlan &plan, std::int32_t address);
+
+// The name of the program's own files, of a size of two or more, whose bytes end right before
+// `value` outside the range (or at its end), where `value` has no name: `buf+16`.
+const SourceName *NameEndingAt(const SourcePlan &plan, std::int32_t value);
+
+// Makes the two immediate loads that items[index] starts the halves of an address, where their
+// value is a place (SourcePlanPairs.cpp); a value inside an item waits for PairsInsideItems,
+// which takes those whose byte the program refers to as well, once all references are known.
+void PairAt(SourcePlan &plan, std::size_t index);
+void PairsInsideItems(SourcePlan &plan);
 
 // Places the names given and the remarks, and notes what every operand refers to: labels,
 // address pairs, the tracer's address tables, the zero-page names that cover a pointer.

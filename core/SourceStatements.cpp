@@ -89,18 +89,35 @@ std::size_t NamesSize(const SourcePlan &plan, const WalkedItem &item)
     return size;
 }
 
-// An immediate load of one half of an address: `lda #<name`, `ldx #>L0812`.
+// An immediate load of one half of an address: `lda #<name`, `ldx #>L0812`, and where the
+// address lies past the start of its item or name, with the offset in the assembler's brackets,
+// since some take `>L0812+3` as `(>L0812)+3`: `lda #<(L0812+3)`, `ldx #>(buf+256)`.
 char *PutHalf(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
     const StatementTemplate &t = plan.templates[item.statementTemplate];
     std::memcpy(out, t.heads[0], sizeof t.heads[0]);
     out += t.headLengths[0];
     *out++ = item.statement == Statement::LowHalf ? plan.table.lowByteOperator : plan.table.highByteOperator;
-    if (item.operandPlace & NamedItem) {
-        out = Put(out, NameAt(plan, item.operand));
+    const std::int32_t value = item.operand;
+    // As PairAt found the place: a name, the end of one, or else a label (the range's end too).
+    const SourceName *name = CoveringName(plan, value);
+    if (name == nullptr && !InRange(plan, value))
+        name = NameEndingAt(plan, value);
+    const std::int32_t base = name != nullptr ? name->address
+                              : InRange(plan, value) ? value - (item.operandPlace & OffsetMask)
+                                                     : value;
+    if (base != value)
+        *out++ = plan.table.groupOpen;
+    if (name != nullptr) {
+        out = Put(out, name->name);
     } else {
         *out++ = 'L';
-        out = PutHex4(out, static_cast<unsigned>(item.operand));
+        out = PutHex4(out, static_cast<unsigned>(base));
+    }
+    if (base != value) {
+        *out++ = '+';
+        out = PutDecimal(out, static_cast<unsigned>(value - base));
+        *out++ = plan.table.groupClose;
     }
     std::memcpy(out, t.tails[0], sizeof t.tails[0]);
     return out + t.tailLengths[0] - 1; // the line's end is the caller's
@@ -178,6 +195,7 @@ char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
     }
     case Statement::Text:
     case Statement::AsciiText:
+    case Statement::ScreenText:
         return PutTextStatement(plan, out, item);
     default:
         return PutBytes(plan, out, item);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,11 +75,13 @@ inline Assembled Assemble(SourceFormat format, const std::string &source, const 
         command = "dasm '" + dir + "/src.asm' -f3 '-o" + out + "'";
     } else {
         // xa writes its warnings (a label it could not size) and still succeeds: the bytes
-        // compared show those. The first line asks for -O HIGH where the source holds the Apple
-        // II's text.
+        // compared show those. The first line asks for -O and a character set where the source
+        // holds the Apple II's text or screen codes.
         WriteWholeFile(dir + "/src.xa", source);
-        const bool high = source.substr(0, source.find('\n')).find(" -O HIGH ") != std::string::npos;
-        command = std::string("xa ") + (high ? "-O HIGH " : "") + "-o '" + out + "' '" + dir + "/src.xa'";
+        std::string charset;
+        if (source.rfind("; xa -O ", 0) == 0)
+            charset = "-O " + source.substr(8, source.find(' ', 8) - 8) + " ";
+        command = "xa " + charset + "-o '" + out + "' '" + dir + "/src.xa'";
     }
     Assembled result;
     const int status = std::system(("(" + command + ") >'" + log + "' 2>&1").c_str());
@@ -97,18 +100,11 @@ inline std::string RangeBytes(const ProgramState &state)
     return bytes;
 }
 
-// Writes the source of the loaded range in `format`, assembles it and checks the bytes.
-inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names, SourceFormat format,
-                            const std::string &dir, const std::string &what, bool includeBytes = false,
-                            const SourceRemarks &remarks = {}, SourceCharset charset = SourceCharset::Ascii)
+// Writes the source of the loaded range under `options`, assembles it and checks the bytes.
+inline void ExpectRoundTripUnder(const ProgramState &state, const SourceNames &names, const SourceOptions &options,
+                                 const std::string &dir, const std::string &what, const SourceRemarks &remarks = {})
 {
-    SourceOptions options;
-    options.format = format;
-    options.includeBytes = includeBytes;
-    // The comments of who refers to each label come with the bytes comment: both are comments
-    // that must leave the statements alone.
-    options.crossReferences = includeBytes;
-    options.charset = charset;
+    const SourceFormat format = options.format;
     const std::string source = SourceText(state, names, remarks, options);
     const Assembled assembled = Assemble(format, source, dir);
     const std::string expected = RangeBytes(state);
@@ -124,6 +120,21 @@ inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names,
     WriteWholeFile(dir + ".failed.src", source);
 }
 
+// The same in `format`, with the bytes as a comment on each line where asked.
+inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names, SourceFormat format,
+                            const std::string &dir, const std::string &what, bool includeBytes = false,
+                            const SourceRemarks &remarks = {}, SourceCharset charset = SourceCharset::Ascii)
+{
+    SourceOptions options;
+    options.format = format;
+    options.includeBytes = includeBytes;
+    // The comments of who refers to each label come with the bytes comment: both are comments
+    // that must leave the statements alone.
+    options.crossReferences = includeBytes;
+    options.charset = charset;
+    ExpectRoundTripUnder(state, names, options, dir, what, remarks);
+}
+
 // The seed of a random test: KELVANE_SEED replays a run, otherwise the clock; printed either way.
 inline unsigned TestSeed(const char *what)
 {
@@ -132,6 +143,45 @@ inline unsigned TestSeed(const char *what)
                                            : static_cast<unsigned>(std::random_device{}());
     std::printf("%s: seed %u (replay with KELVANE_SEED=%u)\n", what, seed, seed);
     return seed;
+}
+
+inline std::unique_ptr<ProgramState> ProgramAt(std::int32_t start, const std::vector<std::uint8_t> &bytes)
+{
+    auto state = std::make_unique<ProgramState>();
+    std::copy(bytes.begin(), bytes.end(), state->addressSpace.begin() + start);
+    state->range = {start, start + static_cast<std::int32_t>(bytes.size())};
+    return state;
+}
+
+// The program that ACME makes of `source`, its statements after an origin of `start`, in a
+// fresh state, the bytes from its label `data` on (where it has one) marked as bytes; nullptr,
+// with the failure reported, where ACME refuses it.
+inline std::unique_ptr<ProgramState> ProgramFromAcme(std::int32_t start, const std::string &source, const std::string &dir)
+{
+    char origin[16];
+    std::snprintf(origin, sizeof origin, "\t* = $%04X\n", static_cast<unsigned>(start));
+    WriteWholeFile(dir + "/fixture.a", origin + source);
+    const std::string command = "acme -f plain -l '" + dir + "/fixture.sym' -o '" + dir + "/fixture.bin' '" + dir +
+                                "/fixture.a' >'" + dir + "/fixture.log' 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "acme refuses the fixture: " << ReadWholeFile(dir + "/fixture.log");
+        return nullptr;
+    }
+    const std::string bytes = ReadWholeFile(dir + "/fixture.bin");
+    auto state = ProgramAt(start, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const std::string symbols = ReadWholeFile(dir + "/fixture.sym");
+    if (const std::size_t at = symbols.find("\tdata\t= $"); at != std::string::npos)
+        for (auto a = static_cast<std::int32_t>(std::strtol(symbols.c_str() + at + 9, nullptr, 16));
+             a < state->range.RangeEnd; ++a)
+            SetMark(state->markMap, a, MarkKind::Byte);
+    return state;
+}
+
+// The statements of ca65 source after ".org".
+inline std::string Body(const std::string &text)
+{
+    const std::size_t org = text.find(".org $");
+    return text.substr(text.find('\n', org) + 1);
 }
 
 using SourceFolderTest = TempFolderTest;

@@ -30,14 +30,16 @@ TEST(LabelFile, ReadsViceLinesAndAssignments)
                              "VECTOR = 0xFFFE\n"
                              "al C:0801 .second_name_of_basic\n"
                              "al C:C100 .__CODE_SIZE__\n"
-                             "al C:C100 .loop\n";
+                             "al C:C100 .loop\n"
+                             "al C:080D .__HEADER_LAST__\n"
+                             "al C:080D .__MAIN_START__\n";
     SourceNames names;
     std::string message;
     ASSERT_TRUE(ParseLabelText(text, "x.lbl", names, message)) << message;
     const std::vector<std::pair<int, std::string>> expected = {
         {0x0801, "basic"}, {0xC000, "start"}, {0xD020, "BORDER"}, {0x0400, "SCREEN"},
         {0x0003, "FLAGS"}, {0xFFFE, "VECTOR"}, {0x0801, "second_name_of_basic"}, {0xC100, "__CODE_SIZE__"},
-        {0xC100, "loop"}};
+        {0xC100, "loop"}, {0x080D, "__HEADER_LAST__"}, {0x080D, "__MAIN_START__"}};
     ASSERT_EQ(names.entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(names.entries[i].address, expected[i].first) << i;
@@ -50,6 +52,9 @@ TEST(LabelFile, ReadsViceLinesAndAssignments)
     EXPECT_EQ(std::find_if(valid.begin(), valid.end(), [](const SourceName &n) { return n.address == 0x0801; })->name, "basic");
     // ld65's own __NAME__ values give way to the program's names.
     EXPECT_EQ(std::find_if(valid.begin(), valid.end(), [](const SourceName &n) { return n.address == 0xC100; })->name, "loop");
+    // The end of one thing gives way to the start of the next.
+    EXPECT_EQ(std::find_if(valid.begin(), valid.end(), [](const SourceName &n) { return n.address == 0x080D; })->name,
+              "__MAIN_START__");
 }
 
 TEST(LabelFile, BadLineSaysFileLineAndWhatAndAddsNothing)

@@ -16,22 +16,6 @@
 
 namespace {
 
-std::unique_ptr<ProgramState> ProgramAt(std::int32_t start, const std::vector<std::uint8_t> &bytes)
-{
-    auto state = std::make_unique<ProgramState>();
-    std::copy(bytes.begin(), bytes.end(), state->addressSpace.begin() + start);
-    state->range = {start, start + static_cast<std::int32_t>(bytes.size())};
-    return state;
-}
-
-// The statements after ".org", the label lines left out.
-std::string Body(const std::string &text)
-{
-    const std::size_t org = text.find(".org $");
-    std::string body = text.substr(text.find('\n', org) + 1);
-    return body;
-}
-
 using OperandSource = SourceFolderTest;
 
 TEST_F(OperandSource, NamesCoverTheirBytesAndStandOnlyForPlaces)
@@ -103,7 +87,7 @@ TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
                                        0xA9, 0x40, 0x85, 0xFC, // lda #>buffer / sta $FC
                                        0xA9, 0x01, 0xA2, 0x00, // 1 is no address
                                        0xA9, 0x20, 0xA0, 0xD0, // nor a machine's register
-                                       0xA9, 0x01, 0xA2, 0xC0, // nor the middle of an instruction
+                                       0xA9, 0x01, 0xA2, 0xC1, // nor a place past the range with no name
                                        0x60,                   // rts
                                        'H', 'e', 'l', 'l', 'o', 0,
                                    });
@@ -125,7 +109,7 @@ TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
                                                        "\tlda #$20\n"
                                                        "\tldy #$D0\n"
                                                        "\tlda #$01\n"
-                                                       "\tldx #$C0\n"
+                                                       "\tldx #$C1\n"
                                                        "\trts\n\n"
                                                        "LC01C:\n"
                                                        "\t.byte \"Hello\",$00\n");
@@ -174,6 +158,23 @@ TEST_F(OperandSource, AddressPairsAreOnlyLoadsUsedAsOneAddress)
          "\tldy #$00\n\tldx #$04\n\tlda ($FB),y\n"},
         {"the low half overwritten before the call", {0xA9, 0x00, 0xA2, 0x04, 0xA9, 0x07, 0x20, 0x1E, 0xAB},
          "\tlda #$00\n\tldx #$04\n\tlda #$07\n\tjsr $AB1E\n"},
+        {"the high half first in X, the low in A: a number as compilers load one, outside the range",
+         {0xA2, 0x04, 0xA9, 0x00, 0x20, 0x1E, 0xAB}, "\tldx #$04\n\tlda #$00\n\tjsr $AB1E\n"},
+        {"the high half first in Y: an offset or a count, as compiled code loads it",
+         {0xA0, 0x04, 0xA2, 0x00, 0x20, 0xBD, 0xFF}, "\tldy #$04\n\tldx #$00\n\tjsr $FFBD\n"},
+        {"a count in A for the call, then X/Y (SETNAM)", {0xA9, 0x05, 0xA2, 0x00, 0xA0, 0x04, 0x20, 0xBD, 0xFF},
+         "\tlda #$05\n\tldx #<buffer\n\tldy #>buffer\n\tjsr $FFBD\n"},
+        {"the high half of a pair stored that has no place starts no other pair (cc65's start)",
+         {0xA9, 0x00, 0xA2, 0xD0, 0x85, 0x02, 0x86, 0x03, 0xA9, 0x04, 0x20, 0xD2, 0xFF},
+         "\tlda #$00\n\tldx #$D0\n\tsta $02\n\tstx $03\n\tlda #$04\n\tjsr $FFD2\n"},
+        {"the high half first, stored to N+1 and then the low to N", {0xA9, 0x04, 0x85, 0xFC, 0xA9, 0x00, 0x85, 0xFB},
+         "\tlda #>buffer\n\tsta $FC\n\tlda #<buffer\n\tsta $FB\n"},
+        {"the first stored to N, the second to N+1, neither a low half of $0400",
+         {0xA9, 0x04, 0x85, 0xFB, 0xA9, 0x00, 0x85, 0xFC}, "\tlda #$04\n\tsta $FB\n\tlda #$00\n\tsta $FC\n"},
+        {"the high half first, overwritten before the call", {0xA2, 0x04, 0xA9, 0x00, 0xA2, 0x07, 0x20, 0x1E, 0xAB},
+         "\tldx #$04\n\tlda #$00\n\tldx #$07\n\tjsr $AB1E\n"},
+        {"the high half first, then a value for the stack pointer", {0xA2, 0x04, 0x8E, 0x17, 0x40, 0xA2, 0x00, 0x9A},
+         "\tldx #$04\n\tstx APU_FRAME\n\tldx #$00\n\ttxs\n"},
         {"stores to two registers the tracer found building an address",
          {0xA9, 0x00, 0x8D, 0x00, 0x40, 0xA9, 0x04, 0x8D, 0x02, 0x40},
          "\tlda #<buffer\n\tsta SQ1_VOL\n\tlda #>buffer\n\tsta SQ1_LO\n", true},

@@ -228,7 +228,11 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
             const std::int32_t address = i % 2 ? start + static_cast<std::int32_t>(random() % static_cast<unsigned>(length))
                                                : static_cast<std::int32_t>(random() % 65536);
             const std::string name = RandomName(random);
+            const std::size_t before = names.entries.size();
             ASSERT_TRUE(AddSourceName(names, address, name, problem)) << name << ": " << problem;
+            // A third of them with a size, as a marks file gives one, covering what follows.
+            if (names.entries.size() > before && i % 3 == 0)
+                names.entries.back().size = static_cast<std::uint16_t>(1 + random() % 48);
         }
         if (round % 3 == 0)
             AddPlatformNames(names, round % 2 ? "atari" : "c64");
@@ -580,6 +584,7 @@ TEST_F(RoundTrip, Cc65ProgramsReadAsTheirSources)
         std::map<std::string, int> calls;     // "jsr name", "jmp name": how many
         std::map<std::string, int> named;     // the same, as the comments above the labels count them
         std::string comment;
+        std::pair<std::string, int> lowInX; // the operand of the last `ldx #<`, and the statements since
         while (std::getline(lines, line)) {
             EXPECT_EQ(line.find("SIZE__"), std::string::npos) << what << ": " << line;
             // An immediate pair of numbers may not build an address that ld65 named in the program.
@@ -587,6 +592,15 @@ TEST_F(RoundTrip, Cc65ProgramsReadAsTheirSources)
                 const long value = std::strtol(previous.c_str() + 7, nullptr, 16) | std::strtol(line.c_str() + 7, nullptr, 16) << 8;
                 EXPECT_FALSE(value >= state->range.RangeStart && value < state->range.RangeEnd && linkerNamed[static_cast<std::size_t>(value)])
                     << what << ": " << previous << " / " << line;
+            }
+            // cc65 passes an address in A/X, never its low half in X and the high one in A: such
+            // a pair is two constants that the loads after a pair's end were taken for.
+            if (line.rfind("\tldx #<", 0) == 0)
+                lowInX = {line.substr(7), 0};
+            else if (line.rfind("\t", 0) == 0 && !lowInX.first.empty() && ++lowInX.second > 4)
+                lowInX = {};
+            if (line.rfind("\tlda #>", 0) == 0 && !lowInX.first.empty()) {
+                EXPECT_NE(line.substr(7), lowInX.first) << what << ": a pair of X low and A high";
             }
             if (line.rfind("\tjsr ", 0) == 0 || line.rfind("\tjmp ", 0) == 0)
                 ++calls[line.substr(1)];

@@ -80,3 +80,17 @@ TEST_F(TracedSource, TheVectorOfAnIndirectJumpNamesItsRoutine)
         EXPECT_EQ(After(t.source, "LC005" + colon), "\tinc $D020") << t.source;
     }
 }
+
+// A routine whose address the code loads as two halves and passes on says where, as a called
+// one says who calls it.
+TEST_F(TracedSource, ARoutinePassedAsAnAddressSaysWhereItIsTaken)
+{
+    // At $C000: LDA #<$C008 / LDX #>$C008 / JSR $C00C / RTS, the routine INC $D020 / RTS, and
+    // the one called, RTS.
+    const std::string file("\x00\xC0\xA9\x08\xA2\xC0\x20\x0C\xC0\x60\xEE\x20\xD0\x60\x60", 15);
+    for (const Traced &t : TraceAndAssemble(dir, file)) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        const std::string colon = t.format == SourceFormat::Ca65 || t.format == SourceFormat::Xa ? ":" : "";
+        EXPECT_NE(t.source.find("\n; lda from $C000\nLC008" + colon + "\n\tinc $D020\n"), std::string::npos) << t.source;
+    }
+}
