@@ -10,6 +10,7 @@
 #include "PlatformNames.h"
 #include "ProgramFile.h"
 #include "ProgramLoader.h"
+#include "ScreenText.h"
 #include "SourceWriter.h"
 #include "SystemFiles.h"
 #include "Trace.h"
@@ -336,6 +337,12 @@ SourceCharset SourceCharsetFor(const std::string &platform, const std::string &p
     return SourceCharset::Ascii;
 }
 
+// The C64, by the platform or by a PRG's load address at its BASIC start.
+bool C64Program(const std::string &platform, const std::string &path, const ProgramState &state)
+{
+    return platform == "c64" || (platform.empty() && FileKindOf(path) == FileKind::Prg && state.range.RangeStart == 0x0801);
+}
+
 // The name the output is written under: a listing's gets ".lst" as the window's save gives it.
 std::string OutputName(const Options &options)
 {
@@ -505,6 +512,10 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.codePointers = std::move(findings.codePointers);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
         sourceOptions.textHints = TextHintsOf(given);
+        if (C64Program(options.platform, options.inputPath, *state)) { // what it copies to its screen; a marks file wins
+            const std::vector<SourceTextHint> screen = C64ScreenTextHints(*state);
+            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), screen.begin(), screen.end());
+        }
         if (options.trace) { // the tracer made the BASIC lines and the inline text data; a marks file's hints win
             std::vector<SourceTextHint> traced = BasicTextHints(*state);
             const std::vector<SourceTextHint> inlineText = InlineTextHints(findings.inlineData);

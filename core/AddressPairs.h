@@ -2,13 +2,14 @@
 // Addresses that code builds from two immediate loads, the low byte first and the high byte
 // after it (`lda #<name` / `ldx #>name`, or `lda #<name` / `sta p` / `lda #>name` / `sta p+1`), as
 // compilers pass the address of a string or a routine, or the high byte first (`ldx #>name` /
-// `lda #<name`, `lda #>buf` / `sta p+1` / `lda #<buf` / `sta p`), as people often write it: the
-// same rules find both. Two loads are the halves of one address
-// only where the code uses them as one: both passed on together in A/X, A/Y or X/Y to a call, a
-// jump or a return, or stored to neighbouring addresses (the low half at N, the high at N+1), or
-// where the tracer found them building an address of code. Two unrelated constants (a value for
-// $4017, then one for the stack pointer) are no pair. The analysis finds the pair; whether its
-// value is a place worth a name (the start of an item, a given name) the writer judges, which
+// `lda #<name`, `lda #>buf` / `sta p+1` / `lda #<buf` / `sta p`), as people often write it. Two
+// loads are the halves of one address only where the code uses them as one: both passed on
+// together in A/X, A/Y or X/Y to a call, a jump or a return, or stored to neighbouring addresses
+// (the low half at N, the high at N+1), or where the tracer found them building an address of
+// code. Loaded high half first, only A/X counts of the registers: compiled code loads Y first as
+// an offset or a count for the routine it calls. Two unrelated constants (a value for $4017,
+// then one for the stack pointer) are no pair. The analysis finds the pair; whether its value is
+// a place worth a name (the start of an item, a given name) the writer's plan judges, which
 // knows the items and the names.
 
 #include "SourceItems.h"

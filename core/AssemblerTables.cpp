@@ -64,7 +64,7 @@ constexpr UndocumentedName Ca65Undocumented[] = {
 constexpr std::string_view Ca65Reserved[] = {
     "a", "x", "y", "z", "s", "f", "alr", "anc", "ane", "arr", "axs", "dcp", "isc", "jam", "las", "lax",
     "rla", "rra", "sax", "sha", "shx", "shy", "slo", "sre", "tas",
-    "ascii", // the macro of plain ASCII beside the Apple II's text (Ca65Apple2)
+    "ascii", "scrcode", // the macros of plain ASCII beside the Apple II's text and of screen codes
 };
 
 // ACME with !cpu 6510, and 64tass with .cpu "6502i", which takes the same names.
@@ -88,7 +88,7 @@ constexpr std::string_view Tass64Reserved[] = {
     "asr", "axs", "dcm", "dcp", "ins", "isb", "isc", "jam", "lae", "las", "lax", "lds", "lxa", "rla",
     "rra", "sax", "sbx", "sha", "shs", "shx", "shy", "slo", "sre", "tas", "xaa", "bge", "blt", "gcc",
     "gcs", "geq", "gge", "glt", "gmi", "gne", "gpl", "gvc", "gvs", "gra", "gle", "ggt", "cpa", "shl", "shr",
-    "ascii", // the encoding of plain ASCII beside the Apple II's text (Tass64Apple2)
+    "ascii", "scrcode", // the encodings of plain ASCII beside the Apple II's text and of screen codes
 };
 
 // dasm with processor 6502, which takes the stable undocumented instructions under these names
@@ -145,14 +145,38 @@ constexpr const char *Tass64Apple2 = "ascii\t.encode\t\t\t; plain ASCII text bes
                                      "\t.cdef \" ~\", $a0\n";
 constexpr const char *DasmApple2 = "high\teqm .. ^ $80\t\t; the Apple II's text: every high bit set\n";
 
+// Screen codes beside PETSCII, where the program copies text to the screen: ca65 switches its
+// map to them for the macro's statement and back, 64tass takes an encoding of its own, ACME has
+// !scr and xa -O PETSCREEN; dasm has no way, and writes the bytes with the text as a comment.
+constexpr const char *Ca65Screen = "\t.macro scrcode text\t\t; screen codes, as the program writes them to the screen\n"
+                                   "\t.repeat 26, I\n"
+                                   "\t.charmap $61+I, $01+I\n"
+                                   "\t.charmap $41+I, $41+I\n"
+                                   "\t.endrep\n"
+                                   "\t.charmap $40, $00\n"
+                                   "\t.charmap $5B, $1B\n"
+                                   "\t.charmap $5D, $1D\n"
+                                   "\t.byte text\n"
+                                   "\t.repeat 26, I\n"
+                                   "\t.charmap $61+I, $41+I\n"
+                                   "\t.charmap $41+I, $C1+I\n"
+                                   "\t.endrep\n"
+                                   "\t.charmap $40, $40\n"
+                                   "\t.charmap $5B, $5B\n"
+                                   "\t.charmap $5D, $5D\n"
+                                   "\t.endmacro\n";
+constexpr const char *Tass64Screen = "scrcode\t.encode\t\t\t; screen codes, as the program writes them to the screen\n"
+                                     "\t.cdef \" ?\", $20, \"@@\", $00, \"az\", $01, \"[[\", $1b, \"]]\", $1d, \"AZ\", $41\n"
+                                     "\t.endencode\n";
+
 // The character set whose characters each assembler's string literal gives as its bytes, for
 // each character set of the source: the same where the assembler translates (with the setup
 // lines of its table), and ASCII for PETSCII where it has no translation, so that a byte is
 // written as the character of its own code, or as a number.
-constexpr std::array<SourceCharset, SourceCharsetCount> SameCharsets = {SourceCharset::Ascii, SourceCharset::Petscii,
-                                                                       SourceCharset::Atascii, SourceCharset::Apple2};
-constexpr std::array<SourceCharset, SourceCharsetCount> AsciiForPetscii = {SourceCharset::Ascii, SourceCharset::Ascii,
-                                                                           SourceCharset::Atascii, SourceCharset::Apple2};
+constexpr std::array<SourceCharset, SourceCharsetCount> SameCharsets = {
+    SourceCharset::Ascii, SourceCharset::Petscii, SourceCharset::Atascii, SourceCharset::Apple2, SourceCharset::Screen};
+constexpr std::array<SourceCharset, SourceCharsetCount> AsciiForPetscii = {
+    SourceCharset::Ascii, SourceCharset::Ascii, SourceCharset::Atascii, SourceCharset::Apple2, SourceCharset::Screen};
 
 } // namespace
 
@@ -168,8 +192,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .wordDirective = ".word",
      .wordSeparator = ",",
      .fillDirective = ".res",
-     .texts = {{{".byte"}, {".byte"}, {".byte"}, {".byte"}}},
-     .charsetSetup = {nullptr, Ca65Petscii, nullptr, Ca65Apple2},
+     .texts = {{{".byte"}, {".byte"}, {".byte"}, {".byte"}, {"scrcode {", " }"}}},
+     .charsetSetup = {nullptr, Ca65Petscii, nullptr, Ca65Apple2, Ca65Screen},
      .asciiBeside = {"ascii {", " }"},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
@@ -197,8 +221,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .wordDirective = "!word",
      .wordSeparator = ",",
      .fillDirective = "!fill",
-     .texts = {{{"!text"}, {"!pet"}, {"!text"}, {"!xor $80 { !text", " }", "\"", "\"", " : "}}},
-     .charsetSetup = {nullptr, nullptr, nullptr, nullptr},
+     .texts = {{{"!text"}, {"!pet"}, {"!text"}, {"!xor $80 { !text", " }", "\"", "\"", " : "}, {"!scr"}}},
+     .charsetSetup = {nullptr, nullptr, nullptr, nullptr, nullptr},
      .asciiBeside = {"!text"},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
@@ -226,8 +250,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .wordDirective = ".word",
      .wordSeparator = ",",
      .fillDirective = ".fill",
-     .texts = {{{".text"}, {".text"}, {".text"}, {".text"}}},
-     .charsetSetup = {nullptr, Tass64Petscii, nullptr, Tass64Apple2},
+     .texts = {{{".text"}, {".text"}, {".text"}, {".text"}, {".text", "", "scrcode(\"", "\")"}}},
+     .charsetSetup = {nullptr, Tass64Petscii, nullptr, Tass64Apple2, Tass64Screen},
      .asciiBeside = {".text", "", "ascii(\"", "\")"},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
@@ -262,8 +286,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .wordDirective = ".word",
      .wordSeparator = ", ",
      .fillDirective = "ds.b",
-     .texts = {{{".byte"}, {".byte"}, {".byte"}, {"dv high", "", "\"", "\"", "\n\t"}}},
-     .charsetSetup = {nullptr, nullptr, nullptr, DasmApple2},
+     .texts = {{{".byte"}, {".byte"}, {".byte"}, {"dv high", "", "\"", "\"", "\n\t"}, {.directive = ";", .asComment = true}}},
+     .charsetSetup = {nullptr, nullptr, nullptr, DasmApple2, nullptr},
      .asciiBeside = {".byte"},
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "*",
@@ -284,7 +308,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     // the next statement, a backslash at the end of the line as joining the next one to it, and
     // "/*" as opening a comment of its preprocessor that runs on to its "*/"; in a string, "^"
     // as the start of a control character. .aasc is ASCII whatever character set -O asks for;
-    // .asc under -O HIGH gives the Apple II's text, every high bit set, its numbers as they are. It
+    // .asc under -O HIGH gives the Apple II's text, every high bit set, and under -O PETSCREEN
+    // screen codes, its numbers as they are. It
     // has no choice of processor (the 65C02's instructions are always there), and no option for
     // a load address.
     {.name = "xa",
@@ -298,8 +323,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .wordDirective = ".word",
      .wordSeparator = ",",
      .fillDirective = ".dsb",
-     .texts = {{{".aasc"}, {".aasc"}, {".aasc"}, {".asc"}}},
-     .charsetSetup = {nullptr, nullptr, nullptr, nullptr},
+     .texts = {{{".aasc"}, {".aasc"}, {".aasc"}, {".asc"}, {".asc"}}},
+     .charsetSetup = {nullptr, nullptr, nullptr, nullptr, nullptr},
      .asciiBeside = {".aasc"},
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "^",
@@ -318,6 +343,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .undocumentedAsData = true,
      .loadAddressBefore = "#ifdef PRG\n\t.word $",
      .loadAddressAfter = "\n#endif\n",
-     .apple2AssembleComment = "; xa -O HIGH -o OUT FILE, or for a PRG with its load address first xa -O HIGH -DPRG "
-                              "-o OUT.prg FILE"},
+     .charsetCommands = {nullptr, nullptr, nullptr,
+                         "; xa -O HIGH -o OUT FILE, or for a PRG with its load address first xa -O HIGH -DPRG -o OUT.prg FILE",
+                         "; xa -O PETSCREEN -o OUT FILE, or for a PRG with its load address first xa -O PETSCREEN -DPRG -o "
+                         "OUT.prg FILE"}},
 }};

@@ -38,6 +38,9 @@ struct TextSpelling {
     // dv through an expression of its own): the numbers in it are written flipped, and the
     // bytes below $80 at its ends stand apart before and after it, joined to it by this.
     const char *apart = nullptr;
+    // The assembler has no way to the characters: the bytes are numbers, and the string follows
+    // as a comment, after the directive (";").
+    bool asComment = false;
 };
 
 // What differs between the assemblers; the writer reads nothing else about them.
@@ -54,7 +57,8 @@ struct AssemblerTable {
     const char *wordSeparator; // between the words of a list
     const char *fillDirective; // followed by the count and the value
     // The spelling of a string in each character set, and the lines at the top that make the
-    // assembler translate a literal's characters into that set (nullptr where it needs none).
+    // assembler translate a literal's characters into that set (nullptr where it needs none);
+    // screen codes beside the machine's own set, set up where the program has them.
     std::array<TextSpelling, SourceCharsetCount> texts;
     std::array<const char *, SourceCharsetCount> charsetSetup;
     // Plain ASCII text beside the Apple II's, whose own spelling the setup has taken.
@@ -92,9 +96,9 @@ struct AssemblerTable {
     // The comment line that says how to build the whole PRG, with its load address first, where
     // the first line does not; "%s" stands for the load address as two octal escapes of printf.
     const char *prgCommand = nullptr;
-    // The first line where the Apple II's text needs an option of the command (xa's -O HIGH),
-    // instead of assembleComment; nullptr where the source says all itself.
-    const char *apple2AssembleComment = nullptr;
+    // The first line where the strings of a character set need an option of the command (xa's
+    // -O HIGH, -O PETSCREEN), instead of assembleComment; nullptr where the source says all.
+    std::array<const char *, SourceCharsetCount> charsetCommands{};
 };
 
 extern const std::array<AssemblerTable, SourceFormatCount> Assemblers;

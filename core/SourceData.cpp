@@ -27,13 +27,15 @@ bool LineEnd(std::uint8_t byte)
 void PutPieces(WalkedItem *run, std::size_t runStart, std::size_t from, std::size_t to, Statement kind,
                const std::uint8_t *image, const std::uint8_t *places)
 {
-    const bool text = kind == Statement::Text || kind == Statement::AsciiText;
+    const bool text = kind == Statement::Text || kind == Statement::AsciiText || kind == Statement::ScreenText;
+    // Screen codes have no line ends: $0D is a letter there.
+    const bool lines = text && kind != Statement::ScreenText;
     const std::size_t most = text ? TextPerStatement : kind == Statement::Fill ? 0xFFFF : BytesPerStatement;
     while (from < to) {
         std::size_t end = from + 1;
         while (end < to && end - from < most && !Breaks(places, end)) {
             // Text breaks after a line's end where more text follows.
-            if (text && LineEnd(image[end - 1]) && end + 1 < to && (image[end] & 0x7F) != 0x0A && image[end] != 0x00)
+            if (lines && LineEnd(image[end - 1]) && end + 1 < to && (image[end] & 0x7F) != 0x0A && image[end] != 0x00)
                 break;
             ++end;
         }
@@ -72,6 +74,13 @@ void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const DataV
     const auto flushPlain = [&](std::size_t to) {
         PutPieces(run, start, plain, to, Statement::Bytes, image, places);
     };
+    // Where the next hint starts: no string or fill found in the bytes before it runs into it.
+    const auto nextHint = [&view, end](std::size_t from) {
+        while (view.hints != nullptr && from < end && view.hints[from] == NoHint)
+            ++from;
+        return view.hints != nullptr ? from : end;
+    };
+    std::size_t unhintedEnd = nextHint(start);
     for (std::size_t at = start; at < end;) {
         // What a marks file says comes first: text wherever it says so, numbers where it marks bytes.
         const std::uint8_t hint = view.hints != nullptr ? view.hints[at] : std::uint8_t{NoHint};
@@ -79,14 +88,17 @@ void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const DataV
             std::size_t hinted = at + 1;
             while (hinted < end && view.hints[hinted] == hint)
                 ++hinted;
+            unhintedEnd = nextHint(hinted);
             flushPlain(at);
-            PutPieces(run, start, at, hinted, hint == TextHint ? HintedText(image, at, hinted, charset) : Statement::Bytes,
-                      image, places);
+            const Statement kind = hint == TextHint     ? HintedText(image, at, hinted, charset)
+                                   : hint == ScreenHint ? Statement::ScreenText
+                                                        : Statement::Bytes;
+            PutPieces(run, start, at, hinted, kind, image, places);
             at = plain = hinted;
             besideText = hint == TextHint;
             continue;
         }
-        const TextFinding text = FindText(image, at, end, charset, (places[at] & Referenced) != 0, besideText);
+        const TextFinding text = FindText(image, at, unhintedEnd, charset, (places[at] & Referenced) != 0, besideText);
         if (text.length != 0) {
             flushPlain(at);
             PutPieces(run, start, at, at + text.length, text.plain ? Statement::AsciiText : Statement::Text, image,
@@ -98,7 +110,7 @@ void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const DataV
         }
         besideText = false;
         std::size_t same = at + 1;
-        while (same < end && image[same] == image[at])
+        while (same < unhintedEnd && image[same] == image[at])
             ++same;
         if (same - at >= FillAtLeast) {
             flushPlain(at);

@@ -20,8 +20,9 @@ constexpr std::size_t FillAtLeast = 8;
 // a remark (PlaceBit).
 constexpr std::uint8_t StatementBreaks = Referenced | NamedItem | HasRemark;
 
-// What a marks file says of a byte mark: nothing, that it is text, or that it stays numbers.
-enum DataHint : std::uint8_t { NoHint = 0, TextHint = 1, NumbersHint = 2 };
+// What a marks file says of a byte mark: nothing, that it is text, or that it stays numbers; or
+// what the program says of it: that it copies it to the screen, as screen codes.
+enum DataHint : std::uint8_t { NoHint = 0, TextHint = 1, NumbersHint = 2, ScreenHint = 3 };
 
 // What the analysis of data reads: the whole address space, its PlaceBits with every reference
 // set, the machine's character set, and a hint per address (nullptr where none is given).

@@ -41,6 +41,8 @@ enum class Statement : std::uint8_t {
     // Byte marks that read as plain ASCII where the machine's own text is another: the Apple
     // II's, with every high bit set.
     AsciiText,
+    // Byte marks that the program evidently copies to screen memory: screen codes.
+    ScreenText,
 };
 
 // A value is kept where an address would be, above every address, so that an operand of
@@ -90,6 +92,7 @@ inline std::size_t ItemsCovered(const WalkedItem &item)
     case Statement::Fill:
     case Statement::Text:
     case Statement::AsciiText:
+    case Statement::ScreenText:
         return item.length;
     case Statement::Words:
         return item.length / 2U;

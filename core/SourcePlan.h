@@ -76,6 +76,7 @@ struct SourcePlan {
     bool longNames = false;
     bool hasWriteNames = false; // outside the range
     SourceCharset charset = SourceCharset::Ascii;
+    bool screenText = false; // some data is screen codes: the header sets them up
     bool prgFile = false; // the header says how to build the whole PRG too
     // The byte directive padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.

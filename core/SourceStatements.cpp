@@ -195,6 +195,7 @@ char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
     }
     case Statement::Text:
     case Statement::AsciiText:
+    case Statement::ScreenText:
         return PutTextStatement(plan, out, item);
     default:
         return PutBytes(plan, out, item);

@@ -43,8 +43,10 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     char hex[4];
     const auto hex4 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex4(hex, value) - hex)); };
     const auto hex2 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex2(hex, value) - hex)); };
-    const bool apple2Command = plan.charset == SourceCharset::Apple2 && plan.table.apple2AssembleComment != nullptr;
-    out += apple2Command ? plan.table.apple2AssembleComment : plan.table.assembleComment;
+    // Where strings need an option of the command, the first line names it.
+    const char *command = plan.table.charsetCommands[static_cast<std::size_t>(plan.screenText ? SourceCharset::Screen
+                                                                                               : plan.charset)];
+    out += command != nullptr ? command : plan.table.assembleComment;
     out += '\n';
     if (plan.table.linkerConfig) {
         out += "; MEMORY { M: start = $";
@@ -107,6 +109,9 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     const char *charsetSetup = plan.table.charsetSetup[static_cast<std::size_t>(plan.charset)];
     if (charsetSetup != nullptr)
         out += charsetSetup;
+    const char *screenSetup = plan.table.charsetSetup[static_cast<std::size_t>(SourceCharset::Screen)];
+    if (plan.screenText && screenSetup != nullptr)
+        out += screenSetup;
     if (plan.table.segmentLine != nullptr) {
         out += '\t';
         out += plan.table.segmentLine;
@@ -248,8 +253,11 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     std::vector<std::uint8_t> hints;
     if (!options.textHints.empty()) {
         hints.assign(AddressSpaceSize, NoHint);
-        for (const SourceTextHint &hint : options.textHints)
-            std::fill(hints.begin() + hint.first, hints.begin() + hint.last + 1, hint.text ? TextHint : NumbersHint);
+        for (const SourceTextHint &hint : options.textHints) {
+            const DataHint kind = !hint.text ? NumbersHint : hint.screen ? ScreenHint : TextHint;
+            std::fill(hints.begin() + hint.first, hints.begin() + hint.last + 1, kind);
+            plan.screenText |= kind == ScreenHint;
+        }
     }
     const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data()};
     if (plan.crossReferences) {

@@ -34,6 +34,7 @@ struct SourceTextHint {
     std::uint16_t first = 0;
     std::uint16_t last = 0; // inclusive
     bool text = true;
+    bool screen = false; // text the program copies to screen memory: screen codes
 };
 
 struct SourceOptions {

@@ -23,21 +23,28 @@ constexpr LiteralTable MakeAscii()
     return table;
 }
 
-// PETSCII as the C64 shows it in its lower-case set: digits and punctuation as in ASCII, the
-// small letters at $41-$5A, the capitals at $C1-$DA. $5C (the pound sign), $5E and $5F (the
-// arrows) and the graphics have no plain character.
-constexpr LiteralTable MakePetscii()
+// The Commodore machines' sets as they show them in their lower-case set: digits and
+// punctuation as in ASCII from $20 to `lastPlain`, the small letters at `small`, the capitals at
+// `capitals`, "[" and "]" at `brackets` and two after it.
+constexpr LiteralTable MakeCommodore(unsigned lastPlain, unsigned small, unsigned capitals, unsigned brackets)
 {
     LiteralTable table{};
-    for (unsigned b = 0x20; b <= 0x40; ++b)
+    for (unsigned b = 0x20; b <= lastPlain; ++b)
         table[b] = Plain(b) ? static_cast<char>(b) : '\0';
     for (unsigned i = 0; i < 26; ++i) {
-        table[0x41 + i] = static_cast<char>('a' + i);
-        table[0xC1 + i] = static_cast<char>('A' + i);
+        table[small + i] = static_cast<char>('a' + i);
+        table[capitals + i] = static_cast<char>('A' + i);
     }
-    table[0x5B] = '[';
-    table[0x5D] = ']';
+    table[brackets] = '[';
+    table[brackets + 2] = ']';
     return table;
+}
+
+// PETSCII: the small letters at $41-$5A, the capitals at $C1-$DA. $5C (the pound sign), $5E and
+// $5F (the arrows) and the graphics have no plain character.
+constexpr LiteralTable MakePetscii()
+{
+    return MakeCommodore(0x40, 0x41, 0xC1, 0x5B);
 }
 
 // ATASCII: ASCII from $20 to $5F, the small letters and the bar; $60, $7B and $7D-$7F are
@@ -61,8 +68,16 @@ constexpr LiteralTable MakeApple2()
     return table;
 }
 
+// Screen codes, beside PETSCII: the small letters at $01-$1A, the capitals at $41-$5A, "[" and
+// "]" at $1B and $1D; "@" at $00 is a number, which reads as the zero that ends a string, and
+// the pound sign, the arrows, the graphics and the reverse characters have none.
+constexpr LiteralTable MakeScreen()
+{
+    return MakeCommodore(0x3F, 0x01, 0x41, 0x1B);
+}
+
 constexpr std::array<LiteralTable, SourceCharsetCount> Literals = {MakeAscii(), MakePetscii(), MakeAtascii(),
-                                                                   MakeApple2()};
+                                                                   MakeApple2(), MakeScreen()};
 
 // Control codes that text holds inside it: line ends, tabs, and on the Commodore machines the
 // cursor, colour, reverse and clear codes that programs print.
@@ -86,12 +101,14 @@ constexpr std::array<bool, 256> MakeControls(SourceCharset charset)
         // The line end, a line feed and the bell, as COUT is given them.
         controls[0x87] = controls[0x8A] = controls[0x8D] = true;
         break;
+    case SourceCharset::Screen:
+        break; // the screen shows every code
     }
     return controls;
 }
 constexpr std::array<std::array<bool, 256>, SourceCharsetCount> Controls = {
     MakeControls(SourceCharset::Ascii), MakeControls(SourceCharset::Petscii), MakeControls(SourceCharset::Atascii),
-    MakeControls(SourceCharset::Apple2)};
+    MakeControls(SourceCharset::Apple2), MakeControls(SourceCharset::Screen)};
 
 constexpr bool IsLetter(char c)
 {
@@ -117,7 +134,8 @@ constexpr ClassTable MakeClasses(SourceCharset charset)
         // characters of PETSCII that a C compiler gives for those ASCII has beyond it (the pound
         // sign and arrows at $5C-$5F, the bar and braces at $DB-$DF, $A4 _, $A8 ~, $BF \).
         const unsigned code = charset != SourceCharset::Apple2 ? b : b >= 0x80 ? b - 0x80 : 0;
-        const bool quoteOrBackslash = code == '"' || (code == '\\' && charset != SourceCharset::Petscii);
+        const bool quoteOrBackslash =
+            code == '"' || (code == '\\' && charset != SourceCharset::Petscii && charset != SourceCharset::Screen);
         const bool petsciiMore = charset == SourceCharset::Petscii &&
                                  ((b >= 0x5C && b <= 0x5F) || (b >= 0xDB && b <= 0xDF) || b == 0xA4 || b == 0xA8 || b == 0xBF);
         if (c != '\0' || quoteOrBackslash || petsciiMore)
@@ -129,7 +147,7 @@ constexpr ClassTable MakeClasses(SourceCharset charset)
 }
 constexpr std::array<ClassTable, SourceCharsetCount> Classes = {
     MakeClasses(SourceCharset::Ascii), MakeClasses(SourceCharset::Petscii), MakeClasses(SourceCharset::Atascii),
-    MakeClasses(SourceCharset::Apple2)};
+    MakeClasses(SourceCharset::Apple2), MakeClasses(SourceCharset::Screen)};
 
 // What a run of text bytes holds.
 struct RunCount {
@@ -262,13 +280,25 @@ TextFinding FindTextIn(const std::uint8_t *image, std::size_t from, std::size_t 
 
 std::string_view SourceCharsetName(SourceCharset charset)
 {
-    constexpr std::string_view names[] = {"ascii", "petscii", "atascii", "apple2"};
+    constexpr std::string_view names[] = {"ascii", "petscii", "atascii", "apple2", "screen"};
     return names[static_cast<std::size_t>(charset)];
 }
 
 char LiteralCharacter(SourceCharset charset, std::uint8_t byte)
 {
     return Literals[static_cast<std::size_t>(charset)][byte];
+}
+
+bool HoldsText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset)
+{
+    const ClassTable &classes = Classes[static_cast<std::size_t>(charset)];
+    std::size_t letters = 0;
+    std::size_t visible = 0;
+    for (std::size_t at = from; at < end; ++at) {
+        letters += (classes[image[at]] & Letter) >> 1;
+        visible += classes[image[at]] & Visible;
+    }
+    return letters >= 3 && 3 * letters >= end - from && 4 * visible >= 3 * (end - from);
 }
 
 bool MayHoldText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset)

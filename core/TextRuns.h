@@ -15,10 +15,14 @@ enum class SourceCharset : std::uint8_t {
     // and its monitor's COUT show text; a line ends with $8D. Plain ASCII text beside it reads as
     // ASCII.
     Apple2 = 3,
+    // The screen codes of the Commodore machines, which a program stores into screen memory
+    // itself: the letters at $01 and $41, "@" at $00. No machine's own set of text, only where
+    // the program evidently writes the bytes to the screen.
+    Screen = 4,
 };
-constexpr int SourceCharsetCount = 4;
+constexpr int SourceCharsetCount = 5;
 
-// "ascii", "petscii", "atascii" or "apple2".
+// "ascii", "petscii", "atascii", "apple2" or "screen".
 std::string_view SourceCharsetName(SourceCharset charset);
 
 // The character that stands for `byte` inside a string literal, or 0 where a literal cannot
@@ -37,6 +41,11 @@ struct TextFinding {
     // every high bit set).
     bool plain = false;
 };
+
+// Whether image[from, end) as a whole reads as text in `charset`: three letters at least, a
+// letter in every three bytes, and three bytes in four characters a literal holds (a box of
+// graphics has letters too). For bytes that the program is known to treat as text.
+bool HoldsText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset);
 
 // False where image[from, end) can hold no string at all: fewer than three letters, and no
 // letter before a zero. A quick test before FindText at every address of short data.

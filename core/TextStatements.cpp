@@ -60,8 +60,14 @@ char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item
     const std::int32_t end = item.address + item.length;
     if (item.statement == Statement::AsciiText)
         return PutText(plan, out, item.address, end, plan.table.asciiBeside, SourceCharset::Ascii);
-    const TextSpelling &spelling = plan.table.texts[static_cast<std::size_t>(plan.charset)];
-    const SourceCharset literals = plan.table.literalCharsets[static_cast<std::size_t>(plan.charset)];
+    const SourceCharset charset = item.statement == Statement::ScreenText ? SourceCharset::Screen : plan.charset;
+    const TextSpelling &spelling = plan.table.texts[static_cast<std::size_t>(charset)];
+    const SourceCharset literals = plan.table.literalCharsets[static_cast<std::size_t>(charset)];
+    if (spelling.asComment) {
+        out = PutByteList(plan, out, item.address, end);
+        *out++ = '\t';
+        return PutText(plan, out, item.address, end, spelling, literals);
+    }
     if (spelling.apart == nullptr)
         return PutText(plan, out, item.address, end, spelling, literals);
     std::int32_t from = item.address;

@@ -34,7 +34,9 @@ const MachineProgram MachinePrograms[] = {
     {"c64.a", "cbm", "c64.prg", {}, "0801", {{2, std::string::npos}},
      "; names of the Commodore 64: the load address $0801 is the C64's BASIC start",
      {"sta CINV", "sta CIAICR", "sta IRQMSK", "sta RASTER", "jsr CHROUT", "jsr GETIN", "inc EXTCOL", "lda VICIRQ",
-      "sta VICIRQ", "lda RANDOM", "sta BGCOL0", "jmp IRQRTN"}},
+      "sta VICIRQ", "lda RANDOM", "sta BGCOL0", "jmp IRQRTN"},
+     // Screen codes copied to the screen.
+     {"kelvane on the c64"}},
     {"vic20.a", "cbm", "vic20.prg", {}, "1201", {{2, std::string::npos}},
      "; names of the Commodore VIC-20: the load address $1201 is the BASIC start of a VIC-20 with 8 KiB or more added",
      {"sta VICCRF", "sta VICCRE", "sta VICCRC", "lda VICCR4", "lda VIA1PA1", "jsr CHROUT", "jmp CLRCHN",

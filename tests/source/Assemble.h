@@ -75,11 +75,13 @@ inline Assembled Assemble(SourceFormat format, const std::string &source, const 
         command = "dasm '" + dir + "/src.asm' -f3 '-o" + out + "'";
     } else {
         // xa writes its warnings (a label it could not size) and still succeeds: the bytes
-        // compared show those. The first line asks for -O HIGH where the source holds the Apple
-        // II's text.
+        // compared show those. The first line asks for -O and a character set where the source
+        // holds the Apple II's text or screen codes.
         WriteWholeFile(dir + "/src.xa", source);
-        const bool high = source.substr(0, source.find('\n')).find(" -O HIGH ") != std::string::npos;
-        command = std::string("xa ") + (high ? "-O HIGH " : "") + "-o '" + out + "' '" + dir + "/src.xa'";
+        std::string charset;
+        if (source.rfind("; xa -O ", 0) == 0)
+            charset = "-O " + source.substr(8, source.find(' ', 8) - 8) + " ";
+        command = "xa " + charset + "-o '" + out + "' '" + dir + "/src.xa'";
     }
     Assembled result;
     const int status = std::system(("(" + command + ") >'" + log + "' 2>&1").c_str());
@@ -98,18 +100,11 @@ inline std::string RangeBytes(const ProgramState &state)
     return bytes;
 }
 
-// Writes the source of the loaded range in `format`, assembles it and checks the bytes.
-inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names, SourceFormat format,
-                            const std::string &dir, const std::string &what, bool includeBytes = false,
-                            const SourceRemarks &remarks = {}, SourceCharset charset = SourceCharset::Ascii)
+// Writes the source of the loaded range under `options`, assembles it and checks the bytes.
+inline void ExpectRoundTripUnder(const ProgramState &state, const SourceNames &names, const SourceOptions &options,
+                                 const std::string &dir, const std::string &what, const SourceRemarks &remarks = {})
 {
-    SourceOptions options;
-    options.format = format;
-    options.includeBytes = includeBytes;
-    // The comments of who refers to each label come with the bytes comment: both are comments
-    // that must leave the statements alone.
-    options.crossReferences = includeBytes;
-    options.charset = charset;
+    const SourceFormat format = options.format;
     const std::string source = SourceText(state, names, remarks, options);
     const Assembled assembled = Assemble(format, source, dir);
     const std::string expected = RangeBytes(state);
@@ -123,6 +118,21 @@ inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names,
                   << expected.size() << ", first difference at offset " << at << "\n"
                   << assembled.log << "\nsource kept in " << dir << ".failed.src";
     WriteWholeFile(dir + ".failed.src", source);
+}
+
+// The same in `format`, with the bytes as a comment on each line where asked.
+inline void ExpectRoundTrip(const ProgramState &state, const SourceNames &names, SourceFormat format,
+                            const std::string &dir, const std::string &what, bool includeBytes = false,
+                            const SourceRemarks &remarks = {}, SourceCharset charset = SourceCharset::Ascii)
+{
+    SourceOptions options;
+    options.format = format;
+    options.includeBytes = includeBytes;
+    // The comments of who refers to each label come with the bytes comment: both are comments
+    // that must leave the statements alone.
+    options.crossReferences = includeBytes;
+    options.charset = charset;
+    ExpectRoundTripUnder(state, names, options, dir, what, remarks);
 }
 
 // The seed of a random test: KELVANE_SEED replays a run, otherwise the clock; printed either way.

@@ -4,6 +4,7 @@
 // random strings in random images, assembled back by all three assemblers.
 
 #include "Assemble.h"
+#include "ScreenText.h"
 
 #include <memory>
 #include <vector>
@@ -243,6 +244,101 @@ TEST_F(DataSource, EachAssemblerSpellsTheAppleIIsText)
         EXPECT_NE(SourceText(*plain, {}, {}, options).find(spelling.plain), std::string::npos);
         EXPECT_EQ(text.substr(0, text.find('\n')).find("-O HIGH") != std::string::npos,
                   spelling.format == SourceFormat::Xa);
+    }
+}
+
+// Screen codes where the program copies the bytes to the screen itself, and only there: each
+// case a loop at $C000 with its data after it; `expected` is the ca65 statement of the data, or
+// nullptr where it stays PETSCII or numbers.
+struct ScreenCase {
+    const char *what;
+    std::vector<std::uint8_t> code;
+    std::vector<std::uint8_t> data;
+    const char *expected;
+};
+
+// Screen codes of text: the small letters at $01, the capitals at $41.
+std::vector<std::uint8_t> Screen(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    for (char c : text)
+        bytes.push_back(static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 0x60 : c));
+    return bytes;
+}
+
+const std::vector<ScreenCase> &ScreenCases()
+{
+    static const std::vector<ScreenCase> cases = {
+        {"a loop to $0400 that stops at a zero",
+         {0xA2, 0x00, 0xBD, 0x0E, 0xC0, 0xF0, 0x06, 0x9D, 0x00, 0x04, 0xE8, 0xD0, 0xF5, 0x60},
+         Join({Screen("hello, world!"), {0}}), "\tscrcode { \"hello, world!\",$00 }\n"},
+        {"a loop counting Y up to a compare, into a row of the screen",
+         {0xA0, 0x00, 0xB9, 0x0E, 0xC0, 0x99, 0x28, 0x04, 0xC8, 0xC0, 0x0C, 0xD0, 0xF5, 0x60},
+         Screen("SCORE: 00000"), "\tscrcode { \"SCORE: 00000\" }\n"},
+        {"a loop counting X down below zero",
+         {0xA2, 0x04, 0xBD, 0x0C, 0xC0, 0x9D, 0xC0, 0x07, 0xCA, 0x10, 0xF7, 0x60}, Screen("ready"),
+         "\tscrcode { \"ready\" }\n"},
+        {"a loop counting X down to zero, the table one before its first byte",
+         {0xA2, 0x05, 0xBD, 0x0B, 0xC0, 0x9D, 0xFF, 0x04, 0xCA, 0xD0, 0xF7, 0x60}, Screen("ready"),
+         "\tscrcode { \"ready\" }\n"},
+        {"the screen the program moves to $2000 by $D018",
+         {0xA9, 0x84, 0x8D, 0x18, 0xD0, 0xA2, 0x00, 0xBD, 0x13, 0xC0, 0xF0, 0x06, 0x9D, 0x00, 0x20, 0xE8, 0xD0, 0xF5, 0x60},
+         Join({Screen("game over"), {0}}), "\tscrcode { \"game over\",$00 }\n"},
+        {"a store to colour memory is no screen", {0xA2, 0x00, 0xBD, 0x0E, 0xC0, 0xF0, 0x06, 0x9D, 0x00, 0xD8, 0xE8, 0xD0, 0xF5, 0x60},
+         Join({Screen("hello"), {0}}), nullptr},
+        {"graphics copied to the screen are no text",
+         {0xA2, 0x00, 0xBD, 0x0E, 0xC0, 0xF0, 0x06, 0x9D, 0x00, 0x04, 0xE8, 0xD0, 0xF5, 0x60},
+         {0xA0, 0xE0, 0x55, 0x49, 0xA0, 0x4A, 0x4B, 0xE0, 0xA0, 0x00}, nullptr},
+        {"a loop whose index starts nowhere known",
+         {0xEA, 0xEA, 0xBD, 0x0E, 0xC0, 0xF0, 0x06, 0x9D, 0x00, 0x04, 0xE8, 0xD0, 0xF5, 0x60},
+         Join({Screen("hello"), {0}}), nullptr},
+    };
+    return cases;
+}
+
+TEST_F(DataSource, ScreenCodesWhereTheProgramCopiesToTheScreen)
+{
+    for (const ScreenCase &c : ScreenCases()) {
+        SCOPED_TRACE(c.what);
+        const auto state = StateOf({c.what, c.code, c.data, SourceCharset::Petscii, ""});
+        SourceOptions options;
+        options.charset = SourceCharset::Petscii;
+        options.textHints = C64ScreenTextHints(*state);
+        const std::string text = SourceText(*state, {}, {}, options);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(text.find("scrcode"), std::string::npos) << text;
+            continue;
+        }
+        EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        EXPECT_NE(text.find("\t.macro scrcode text"), std::string::npos);
+        for (SourceFormat format : AllFormats) {
+            options.format = format;
+            options.includeBytes = format == SourceFormat::Dasm; // a comment after the comment of the text
+            ExpectRoundTripUnder(*state, {}, options, dir, c.what);
+        }
+    }
+}
+
+// Each assembler's way to screen codes: ACME's !scr, 64tass's encoding, xa's -O PETSCREEN, and in
+// dasm, which has none, the bytes with the text as a comment.
+TEST_F(DataSource, EachAssemblerSpellsScreenCodes)
+{
+    const ScreenCase &c = ScreenCases()[0];
+    const auto state = StateOf({c.what, c.code, c.data, SourceCharset::Petscii, ""});
+    SourceOptions options;
+    options.charset = SourceCharset::Petscii;
+    options.textHints = C64ScreenTextHints(*state);
+    const std::pair<SourceFormat, const char *> spellings[] = {
+        {SourceFormat::Acme, "\t!scr \"hello, world!\",$00\n"},
+        {SourceFormat::Tass64, "\t.text scrcode(\"hello, world!\"),$00\n"},
+        {SourceFormat::Dasm, "\t.byte $08,$05,$0C,$0C,$0F,$2C,$20,$17,$0F,$12,$0C,$04,$21,$00\t; \"hello, world!\",$00\n"},
+        {SourceFormat::Xa, "\t.asc \"hello, world!\",$00\n"},
+    };
+    for (const auto &[format, spelling] : spellings) {
+        options.format = format;
+        const std::string text = SourceText(*state, {}, {}, options);
+        EXPECT_NE(text.find(spelling), std::string::npos) << text;
+        EXPECT_EQ(text.substr(0, text.find('\n')).find("-O PETSCREEN") != std::string::npos, format == SourceFormat::Xa);
     }
 }
 

@@ -584,6 +584,7 @@ TEST_F(RoundTrip, Cc65ProgramsReadAsTheirSources)
         std::map<std::string, int> calls;     // "jsr name", "jmp name": how many
         std::map<std::string, int> named;     // the same, as the comments above the labels count them
         std::string comment;
+        std::pair<std::string, int> lowInX; // the operand of the last `ldx #<`, and the statements since
         while (std::getline(lines, line)) {
             EXPECT_EQ(line.find("SIZE__"), std::string::npos) << what << ": " << line;
             // An immediate pair of numbers may not build an address that ld65 named in the program.
@@ -591,6 +592,15 @@ TEST_F(RoundTrip, Cc65ProgramsReadAsTheirSources)
                 const long value = std::strtol(previous.c_str() + 7, nullptr, 16) | std::strtol(line.c_str() + 7, nullptr, 16) << 8;
                 EXPECT_FALSE(value >= state->range.RangeStart && value < state->range.RangeEnd && linkerNamed[static_cast<std::size_t>(value)])
                     << what << ": " << previous << " / " << line;
+            }
+            // cc65 passes an address in A/X, never its low half in X and the high one in A: such
+            // a pair is two constants that the loads after a pair's end were taken for.
+            if (line.rfind("\tldx #<", 0) == 0)
+                lowInX = {line.substr(7), 0};
+            else if (line.rfind("\t", 0) == 0 && !lowInX.first.empty() && ++lowInX.second > 4)
+                lowInX = {};
+            if (line.rfind("\tlda #>", 0) == 0 && !lowInX.first.empty()) {
+                EXPECT_NE(line.substr(7), lowInX.first) << what << ": a pair of X low and A high";
             }
             if (line.rfind("\tjsr ", 0) == 0 || line.rfind("\tjmp ", 0) == 0)
                 ++calls[line.substr(1)];
