@@ -179,16 +179,16 @@ bool Strong(const RunCount &count)
     return count.letters >= 3 && 2 * count.letters >= count.visible;
 }
 
-// Three different letters at least: a run of one or two letters over and over ("ffff", "pffff")
-// is a table of flags or of indices, as a C library's table of character classes is.
-bool DifferentLetters(const std::uint8_t *image, std::size_t from, std::size_t length, const LiteralTable &literals)
+// Three different letters at least, `last` (a last letter with its high bit set, or 0) among
+// them: a run of one or two letters over and over ("ffff", "pffff") is a table of flags or of
+// indices, as a C library's table of character classes is; "PEE" before a high K is a keyword.
+bool DifferentLetters(const std::uint8_t *image, std::size_t from, std::size_t length, const LiteralTable &literals,
+                      char last)
 {
-    std::uint32_t seen = 0;
-    for (std::size_t at = from; at < from + length; ++at) {
-        const char c = literals[image[at]];
-        if (IsLetter(c))
-            seen |= 1U << ((static_cast<unsigned>(c) | 0x20U) - 'a');
-    }
+    const auto bit = [](char c) { return IsLetter(c) ? 1U << ((static_cast<unsigned>(c) | 0x20U) - 'a') : 0U; };
+    std::uint32_t seen = bit(last);
+    for (std::size_t at = from; at < from + length; ++at)
+        seen |= bit(literals[image[at]]);
     return std::popcount(seen) >= 3;
 }
 
@@ -260,7 +260,8 @@ TextFinding FindTextIn(const std::uint8_t *image, std::size_t from, std::size_t 
     // The Apple II's text ends with a zero or a line end; one that reads as words and ends
     // neither way must be long.
     const bool lineEnded = highText && image[next - 1] == 0x8D;
-    bool strong = Strong(count) && DifferentLetters(image, from, length, literals);
+    bool strong = Strong(count) && DifferentLetters(image, from, length, literals,
+                                                     highEnded ? literals[image[next] & 0x7F] : '\0');
     if (strong && highText)
         strong = (zeroEnded || lineEnded || count.visible >= 12) && ReadsAsWords(image, from, length);
     if (strong) {

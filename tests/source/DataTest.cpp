@@ -92,10 +92,12 @@ const std::vector<DataCase> &DataCases()
          {}, Join({Bytes("Say \"hi\\\" now"), {0}}), SourceCharset::Ascii,
          "\t.byte \"Say \",$22,\"hi\",$5C,$22,\" now\",$00\n"},
         {"a length byte before the text, a last character with its high bit set",
-         {}, Join({{5}, Bytes("Hello"), Bytes("LIS"), {'T' | 0x80}, Bytes("RUN"), {'S' | 0x80}}), SourceCharset::Ascii,
+         {}, Join({{5}, Bytes("Hello"), Bytes("LIS"), {'T' | 0x80}, Bytes("RUN"), {'S' | 0x80}, Bytes("PEE"), {'K' | 0x80}}),
+         SourceCharset::Ascii,
          "\t.byte $05,\"Hello\"\n"
          "\t.byte \"LIS\",$D4\n"
-         "\t.byte \"RUN\",$D3\n"},
+         "\t.byte \"RUN\",$D3\n"
+         "\t.byte \"PEE\",$CB\n"},
         {"a line of text per statement, a short string beside text, small numbers and lone letters no text",
          {}, Join({Bytes("First line\rSecond line\r"), {0}, Bytes("ab"), {0}, {1, 2, 3, 'a', 'b', 0}}),
          SourceCharset::Ascii,
@@ -396,8 +398,19 @@ TEST_F(DataSource, RandomStringsInRandomImages)
             if (form == 2)
                 state->addressSpace[static_cast<std::size_t>(at - 1)] |= 0x80;
         }
-        for (SourceFormat format : AllFormats)
-            ExpectRoundTrip(*state, {}, format, dir, "random strings", round % 2 == 1, {}, charset);
+        SourceOptions options;
+        options.charset = charset;
+        options.includeBytes = options.crossReferences = round % 2 == 1;
+        // On a Commodore machine, random bytes that the program is taken to copy to the screen:
+        // screen codes of every value.
+        for (int h = 0; charset == SourceCharset::Petscii && h < 6; ++h) {
+            const auto first = static_cast<std::uint16_t>(start + random() % static_cast<unsigned>(length - 80));
+            options.textHints.push_back({first, static_cast<std::uint16_t>(first + random() % 70), true, true});
+        }
+        for (SourceFormat format : AllFormats) {
+            options.format = format;
+            ExpectRoundTripUnder(*state, {}, options, dir, "random strings");
+        }
         if (HasFailure())
             return;
     }
