@@ -6,7 +6,6 @@ namespace {
 
 constexpr std::uint32_t OutsideLists = 8;
 
-
 // The item an instruction refers into, as an offset into the range; at `size` or after it where it
 // refers to nothing there, which counts it in one of eight lists of their own past the range's,
 // so that neither pass over the items has a branch on the operands, which are as good as random
@@ -17,8 +16,10 @@ std::uint32_t ReferredInto(const WalkedItem &item, std::size_t index, std::int32
     const std::uint32_t none = size + static_cast<std::uint32_t>(index & (OutsideLists - 1));
     // An instruction, or the first load of an address built of two: the code passes the place
     // on (a routine's address as a pointer), which is as much a reference as a call.
-    const bool refers = (item.statement == Statement::Instruction) | (item.statement == Statement::LowHalf);
-    return refers && at < size ? at : none;
+    const std::uint32_t refers = static_cast<std::uint32_t>(item.statement == Statement::Instruction) |
+                                 static_cast<std::uint32_t>(item.statement == Statement::LowHalf);
+    const std::uint32_t inside = refers & (at < size);
+    return none ^ ((at ^ none) & (0U - inside));
 }
 
 } // namespace
