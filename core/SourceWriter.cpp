@@ -184,8 +184,14 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
             // A byte or a word mark alone, with no mark of its kind after it, is a statement of
             // its own that needs no analysis; the item after the last is no data.
             const Statement statement = item->statement;
-            const bool alone = statement < Statement::Byte || item[1].statement != statement;
-            if (!(place & (NamedItem | HasRemark | LongOperand)) && statement < quickBelow && alone) [[likely]] {
+            // All of it in one condition of bits, so that the compiler makes one branch of it:
+            // the kinds of items follow each other as the marks do, at random, but most take
+            // the quick way.
+            const unsigned alone = static_cast<unsigned>(statement < Statement::Byte) |
+                                   static_cast<unsigned>(item[1].statement != statement);
+            const unsigned quick = static_cast<unsigned>((place & (NamedItem | HasRemark | LongOperand)) == 0) &
+                                   static_cast<unsigned>(statement < quickBelow) & alone;
+            if (quick != 0) [[likely]] {
                 // An instruction that others refer into says who, on lines above its own.
                 if (WithReferences && statement <= Statement::OpcodeData && references[item->address - view.start] != 0) {
                     used = static_cast<std::size_t>(out - base);
