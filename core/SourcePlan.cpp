@@ -245,6 +245,40 @@ void UnlabelCovers(SourcePlan &plan)
             plan.places[at] &= static_cast<std::uint8_t>(~(NamedItem | Referenced));
 }
 
+// An operand that the program writes over (it refers into the instruction's own operand bytes,
+// a store before the instruction runs) is a placeholder, no place: outside the range it takes
+// no name, as the C library's `lda $FFFF,y`, filled in before it runs, is no IRQVEC+1. A name
+// that no other operand then takes is no longer used.
+void UnnamePlaceholders(SourcePlan &plan)
+{
+    std::uint8_t *const places = plan.places;
+    std::vector<std::int32_t> unnamed;
+    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
+        // The item's own bytes after the opcode, which nothing refers into but in such code
+        // (the places reach past the top of memory, so an item's next two are always there).
+        const std::uint8_t second = item.length > 1 ? Referenced : 0;
+        const std::uint8_t third = item.length > 2 ? Referenced : 0;
+        if (!((places[item.address + 1] & second) | (places[item.address + 2] & third))) [[likely]]
+            continue;
+        if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand) && item.statement == Statement::Instruction) {
+            item.operandPlace &= static_cast<std::uint8_t>(~NamedItem);
+            if (std::find(unnamed.begin(), unnamed.end(), item.operand) == unnamed.end())
+                unnamed.push_back(item.operand);
+        }
+    }
+    // Only a machine's names are defined where used; a name of the program's files always is.
+    for (const std::int32_t operand : unnamed) {
+        if (!NamedAt(plan, operand).onlyWhereUsed)
+            continue;
+        places[operand] &= static_cast<std::uint8_t>(~Referenced);
+        for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+            if (item.operand == operand && (item.operandPlace & NamedItem)) {
+                places[operand] |= Referenced;
+                break;
+            }
+    }
+}
+
 } // namespace
 
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
@@ -253,6 +287,7 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     plan.names = PlaceableNames(given, format);
     plan.covered.assign(plan.names.size(), 1);
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
+    bool namesOutside = false;
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::int32_t address = plan.names[i].address;
         plan.nameIndex[static_cast<std::size_t>(address)] = static_cast<std::uint16_t>(i);
@@ -261,6 +296,7 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         plan.longNames |= isLong;
         plan.longestShortName = std::max(plan.longestShortName, isLong ? 0 : length);
         if (!InRange(plan, address)) {
+            namesOutside = true;
             places[address] |= NamedItem;
             plan.hasWriteNames |= !plan.names[i].writeName.empty();
             // The bytes after it that the name covers, up to the next name or the range; names
@@ -330,6 +366,8 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     }
     if (!plan.pairsInside.empty())
         PairsInsideItems(plan);
+    if (namesOutside)
+        UnnamePlaceholders(plan);
     if (!plan.rangeCovers.empty())
         UnlabelCovers(plan);
     // A zero-page name covers the byte after it where the program goes through it as a

@@ -89,6 +89,11 @@ void PairsInsideItems(SourcePlan &plan)
 {
     WalkedItem *const items = plan.items.get();
     for (const AddressPair &pair : plan.pairsInside) {
+        // A load of this pair that a later pair has taken for one of its halves (`lda #$0D` `ldx
+        // #$10` `ldy #$10` `jsr`: X and Y too build an address) now holds that pair's whole value,
+        // and stays that pair's.
+        if (items[pair.low].statement != Statement::Instruction || items[pair.high].statement != Statement::Instruction)
+            continue;
         const std::int32_t value = PairValue(items[pair.low], items[pair.high]);
         const std::uint8_t place = plan.places[value];
         if (!(place & Referenced))

@@ -85,6 +85,14 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
          "sub:\n\tlda #$01\n\tbne LC005\n\tnop\nLC005:\n\trts\n\n"
          "\tjsr sub\n\tinc sub+1\n\trts\n\n"
          "\t.byte $00,$00\n"},
+        {"a load that two pairs share stays the later one's (X high of A/X into an item, low of X/Y)", 0x1000,
+         "\tlda #$0D\n\tldx #$10\n\tldy #$10\n\tjsr $FFD2\n\trts\n"
+         "\tnop\n\tnop\n\tlda $1234\n\tnop\n\trts\n"
+         "data\t!byte 0\n",
+         {},
+         "\tlda #$0D\n\tldx #<L1010\n\tldy #>L1010\n\tjsr $FFD2\n\trts\n\n"
+         "\tnop\n\tnop\n\tlda $1234\n\tnop\nL1010:\n\trts\n\n"
+         "\t.byte $00\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

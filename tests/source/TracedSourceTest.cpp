@@ -20,15 +20,18 @@ struct Traced {
     std::string source;
 };
 
-// The PRG `file` (load address first) traced and written in every format, each checked to
-// give back the program's bytes.
-std::vector<Traced> TraceAndAssemble(const std::string &dir, const std::string &file)
+// The PRG `file` (load address first) traced and written in every format with `options`, each
+// checked to give back the program's bytes.
+std::vector<Traced> TraceAndAssemble(const std::string &dir, const std::string &file, const std::vector<std::string> &options = {})
 {
     const std::string program = dir + "/program.prg";
     WriteWholeFile(program, file);
     std::vector<Traced> sources;
     for (const SourceFormat format : AllFormats) {
-        const ListerRun run = Execute({"--trace", "--format", std::string(SourceFormatName(format)), program});
+        std::vector<std::string> args = {"--trace", "--format", std::string(SourceFormatName(format))};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(program);
+        const ListerRun run = Execute(args);
         EXPECT_EQ(run.code, 0) << run.err;
         const Assembled assembled = Assemble(format, run.out, dir);
         EXPECT_TRUE(assembled.ok) << SourceFormatName(format) << ": " << assembled.log << run.out;
@@ -92,5 +95,24 @@ TEST_F(TracedSource, ARoutinePassedAsAnAddressSaysWhereItIsTaken)
         SCOPED_TRACE(std::string(SourceFormatName(t.format)));
         const std::string colon = t.format == SourceFormat::Ca65 || t.format == SourceFormat::Xa ? ":" : "";
         EXPECT_NE(t.source.find("\n; lda from $C000\nLC008" + colon + "\n\tinc $D020\n"), std::string::npos) << t.source;
+    }
+}
+
+// An operand that the program fills in before the instruction runs is a placeholder, no place:
+// it takes no machine's name, and the name is not defined for it.
+TEST_F(TracedSource, AnOperandTheProgramWritesOverTakesNoName)
+{
+    // At $C000: LDA #$00 / STA $C006 (the operand of the next), LDA $FFFF, then LDA $FFFF that
+    // nothing writes, RTS.
+    const std::string file("\x00\xC0\xA9\x00\x8D\x06\xC0\xAD\xFF\xFF\xAD\xFF\xFF\x60", 14);
+    for (const Traced &t : TraceAndAssemble(dir, file, {"--platform", "c64"})) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        EXPECT_NE(t.source.find("\tlda $FFFF\n\tlda IRQVEC+1\n"), std::string::npos) << t.source;
+    }
+    const std::string alone("\x00\xC0\xA9\x00\x8D\x06\xC0\xAD\xFF\xFF\x60", 11);
+    for (const Traced &t : TraceAndAssemble(dir, alone, {"--platform", "c64"})) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        EXPECT_NE(t.source.find("\tlda $FFFF\n"), std::string::npos) << t.source;
+        EXPECT_EQ(t.source.find("IRQVEC"), std::string::npos) << t.source;
     }
 }
