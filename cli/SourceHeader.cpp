@@ -76,11 +76,12 @@ std::vector<TracedEntry> TracedEntries(const ProgramState &state, const std::vec
     };
     for (const TracedEntry &entry : given)
         add(entry.address, entry.from);
-    // As the tracer starts: the SYS address, or the first address where nothing else is given.
+    // As the tracer starts: the SYS address, or the first address where nothing else (the
+    // RESET vector neither) says where the program starts.
     const BasicStart basic = FindBasicStart(state);
     if (basic.found)
         add(basic.sysAddress, "SYS");
-    else if (given.empty())
+    else if (given.empty() && !RangeHoldsReset(state))
         add(range.RangeStart, "first address");
     constexpr const char *VectorNames[] = {"NMI", "RESET", "IRQ"};
     for (std::int32_t vector = 0xFFFA, i = 0; vector < 0xFFFF; vector += 2, ++i)

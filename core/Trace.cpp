@@ -62,11 +62,12 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
                 ClaimWord(t, line + 2);
         }
     }
-    // The entries given add to the automatic ones.
+    // The entries given add to the automatic ones; the first address is one only where nothing
+    // else says where the program starts, the RESET vector included.
     std::vector<std::int32_t> starts = input.entries;
     if (basic.found)
         starts.push_back(basic.sysAddress);
-    else if (starts.empty())
+    else if (starts.empty() && !RangeHoldsReset(state))
         starts.push_back(start);
     for (std::int32_t vector = 0xFFFA; vector < 0xFFFF; vector += 2) {
         if (!InRange(t, vector) || !InRange(t, vector + 1))

@@ -32,9 +32,14 @@ inline constexpr std::int32_t BasicLoadAddresses[] = {
 // (which BASIC refuses) is no start.
 BasicStart FindBasicStart(const ProgramState &state);
 
+// True where the range holds the RESET vector at $FFFC and the address it names: the machine
+// starts there (a cartridge, a ROM), whatever lies at the range's first address.
+bool RangeHoldsReset(const ProgramState &state);
+
 // Where the tracer starts when it is given no entries: the SYS address of a BASIC start when it
-// lies inside the range, otherwise RangeStart. The NMI, RESET and IRQ vectors are always added
-// by TraceProgram where the range holds them.
+// lies inside the range, otherwise RangeStart unless the range holds the RESET vector (none
+// then). The NMI, RESET and IRQ vectors are always added by TraceProgram where the range holds
+// them.
 std::vector<std::int32_t> DefaultEntries(const ProgramState &state);
 
 // A routine of the machine's ROM that installs a handler whose address the call gets in two

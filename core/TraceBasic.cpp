@@ -91,10 +91,21 @@ BasicStart FindBasicStart(const ProgramState &state)
     return basic;
 }
 
+bool RangeHoldsReset(const ProgramState &state)
+{
+    const LoadedRange &range = state.range;
+    if (range.RangeStart > 0xFFFC || range.RangeEnd <= 0xFFFD)
+        return false;
+    const std::int32_t reset = state.addressSpace[0xFFFC] | state.addressSpace[0xFFFD] << 8;
+    return reset >= range.RangeStart && reset < range.RangeEnd;
+}
+
 std::vector<std::int32_t> DefaultEntries(const ProgramState &state)
 {
     const BasicStart basic = FindBasicStart(state);
     if (basic.found && basic.sysAddress >= state.range.RangeStart && basic.sysAddress < state.range.RangeEnd)
         return {basic.sysAddress};
+    if (RangeHoldsReset(state))
+        return {};
     return {state.range.RangeStart};
 }

@@ -74,9 +74,12 @@ TEST_F(SourceHeader, NamesTheOptionsInTheirOrderAndWhereTheTracerStarted)
         // Without --trace, no entries; a value with a blank or a quote is quoted, an empty one too.
         {{"--format=dasm", "--labels", dir + "/my names.lbl", "--mark", "code:$080D", prg},
          "; options: --format dasm --labels '" + dir + "/my names.lbl' --mark code:$080D\n"},
-        // A range that holds the 6502's vectors starts at their targets too, each once with every origin.
+        // A range that holds the 6502's vectors starts at their targets, each once with every
+        // origin, and not at its first address.
         {{"--format", "xa", "--start", "$FFF0", "--trace", rom},
-         "; options  --format xa --start $FFF0 --trace\n;   traced from $FFF0 (first address), $FFF4 (NMI, IRQ), $FFF1 (RESET)\n"},
+         "; options  --format xa --start $FFF0 --trace\n;   traced from $FFF4 (NMI, IRQ), $FFF1 (RESET)\n"},
+        {{"--format", "xa", "--start", "$FFF0", "--entry", "$FFF0", "--trace", rom},
+         "; options  --format xa --start $FFF0 --entry $FFF0 --trace\n;   traced from $FFF0 (--entry), $FFF4 (NMI, IRQ), $FFF1 (RESET)\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.args[1]);

@@ -8,7 +8,8 @@
 // branches whose flags are known went
 // one way, addresses pushed before RTS or stored into a JMP, a JSR or a vector were followed,
 // and routines that take their return address off the stack were run to learn where they
-// return; the passes over the data were left as they were.
+// return; the passes over the data were left as they were. Since then the first address is no
+// entry where the range holds the RESET vector and where it points (the full images here).
 
 #include "Trace.h"
 
@@ -189,21 +190,21 @@ std::uint64_t TraceImage(Kind kind, unsigned seed, std::int32_t start, std::int3
 TEST(TracerMarks, StayTheSameOnRandomZeroBranchyAndProgramLikeImages)
 {
     const Case cases[] = {
-        {Kind::Random, 1, 0x0000, 0x10000, 1, 0x4AE5D6D954F33AF9},
-        {Kind::Random, 2, 0x0000, 0x10000, 1, 0xE6F22FDDDD082FCA},
+        {Kind::Random, 1, 0x0000, 0x10000, 1, 0x380AA7917DAAAF82},
+        {Kind::Random, 2, 0x0000, 0x10000, 1, 0xAC8D030729C6E9B5},
         {Kind::Random, 3, 0x0000, 0x10000, 1, 0x648211DA7D9F2E91},
         {Kind::Random, 4, 0x0801, 0x8000, 1, 0x2E0557DB35D18364},
         {Kind::Random, 5, 0xC000, 0x4000, 1, 0x149DED976B9DC0FE},
         {Kind::Random, 6, 0x1234, 0x0F00, 1, 0x23655B216AC4D34A},
         {Kind::Zero, 1, 0x0000, 0x10000, 1, 0xFC08BC455993573F},
         {Kind::Zero, 3, 0x2000, 0x1000, 1, 0x06C39549E48DC64A},
-        {Kind::Branchy, 1, 0x0000, 0x10000, 1, 0xBAB1C703F0B7B758},
-        {Kind::Branchy, 2, 0x0000, 0x10000, 1, 0x669800B167A16CE7},
+        {Kind::Branchy, 1, 0x0000, 0x10000, 1, 0x97C6F3CEDE489685},
+        {Kind::Branchy, 2, 0x0000, 0x10000, 1, 0xA8176E2ABCCCB707},
         {Kind::Branchy, 3, 0x4000, 0x2000, 1, 0x7F792FC79E14CD04},
         {Kind::Branchy, 4, 0xF000, 0x1000, 1, 0x4D6E8EFA914E0C91},
         {Kind::Branchy, 5, 0x0801, 0x0800, 1, 0x54DBD1E65AA97A81},
-        {Kind::ProgramLike, 1, 0x0000, 0x10000, 1, 0x907D2629EEA46DBA},
-        {Kind::ProgramLike, 2, 0x0000, 0x10000, 1, 0x29BD72622B39EFD2},
+        {Kind::ProgramLike, 1, 0x0000, 0x10000, 1, 0x41C7519D13D1935C},
+        {Kind::ProgramLike, 2, 0x0000, 0x10000, 1, 0x20D0A62BEE524F50},
         {Kind::ProgramLike, 3, 0x0801, 0x9000, 1, 0x0452876C416A33DB},
         {Kind::ProgramLike, 4, 0x8000, 0x8000, 1, 0x60697B3A536A74F9},
         {Kind::ProgramLike, 5, 0x1000, 0x1000, 1, 0xE406FA8F724F4B6C},
@@ -215,7 +216,7 @@ TEST(TracerMarks, StayTheSameOnRandomZeroBranchyAndProgramLikeImages)
         {Kind::Random, 100, 0, 0, 50, 0xF8765C17180C4034},
         {Kind::Branchy, 100, 0, 0, 50, 0xC2A79DA6D5A603A4},
         {Kind::ProgramLike, 100, 0, 0, 200, 0x53AEAF7240925CFD},
-        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0x1C2073D7E549758E},
+        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0xE725AFD49F448DF2},
     };
     for (const Case &c : cases) {
         std::uint64_t digest = c.count == 1 ? TraceImage(c.kind, c.seed, c.start, c.size) : 14695981039346656037u;

@@ -236,6 +236,18 @@ TEST(Tracer, StartsAtTheEntriesGivenAndAtTheVectors)
               "FFFA DEFW FFF0\n"
               "FFFC DEFW FFF1\n"
               "FFFE DEFW FFF3\n");
+    // With no entry given, a range holding the RESET vector starts where it points, not at its
+    // first address (a cartridge's first bytes are often data).
+    EXPECT_EQ(Traced(0xFFF6, {0xA9, 0x60, 0xEA, 0xEA, 0xF7, 0xFF, 0xF7, 0xFF, 0xF7, 0xFF}),
+              "FFF6 DEFB $A9\n"
+              "FFF7 RTS\n"
+              "FFF8 DEFB $EA\n"
+              "FFF9 DEFB $EA\n"
+              "FFFA DEFW FFF7\n"
+              "FFFC DEFW FFF7\n"
+              "FFFE DEFW FFF7\n");
+    EXPECT_EQ(DefaultEntries(*Program(0xFFF6, {0xA9, 0x60, 0xEA, 0xEA, 0xF7, 0xFF, 0xF7, 0xFF, 0xF7, 0xFF})),
+              std::vector<std::int32_t>{});
     // A range holding only part of the vectors marks only the vectors it holds whole.
     EXPECT_EQ(Traced(0xFFF9, {0x60, 0xF9, 0xFF, 0xEA}),
               "FFF9 RTS\n"
