@@ -256,6 +256,9 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     // A comment line starts a statement, as a label does.
     for (const SourceRemark &comment : options.commentLines)
         plan.places[comment.address] |= Referenced;
+    for (const std::uint16_t entry : options.entries)
+        if (InRange(plan, entry) && (plan.places[entry] & OffsetMask) == 0)
+            plan.places[entry] |= Referenced;
     std::vector<std::uint8_t> hints;
     if (!options.textHints.empty()) {
         hints.assign(AddressSpaceSize, NoHint);
