@@ -511,6 +511,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.wordTables = std::move(findings.wordTables);
         sourceOptions.codePointers = std::move(findings.codePointers);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
+        sourceOptions.entries = SourceEntries(*state, given.entries);
         sourceOptions.textHints = TextHintsOf(given);
         if (C64Program(options.platform, options.inputPath, *state)) { // what it copies to its screen; a marks file wins
             const std::vector<SourceTextHint> screen = C64ScreenTextHints(*state);

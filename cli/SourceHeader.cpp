@@ -103,6 +103,17 @@ std::vector<TracedEntry> TracedEntries(const ProgramState &state, const std::vec
     return entries;
 }
 
+std::vector<std::uint16_t> SourceEntries(const ProgramState &state, const std::vector<std::int32_t> &given)
+{
+    std::vector<std::uint16_t> entries;
+    for (const std::int32_t entry : given)
+        entries.push_back(static_cast<std::uint16_t>(entry));
+    const BasicStart basic = FindBasicStart(state);
+    if (basic.found)
+        entries.push_back(static_cast<std::uint16_t>(basic.sysAddress));
+    return entries;
+}
+
 std::string OptionText(std::string_view option, std::string_view value)
 {
     std::string text(option);

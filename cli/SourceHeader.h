@@ -33,6 +33,11 @@ std::string FileNameOf(std::string_view path);
 std::vector<TracedEntry> TracedEntries(const ProgramState &state, const std::vector<TracedEntry> &given,
                                        const TraceFindings &findings, const SourceNames &names);
 
+// The entries the source labels: those given and a BASIC line's SYS address, which a run
+// without --trace knows as well as one with it (so that a saved marks file gives the same
+// labels). Those of the tracer's own finding are labelled by their references.
+std::vector<std::uint16_t> SourceEntries(const ProgramState &state, const std::vector<std::int32_t> &given);
+
 // An option as the options line writes it: its value quoted where it is empty or holds a blank
 // or a quote, so that the line reads back as the words given.
 std::string OptionText(std::string_view option, std::string_view value = {});

@@ -14,6 +14,10 @@ struct Instruction {
     std::uint16_t operand; // the bytes after the opcode, low first
 };
 
+// Stands where data lies between two instructions, so that no two of them seem to follow one
+// another there: a KIL, which no loop goes on after.
+constexpr std::uint8_t DataBetween = 0x02;
+
 // The instructions of the range, as the marks make them.
 std::vector<Instruction> InstructionsOf(const ProgramState &state)
 {
@@ -22,6 +26,8 @@ std::vector<Instruction> InstructionsOf(const ProgramState &state)
     for (std::int32_t at = state.range.RangeStart; at < state.range.RangeEnd;) {
         const MarkKind mark = state.markMap[static_cast<std::size_t>(at)];
         if (mark != MarkKind::Code) {
+            if (!instructions.empty() && instructions.back().opcode != DataBetween)
+                instructions.push_back({at, DataBetween, 0});
             at += mark == MarkKind::Word ? 2 : 1;
             continue;
         }

@@ -134,13 +134,10 @@ char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
     const std::int32_t label = word.operand - static_cast<std::int32_t>(offset);
     if (word.operandPlace & NamedItem)
         return PutNamed(plan, out, label, offset, false, 5);
-    *out++ = inRange ? 'L' : '$';
-    out = PutHex4(out, static_cast<unsigned>(label));
-    if (offset != 0) {
-        *out++ = '+';
-        *out++ = static_cast<char>('0' + offset);
-    }
-    return out;
+    // Put together in a word, as the quick way does, with no branch on the offset.
+    const std::uint64_t text = static_cast<std::uint64_t>(inRange ? 'L' : '$') | std::uint64_t{Hex4Text(static_cast<unsigned>(label))} << 8 |
+                               (std::uint64_t{'+'} | std::uint64_t{'0' + offset} << 8) << 40;
+    return PutWord(out, text, 5 + 2 * (offset != 0));
 }
 
 } // namespace

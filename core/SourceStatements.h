@@ -69,8 +69,9 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
 // line's end included. Its operand is a label (plus an offset) inside the range, a name where
 // there is one, otherwise a number, or a value. These are made alike, with no branch on the
 // bytes, which are as good as random to the processor; only a given name is copied apart.
-[[gnu::always_inline]] inline char *PutStatement(const StatementView &view, const SourcePlan &plan, char *out,
-                                                 const WalkedItem &item)
+template <bool SizesByLabel>
+[[gnu::always_inline]] inline char *PutStatementSized(const StatementView &view, const SourcePlan &plan, char *out,
+                                                      const WalkedItem &item)
 {
     const StatementTemplate &t = view.templates[item.statementTemplate];
     const std::int32_t operand = item.operand;
@@ -81,15 +82,14 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     const unsigned inRangeMask = 0U - inRange;
     const unsigned offset = place & OffsetMask & inRangeMask;
     const std::int32_t label = operand - static_cast<std::int32_t>(offset);
-    const unsigned zeroPage = t.operand == OperandKind::ZeroPageAddress;
     // The assembler picks the shortest encoding it can see; where that is not the one in the
     // image, the size is forced: an absolute operand that it would size as zero page (by the
     // address, or by the label written for it, as the table says), and a zero-page operand
     // written as a label, which the assembler may meet before its definition (names outside
     // the range are constants defined at the top, before any use).
-    const std::int32_t sizedBy = view.sizesByLabel ? label : operand;
+    const std::int32_t sizedBy = SizesByLabel ? label : operand;
     const unsigned small = sizedBy < 0x100;
-    const unsigned force = t.twoSizes & ((zeroPage & inRange) | (~zeroPage & small));
+    const unsigned force = (t.forceWhen & (inRange | small << 1)) != 0;
     std::memcpy(out, t.heads[force], sizeof t.heads[force]);
     out += t.headLengths[force];
     const char *const tail = t.tails[force];
@@ -108,6 +108,13 @@ constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0
     }
     std::memcpy(out, tail, sizeof t.tails[0]);
     return out + tailLength;
+}
+
+// The same, for the assembler of the view.
+[[gnu::always_inline]] inline char *PutStatement(const StatementView &view, const SourcePlan &plan, char *out,
+                                                 const WalkedItem &item)
+{
+    return view.sizesByLabel ? PutStatementSized<true>(view, plan, out, item) : PutStatementSized<false>(view, plan, out, item);
 }
 
 // The line of an opcode that no text gives, its line's end included.

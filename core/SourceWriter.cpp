@@ -132,7 +132,7 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
 // The items, after the header of `used` characters: made once for each of comment lines given
 // or not and cross-references wanted or not, so that the usual way (neither) asks nothing of them
 // for every item. Returns the characters written in all.
-template <bool WithComments, bool WithReferences>
+template <bool WithComments, bool WithReferences, bool SizesByLabel>
 std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const SourceOptions &options,
                          const DataView &dataView, std::string &text, std::size_t used)
 {
@@ -188,8 +188,14 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
             // A byte or a word mark alone, with no mark of its kind after it, is a statement of
             // its own that needs no analysis; the item after the last is no data.
             const Statement statement = item->statement;
-            const bool alone = statement < Statement::Byte || item[1].statement != statement;
-            if (!(place & (NamedItem | HasRemark | LongOperand)) && statement < quickBelow && alone) [[likely]] {
+            // All of it in one condition of bits, so that the compiler makes one branch of it:
+            // the kinds of items follow each other as the marks do, at random, but most take
+            // the quick way.
+            const unsigned alone = static_cast<unsigned>(statement < Statement::Byte) |
+                                   static_cast<unsigned>(item[1].statement != statement);
+            const unsigned quick = static_cast<unsigned>((place & (NamedItem | HasRemark | LongOperand)) == 0) &
+                                   static_cast<unsigned>(statement < quickBelow) & alone;
+            if (quick != 0) [[likely]] {
                 // An instruction that others refer into says who, on lines above its own.
                 if (WithReferences && statement <= Statement::OpcodeData && references[item->address - view.start] != 0) {
                     used = static_cast<std::size_t>(out - base);
@@ -198,7 +204,7 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
                 }
                 out = PutLabelLine(view, out, *item);
                 if (item->statement != Statement::OpcodeData) {
-                    out = PutStatement(view, plan, out, *item);
+                    out = PutStatementSized<SizesByLabel>(view, plan, out, *item);
                 } else {
                     out = PutDataLine(view, out, *item);
                 }
@@ -255,6 +261,9 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     // A comment line starts a statement, as a label does.
     for (const SourceRemark &comment : options.commentLines)
         plan.places[comment.address] |= Referenced;
+    for (const std::uint16_t entry : options.entries)
+        if (InRange(plan, entry) && (plan.places[entry] & OffsetMask) == 0)
+            plan.places[entry] |= Referenced;
     std::vector<std::uint8_t> hints;
     if (!options.textHints.empty()) {
         hints.assign(AddressSpaceSize, NoHint);
@@ -278,9 +287,16 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     std::size_t used = text.size();
     text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
 
-    used = (comments ? (crossReferences ? WriteItemsOf<true, true> : WriteItemsOf<true, false>)
-                     : (crossReferences ? WriteItemsOf<false, true> : WriteItemsOf<false, false>))(
-        plan, remarks, options, dataView, text, used);
+    using Writer = std::size_t (*)(SourcePlan &, const SourceRemarks &, const SourceOptions &, const DataView &,
+                                   std::string &, std::size_t);
+    // One writer for each of comment lines given or not, cross-references wanted or not, and
+    // whether the assembler sizes an operand by its label.
+    static constexpr Writer Writers[2][2][2] = {
+        {{WriteItemsOf<false, false, false>, WriteItemsOf<false, false, true>},
+         {WriteItemsOf<false, true, false>, WriteItemsOf<false, true, true>}},
+        {{WriteItemsOf<true, false, false>, WriteItemsOf<true, false, true>},
+         {WriteItemsOf<true, true, false>, WriteItemsOf<true, true, true>}}};
+    used = Writers[comments][crossReferences][plan.table.sizesByLabel](plan, remarks, options, dataView, text, used);
     text.resize(used);
     if (plan.endLabel)
         PutEndLabel(plan, text);

@@ -66,6 +66,10 @@ struct SourceOptions {
     // vectors or links, the user marked them): only these are written as labels or names, every
     // other word as its number. Where not given, every word is taken for an address.
     std::optional<std::vector<std::uint16_t>> addressWords;
+    // Where the program starts (a BASIC line's SYS address, the entries given): each is labelled
+    // where an item starts there, as the start of a routine, though nothing in the program
+    // refers to it.
+    std::vector<std::uint16_t> entries;
 };
 
 // Replaces `text` with the source of the loaded range, lines ended by LF; the string's room is

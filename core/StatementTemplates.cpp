@@ -106,11 +106,12 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
         // The same text could give the other size only where the assembler has an instruction
         // of that name in that mode (JMP, JSR and LDA abs,Y have no zero-page form, STX zp,Y no
         // absolute one); forcing a size the instruction does not have is an error in xa.
-        t.twoSizes = false;
+        bool twoSizes = false;
         for (int other = 0; other < 256; ++other)
             if (OpcodeTable[static_cast<std::size_t>(other)].mode == OtherSize(mode) && OtherSize(mode) != Implied &&
                 names[static_cast<std::size_t>(other)] == name && !WrittenAsData(table, other))
-                t.twoSizes = true;
+                twoSizes = true;
+        t.forceWhen = !twoSizes ? 0 : IsZeroPageMode(mode) ? ForceInRange : ForceSmall;
         const SizeForcing &force = IsZeroPageMode(mode) ? table.forceZeroPage : table.forceAbsolute;
         switch (mode) {
         case Implied:

@@ -30,9 +30,13 @@ struct alignas(32) StatementTemplate {
     std::uint8_t tailLengths[2]; // the line's end counted
     std::uint8_t numberLength; // of the operand written as a number: "$12", "$1234" or nothing
     OperandKind operand;
-    bool twoSizes; // the assembler could also pick the other size for this text
+    // Where the assembler could also pick the other size for this text, when the size is
+    // forced: ForceInRange for a zero-page operand written as a label, ForceSmall for an
+    // absolute one that the assembler would size as zero page; 0 where it could not.
+    std::uint8_t forceWhen;
     std::uint8_t blankAfter; // 1 where a routine ends (RTS, RTI, JMP): a blank line follows
 };
+enum SizeForced : std::uint8_t { ForceInRange = 1, ForceSmall = 2 };
 static_assert(sizeof(StatementTemplate) == 32, "a template is copied as one block of 32 bytes");
 
 // Bits that the four digits of an operand lose to become the two of a byte: 16 where it is

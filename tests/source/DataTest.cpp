@@ -249,6 +249,23 @@ TEST_F(DataSource, EachAssemblerSpellsTheAppleIIsText)
     }
 }
 
+// A marks file's text range in an Apple II program is its text with every high bit set where most
+// of the bytes have it, plain ASCII otherwise, whatever the bytes look like.
+TEST_F(DataSource, TextRangesOfTheAppleIIReadByTheirHighBits)
+{
+    const auto state =
+        StateOf({"text ranges", {}, Join({High("AB"), {0x01, 0x00}, Bytes("xy"), {0x81}}), SourceCharset::Apple2, ""});
+    SourceOptions options;
+    options.charset = SourceCharset::Apple2;
+    options.textHints = {{0xC000, 0xC002, true}, {0xC004, 0xC006, true}};
+    const std::string text = SourceText(*state, {}, {}, options);
+    EXPECT_NE(text.find("\t.byte \"AB\",$01\n\t.byte $00\n\tascii { \"xy\",$81 }\n"), std::string::npos) << text;
+    for (SourceFormat format : AllFormats) {
+        options.format = format;
+        ExpectRoundTripUnder(*state, {}, options, dir, "text ranges of the Apple II");
+    }
+}
+
 // Screen codes where the program copies the bytes to the screen itself, and only there: each
 // case a loop at $C000 with its data after it; `expected` is the ca65 statement of the data, or
 // nullptr where it stays PETSCII or numbers.

@@ -20,15 +20,18 @@ struct Traced {
     std::string source;
 };
 
-// The PRG `file` (load address first) traced and written in every format with `options`, each
-// checked to give back the program's bytes.
-std::vector<Traced> TraceAndAssemble(const std::string &dir, const std::string &file, const std::vector<std::string> &options = {})
+// The PRG `file` (load address first) written in every format with `options` (traced unless
+// told otherwise), each checked to give back the program's bytes.
+std::vector<Traced> TraceAndAssemble(const std::string &dir, const std::string &file, const std::vector<std::string> &options = {},
+                                     bool trace = true)
 {
     const std::string program = dir + "/program.prg";
     WriteWholeFile(program, file);
     std::vector<Traced> sources;
     for (const SourceFormat format : AllFormats) {
-        std::vector<std::string> args = {"--trace", "--format", std::string(SourceFormatName(format))};
+        std::vector<std::string> args = {"--format", std::string(SourceFormatName(format))};
+        if (trace)
+            args.push_back("--trace");
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(program);
         const ListerRun run = Execute(args);
@@ -115,4 +118,21 @@ TEST_F(TracedSource, AnOperandTheProgramWritesOverTakesNoName)
         EXPECT_NE(t.source.find("\tlda $FFFF\n"), std::string::npos) << t.source;
         EXPECT_EQ(t.source.find("IRQVEC"), std::string::npos) << t.source;
     }
+}
+
+// Where the program starts is the start of a routine: the SYS address of its BASIC line and each
+// entry given are labelled, though nothing in the program refers to them, traced or not.
+TEST_F(TracedSource, WhereTheProgramStartsIsLabelled)
+{
+    // 10 SYS2061, then at $080D INC $D020 / RTS, and at $0811 INC $D021 / RTS.
+    const std::string file("\x01\x08\x0B\x08\x0A\x00\x9E" "2061" "\x00\x00\x00"
+                           "\xEE\x20\xD0\x60\xEE\x21\xD0\x60",
+                           22);
+    for (const bool trace : {true, false})
+        for (const Traced &t : TraceAndAssemble(dir, file, {"--entry", "$0811"}, trace)) {
+            SCOPED_TRACE(std::string(SourceFormatName(t.format)) + (trace ? " traced" : ""));
+            const std::string colon = t.format == SourceFormat::Ca65 || t.format == SourceFormat::Xa ? ":" : "";
+            EXPECT_EQ(After(t.source, "L080D" + colon), "\tinc EXTCOL") << t.source;
+            EXPECT_EQ(After(t.source, "L0811" + colon), "\tinc BGCOL0") << t.source;
+        }
 }
