@@ -36,6 +36,9 @@ struct AddressPair {
     // #$9C` is -100), so only an address of the range is a place for it, not a given name
     // outside it that the number happens to meet.
     bool highFirst = false;
+    // Passed to a routine that stores it into a pointer and goes through it: an address,
+    // wherever it lies, even inside an item.
+    bool goneThrough = false;
     bool Found() const { return low != high; }
 };
 
