@@ -277,12 +277,35 @@ bool TracedPair(const std::vector<TraceCodePointer> &traced, std::int32_t low, s
     return false;
 }
 
+// The immediates of two additions to A (both ADC or both SBC), the second once X's value is in
+// A and nothing between has touched the carry: a 16-bit constant added to A/X, as compilers
+// index an array whose index is in A/X (`clc` `adc #<a` `tay` `txa` `adc #>a` `tax`), or take
+// its base from a pointer (`sec` `sbc #<a` `pha` `txa` `sbc #>a`).
+AddressPair SumPairAt(const WalkedItem *items, std::size_t first, std::size_t count)
+{
+    constexpr std::size_t Reach = 4;
+    const std::uint16_t opcode = items[first].statementTemplate;
+    bool highInA = false;
+    for (std::size_t k = first + 1; k < count && k <= first + Reach && items[k].statement == Statement::Instruction; ++k) {
+        const std::uint16_t next = items[k].statementTemplate;
+        if (next == opcode && highInA)
+            return {first, items[k].operand != ValueBase ? k : first};
+        if (next == 0x8A) // TXA
+            highInA = true;
+        else if (highInA || (next != 0xA8 && next != 0x48 && next != 0x85 && next != 0x8D)) // the low sum set aside
+            break;
+    }
+    return {first, first};
+}
+
 } // namespace
 
 AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count,
                           const std::vector<TraceCodePointer> *traced)
 {
     const int firstRegister = ImmediateRegister(items[first].statementTemplate);
+    if (firstRegister == 0)
+        return SumPairAt(items, first, count);
     // A high half of 0 is a number: no address of zero page is built of two loads.
     const auto nonZero = [items](std::size_t k) { return items[k].operand - ValueBase != 0; };
     const auto traces = [&](std::size_t low, std::size_t high) {
