@@ -77,6 +77,19 @@ bool LoadsRegister(std::uint16_t opcode, int index)
     }
 }
 
+// The register an opcode goes by as an index (2 X, 3 Y), or 0.
+int IndexRegister(std::uint16_t opcode)
+{
+    switch (OpcodeTable[opcode & 0xFF].mode) {
+    case ZeroPageX: case AbsoluteX: case IndexedIndirectX:
+        return 2;
+    case ZeroPageY: case AbsoluteY: case IndirectIndexedY:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 // Whether the routine at `target`, where the range holds its code, uses `index` (2 X, 3 Y) as
 // an index before it loads the register anew: the register then holds an offset, no half of
 // an address (`lda #<n` `ldy #>n` `jsr subeqysp`, whose first use of Y is `adc (sp),y`). Looks
@@ -91,10 +104,8 @@ bool IndexesBy(const WalkedItem *items, std::size_t count, std::int32_t target, 
             item.statement != Statement::HighHalf)
             return false;
         const std::uint16_t opcode = item.statementTemplate;
-        const OpcodeEntry &entry = OpcodeTable[opcode & 0xFF];
-        const AddressingMode mode = entry.mode;
-        if (index == 3 ? mode == IndirectIndexedY || mode == ZeroPageY || mode == AbsoluteY
-                       : mode == IndexedIndirectX || mode == ZeroPageX || mode == AbsoluteX)
+        const AddressingMode mode = OpcodeTable[opcode & 0xFF].mode;
+        if (IndexRegister(opcode) == index)
             return true;
         // Loaded anew, or the run ends.
         if (LoadsRegister(opcode, index) || mode == Relative || opcode == 0x20 || opcode == 0x60 || opcode == 0x40 ||
@@ -189,6 +200,10 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
     // An offset added to the low half in A, and its carry added to the high half after it:
     // the two halves of a sum, one address still.
     bool lowAdded = false, carried = false, carryLost = false;
+    // Stores through a pointer (`sta (p),y`) are to neighbours where Y moved on by one between
+    // them (`ldy #2` `lda #<a` `sta (sp),y` `iny` `lda #>a` `sta (sp),y`): such a store is kept
+    // by the pointer, the loads of Y and how far Y moved since, above every address.
+    int yLoads = 0, yMoved = 0;
     const std::size_t low = highFirst ? second : first;
     const std::size_t high = highFirst ? first : second;
     const int lowRegister = ImmediateRegister(items[low].statementTemplate);
@@ -201,12 +216,20 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
         const std::uint16_t opcode = item.statementTemplate;
         if (const int loads = ImmediateRegister(opcode); loads != 0) {
             held[loads] = k == low ? LowHalfHeld : k == high ? HighHalfHeld : NoHalf;
+            yLoads += loads == 3;
+            yMoved = loads == 3 ? 0 : yMoved;
             continue;
         }
+        // A half that the code goes by as an index is an offset (`lda #$2A` `ldy #$0B` `sta
+        // (sp),y`).
+        if (held[IndexRegister(opcode)] != NoHalf)
+            return PairUse::None;
         if (const int stores = StoredRegister(opcode); stores != 0) {
-            if (!PlainStore(opcode) || held[stores] == NoHalf)
+            const bool throughPointer = opcode == 0x91;
+            if ((!PlainStore(opcode) && !throughPointer) || held[stores] == NoHalf)
                 continue;
-            const std::int32_t at = item.operand;
+            const std::int32_t at =
+                throughPointer ? 0x1000000 + yLoads * 0x100000 + item.operand * 0x1000 + 0x800 + yMoved : item.operand;
             const PairUse stored = lowAdded && !carried ? PairUse::None : PairUse::Stored;
             if (held[stores] == LowHalfHeld) {
                 if (std::find(highStores, highStores + highs, at + 1) != highStores + highs)
@@ -228,6 +251,7 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
         // A count moved on in a register that holds no half: `iny` before `jsr staxysp`.
         if (opcode == 0xE8 || opcode == 0xCA || opcode == 0xC8 || opcode == 0x88) {
             held[opcode == 0xE8 || opcode == 0xCA ? 2 : 3] = NoHalf;
+            yMoved += opcode == 0xC8 ? 1 : opcode == 0x88 ? -1 : 0;
             continue;
         }
         if (AddsToA(opcode)) {
@@ -277,12 +301,35 @@ bool TracedPair(const std::vector<TraceCodePointer> &traced, std::int32_t low, s
     return false;
 }
 
+// The immediates of two additions to A (both ADC or both SBC), the second once X's value is in
+// A and nothing between has touched the carry: a 16-bit constant added to A/X, as compilers
+// index an array whose index is in A/X (`clc` `adc #<a` `tay` `txa` `adc #>a` `tax`), or take
+// its base from a pointer (`sec` `sbc #<a` `pha` `txa` `sbc #>a`).
+AddressPair SumPairAt(const WalkedItem *items, std::size_t first, std::size_t count)
+{
+    constexpr std::size_t Reach = 4;
+    const std::uint16_t opcode = items[first].statementTemplate;
+    bool highInA = false;
+    for (std::size_t k = first + 1; k < count && k <= first + Reach && items[k].statement == Statement::Instruction; ++k) {
+        const std::uint16_t next = items[k].statementTemplate;
+        if (next == opcode && highInA)
+            return {first, items[k].operand != ValueBase ? k : first};
+        if (next == 0x8A) // TXA
+            highInA = true;
+        else if (highInA || (next != 0xA8 && next != 0x48 && next != 0x85 && next != 0x8D)) // the low sum set aside
+            break;
+    }
+    return {first, first};
+}
+
 } // namespace
 
 AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count,
                           const std::vector<TraceCodePointer> *traced)
 {
     const int firstRegister = ImmediateRegister(items[first].statementTemplate);
+    if (firstRegister == 0)
+        return SumPairAt(items, first, count);
     // A high half of 0 is a number: no address of zero page is built of two loads.
     const auto nonZero = [items](std::size_t k) { return items[k].operand - ValueBase != 0; };
     const auto traces = [&](std::size_t low, std::size_t high) {
@@ -319,8 +366,9 @@ AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_
             continue;
         }
         stored |= StoredRegister(opcode) == firstRegister;
-        // Anything else than a store between them, and they are no pair.
-        if (StoredRegister(opcode) == 0)
+        // Anything else than a store (or Y moved on for the next one) between them, and they are
+        // no pair.
+        if (StoredRegister(opcode) == 0 && opcode != 0xC8 && opcode != 0x88)
             break;
     }
     return {first, first};

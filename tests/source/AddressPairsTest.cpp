@@ -122,8 +122,8 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
 
 // Two immediate loads are the halves of one address only where the code uses them so, whatever
 // their value: a byte cleared and a count of bits are no address of the code they meet, nor a
-// value and the offset that a routine goes by; the base of an array with an index added, the
-// carry going on from the low half to the high one, is, and so is a value that the routine it is
+// value and the offset that a routine goes by; the base of an array with an index added (in
+// memory or in A/X), the carry going on from the low half to the high one, is, and so is a value that the routine it is
 // passed to goes through as a pointer, even inside an instruction.
 TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
 {
@@ -136,6 +136,13 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "\tjsr LC004\n\trts\n\n"
          "LC004:\n\tlda #$00\n\tsta $FB\n\tldy #$C0\n\tldx $FC\n\tbeq LC013\n"
          "LC00E:\n\tasl $FD\n\tdey\n\tbne LC00E\nLC013:\n\trts\n\n",
+         true},
+        {"a value and an offset that the code goes by as an index before a call, though the value is code", 0xC000,
+         "\tjsr store\n\trts\n"
+         "store\tlda #0\n\tldy #$C0\n\tsta ($02),y\n\tjsr $FFD2\n\trts\n",
+         {},
+         "\tjsr LC004\n\trts\n\n"
+         "LC004:\n\tlda #$00\n\tldy #$C0\n\tsta ($02),y\n\tjsr $FFD2\n\trts\n\n",
          true},
         {"A and Y into a routine that goes by Y as an offset, and into one that stores them", 0xC000,
          "\tlda #<data\n\tldy #>data\n\tjsr subysp\n"
@@ -161,6 +168,29 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "\tlda #<LC029\n\tldx #>LC029\n\tclc\n\tadc $FB\n\tbcc LC017\n\tinx\nLC017:\n\tjsr $FFD2\n"
          "\tlda #$29\n\tclc\n\tadc $FB\n\tsta $FB\n\tlda #$C0\n\tclc\n\tadc $FC\n\tsta $FC\n\trts\n\n"
          "LC029:\n\t.byte $01,$02,$03\n"},
+        {"stored through a pointer with Y moved on by one, not by two", 0xC000,
+         "\tldy #2\n\tlda #<table\n\tsta ($02),y\n\tiny\n\tlda #>table\n\tsta ($02),y\n"
+         "\tldy #2\n\tlda #<table\n\tsta ($02),y\n\tiny\n\tiny\n\tlda #>table\n\tsta ($02),y\n\trts\n"
+         "data\n"
+         "table\t!byte 1,2,3\n",
+         {},
+         "\tldy #$02\n\tlda #<LC018\n\tsta ($02),y\n\tiny\n\tlda #>LC018\n\tsta ($02),y\n"
+         "\tldy #$02\n\tlda #$18\n\tsta ($02),y\n\tiny\n\tiny\n\tlda #$C0\n\tsta ($02),y\n\trts\n\n"
+         "LC018:\n\t.byte $01,$02,$03\n"},
+        {"an array's base added to an index in A/X, and subtracted; a negation and a carry cleared between stay numbers",
+         0xC000,
+         "\tclc\n\tadc #<table\n\ttay\n\ttxa\n\tadc #>table\n\ttax\n\ttya\n\tjsr $FFD2\n"
+         "\tsec\n\tsbc #<table\n\tpha\n\ttxa\n\tsbc #>table\n\ttax\n\tpla\n\tjsr $FFD2\n"
+         "\teor #$FF\n\tadc #$01\n\tpha\n\ttxa\n\teor #$FF\n\tadc #$00\n\ttax\n\tpla\n"
+         "\tadc #<table\n\ttay\n\tclc\n\ttxa\n\tadc #>table\n\trts\n"
+         "data\n"
+         "table\t!byte 1,2,3\n",
+         {},
+         "\tclc\n\tadc #<LC02C\n\ttay\n\ttxa\n\tadc #>LC02C\n\ttax\n\ttya\n\tjsr $FFD2\n"
+         "\tsec\n\tsbc #<LC02C\n\tpha\n\ttxa\n\tsbc #>LC02C\n\ttax\n\tpla\n\tjsr $FFD2\n"
+         "\teor #$FF\n\tadc #$01\n\tpha\n\ttxa\n\teor #$FF\n\tadc #$00\n\ttax\n\tpla\n"
+         "\tadc #$2C\n\ttay\n\tclc\n\ttxa\n\tadc #$C0\n\trts\n\n"
+         "LC02C:\n\t.byte $01,$02,$03\n"},
         {"inside an instruction, passed to a routine that goes through it as a pointer, not to one that counts with it",
          0xC000,
          "\tlda #<(spot+1)\n\tldx #>(spot+1)\n\tjsr clear\n"
