@@ -19,7 +19,7 @@
 //   byte  6       bits 0-2 the SourceCharset (modulo 5); bits 3-7 the machine (modulo their count)
 //   byte  7       fill byte
 //   byte  8       n = number of records
-//   n x 5 bytes   record: kind (modulo 10), a (16 bits), x, y; an address a is RangeStart + a,
+//   n x 5 bytes   record: kind (modulo 11), a (16 bits), x, y; an address a is RangeStart + a,
 //                 wrapping at $FFFF, unless byte 5 bit 7 makes it absolute:
 //                   0 mark x (modulo 3) at a and over the y addresses after it (a word mark at
 //                     every other); bit 7 of x writes the map entries alone, no SetMark
@@ -37,6 +37,7 @@
 //                     y the bias); all taken into the range
 //                   8 address word at a
 //                   9 header comment x
+//                  10 an entry for the tracer at a, as --entry gives one
 //   the rest      image bytes from RangeStart upwards, wrapping at $FFFF
 //
 // Invariants: no crash and no sanitizer report (the writer poisons the room past its estimate
@@ -72,7 +73,7 @@ const char *const NameTexts[] = {
     "L1000", "Lffff", "dup", "Dup", "DUP", "sreg", "__STARTUP_LOAD__", "__BSS_SIZE__", "ptr1",
     "caf\xC3\xA9", "x:y", "a+b", "hi>lo", "*", "CHROUT",
     "a_name_of_exactly_sixty_four_characters_so_it_stays_short_enough",
-    "a_name_of_sixty_five_characters_that_is_just_too_long_for_the_quick",
+    "a_name_of_sixty_five_characters_that_is_one_too_long_for_the_quic",
     "a_very_long_name_that_goes_on_and_on_past_every_line_room_the_writer_keeps_for_names_"
     "of_ordinary_length_and_then_some_more",
     nullptr, nullptr, nullptr, // a name made of the address
@@ -173,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     };
     // Marks first: the tracer's marks, then these on top, as the lister applies them.
     for (std::uint32_t r = 0; r < records && at + 5 <= size; ++r, at += 5) {
-        const std::uint32_t kind = data[at] % 10, a = data[at + 1] | (data[at + 2] << 8), x = data[at + 3],
+        const std::uint32_t kind = data[at] % 11, a = data[at + 1] | (data[at + 2] << 8), x = data[at + 3],
                             y = data[at + 4];
         if (kind == 0) {
             const auto mark = static_cast<MarkKind>((x & 0x7F) % 3);
@@ -196,6 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TraceFindings findings;
     if ((flags & 8) && length > 0) {
         TraceInput input;
+        for (std::size_t r = 0, e = 9; r < records && e + 5 <= size; ++r, e += 5)
+            if (data[e] % 11 == 10)
+                input.entries.push_back(addressOf(data[e + 1] | (data[e + 2] << 8)));
         AddTraceVectors(input, platform, *state);
         findings = TraceProgram(*state, input);
         for (const auto &[kind, address] : givenMarks)
@@ -219,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         AddPlatformNames(names, platform, state.get());
     at = 9;
     for (std::uint32_t r = 0; r < records && at + 5 <= size; ++r, at += 5) {
-        const std::uint32_t kind = data[at] % 10, a = data[at + 1] | (data[at + 2] << 8), x = data[at + 3],
+        const std::uint32_t kind = data[at] % 11, a = data[at + 1] | (data[at + 2] << 8), x = data[at + 3],
                             y = data[at + 4];
         switch (kind) {
         case 1:
