@@ -1,5 +1,8 @@
 #include "AddressPairs.h"
 
+#include "OpcodeTable.h"
+#include "StatementTemplates.h"
+
 #include <algorithm>
 
 namespace {
@@ -53,8 +56,114 @@ bool AddsToA(std::uint16_t opcode)
            opcode != 0x89;
 }
 
-// How far after the low half the high half may come: `lda #<a` `sta p` `lda #>a` is three.
+// The index of the first item at `address` or after it.
+std::size_t FirstItemFrom(const WalkedItem *items, std::size_t count, std::int32_t address)
+{
+    const auto before = [](const WalkedItem &item, std::int32_t a) { return item.address < a; };
+    return static_cast<std::size_t>(std::lower_bound(items, items + count, address, before) - items);
+}
+
+// Whether an opcode puts a new value into X (2) or Y (3): LDX, TAX, TSX, LAX; LDY, TAY.
+bool LoadsRegister(std::uint16_t opcode, int index)
+{
+    switch (opcode) {
+    case 0xA2: case 0xA6: case 0xAE: case 0xB6: case 0xBE: case 0xAA: case 0xBA:
+    case 0xA7: case 0xAF: case 0xB3: case 0xB7: case 0xBF: case 0xA3:
+        return index == 2;
+    case 0xA0: case 0xA4: case 0xAC: case 0xB4: case 0xBC: case 0xA8:
+        return index == 3;
+    default:
+        return false;
+    }
+}
+
+// Whether the routine at `target`, where the range holds its code, uses `index` (2 X, 3 Y) as
+// an index before it loads the register anew: the register then holds an offset, no half of
+// an address (`lda #<n` `ldy #>n` `jsr subeqysp`, whose first use of Y is `adc (sp),y`). Looks
+// along the routine's first straight run of instructions, through a JMP.
+bool IndexesBy(const WalkedItem *items, std::size_t count, std::int32_t target, int index)
+{
+    constexpr int Reach = 8;
+    std::size_t at = FirstItemFrom(items, count, target);
+    for (int step = 0; step < Reach && at < count && items[at].address == target; ++step) {
+        const WalkedItem &item = items[at];
+        if (item.statement != Statement::Instruction && item.statement != Statement::LowHalf &&
+            item.statement != Statement::HighHalf)
+            return false;
+        const std::uint16_t opcode = item.statementTemplate;
+        const OpcodeEntry &entry = OpcodeTable[opcode & 0xFF];
+        const AddressingMode mode = entry.mode;
+        if (index == 3 ? mode == IndirectIndexedY || mode == ZeroPageY || mode == AbsoluteY
+                       : mode == IndexedIndirectX || mode == ZeroPageX || mode == AbsoluteX)
+            return true;
+        // Loaded anew, or the run ends.
+        if (LoadsRegister(opcode, index) || mode == Relative || opcode == 0x20 || opcode == 0x60 || opcode == 0x40 ||
+            opcode == 0x6C || opcode == 0x00)
+            return false;
+        if (opcode == 0x4C) {
+            target = item.operand;
+            at = FirstItemFrom(items, count, target);
+            continue;
+        }
+        ++at;
+        target += item.length;
+    }
+    return false;
+}
+
+// Whether the routine at `target`, where the range holds its code, stores the two registers
+// passed to it (1 A, 2 X, 3 Y) into a pointer in zero page as its first two instructions, the
+// low one at N and the high one at N+1, and then goes through that pointer (`(N),y`, `(N,x)`)
+// before it stores anything else there: the two are an address, wherever it lies (`lda #<h`
+// `ldx #>h` `jsr screensize`, which begins `sta ptr2` `stx ptr2+1` and writes the rows through
+// `(ptr2),y`). Looks along the instructions that follow in the routine, over calls and branches.
+bool GoesThrough(const WalkedItem *items, std::size_t count, std::int32_t target, int lowRegister, int highRegister)
+{
+    constexpr int Reach = 12;
+    std::size_t at = FirstItemFrom(items, count, target);
+    const auto instruction = [&](std::size_t k) {
+        return k < count && (items[k].statement == Statement::Instruction || items[k].statement == Statement::LowHalf ||
+                             items[k].statement == Statement::HighHalf);
+    };
+    if (!instruction(at) || items[at].address != target || !instruction(at + 1) ||
+        items[at + 1].address != target + items[at].length)
+        return false;
+    // The two stores, in either order, to zero page.
+    std::int32_t low = -1, high = -1;
+    for (const std::size_t k : {at, at + 1}) {
+        const std::uint16_t opcode = items[k].statementTemplate;
+        const int stored = StoredRegister(opcode);
+        if (!PlainStore(opcode) || items[k].operand >= 0x100)
+            return false;
+        if (stored == lowRegister)
+            low = items[k].operand;
+        else if (stored == highRegister)
+            high = items[k].operand;
+        else
+            return false;
+    }
+    if (low < 0 || high != low + 1)
+        return false;
+    for (std::size_t k = at + 2; k < at + Reach && instruction(k) && items[k].address == items[k - 1].address + items[k - 1].length;
+         ++k) {
+        const std::uint16_t opcode = items[k].statementTemplate;
+        const AddressingMode mode = OpcodeTable[opcode & 0xFF].mode;
+        if ((mode == IndirectIndexedY || mode == IndexedIndirectX) && items[k].operand == low)
+            return true;
+        if (WritesOperand(opcode) && (mode == ZeroPage || mode == Absolute) &&
+            (items[k].operand == low || items[k].operand == high))
+            return false;
+        if (opcode == 0x60 || opcode == 0x40 || opcode == 0x4C || opcode == 0x6C || opcode == 0x00)
+            return false;
+    }
+    return false;
+}
+
+// How far after the low half the high half may come: `lda #<a` `sta p` `lda #>a` is three;
+// and, in A, by how much more an offset added to the first half takes: `lda #<a` `clc` `adc i`
+// `sta p` `lda #>a` (`adc i+1` `sta p+1`), as compilers take the address of an array's element.
 constexpr std::size_t PairReach = 3;
+constexpr std::size_t OffsetReach = 2;
 // How far after the high half the code may go on loading other registers and storing before
 // it uses the pair: `ldx #>a` `sta p` `stx p+1`, `ldx #>a` `ldy #0` `jsr f`, `lda #>a` `clc`
 // `adc i` `sta p+1`.
@@ -62,7 +171,9 @@ constexpr std::size_t UseReach = 4;
 
 enum Half : std::uint8_t { NoHalf, LowHalfHeld, HighHalfHeld };
 
-enum class PairUse : std::uint8_t { None, Stored, InRegisters };
+// In registers and, where they are passed to a routine of the range, gone through by it as
+// a pointer (GoesThrough).
+enum class PairUse : std::uint8_t { None, Stored, InRegisters, GoneThrough };
 
 // How the code from items[first] on uses it and items[second] as one address, the first the
 // low half or, with `highFirst`, the high one: stored to N and N+1, or in registers (passed on
@@ -72,9 +183,12 @@ enum class PairUse : std::uint8_t { None, Stored, InRegisters };
 PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t second, bool highFirst, std::size_t count)
 {
     Half held[4] = {NoHalf, NoHalf, NoHalf, NoHalf};
-    std::int32_t lowStores[PairReach + UseReach + 1];
-    std::int32_t highStores[PairReach + UseReach + 1];
+    std::int32_t lowStores[PairReach + OffsetReach + UseReach + 1];
+    std::int32_t highStores[PairReach + OffsetReach + UseReach + 1];
     std::size_t lows = 0, highs = 0;
+    // An offset added to the low half in A, and its carry added to the high half after it:
+    // the two halves of a sum, one address still.
+    bool lowAdded = false, carried = false, carryLost = false;
     const std::size_t low = highFirst ? second : first;
     const std::size_t high = highFirst ? first : second;
     const int lowRegister = ImmediateRegister(items[low].statementTemplate);
@@ -93,21 +207,24 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
             if (!PlainStore(opcode) || held[stores] == NoHalf)
                 continue;
             const std::int32_t at = item.operand;
+            const PairUse stored = lowAdded && !carried ? PairUse::None : PairUse::Stored;
             if (held[stores] == LowHalfHeld) {
                 if (std::find(highStores, highStores + highs, at + 1) != highStores + highs)
-                    return PairUse::Stored;
+                    return stored;
                 lowStores[lows++] = at;
             } else {
                 if (std::find(lowStores, lowStores + lows, at - 1) != lowStores + lows)
-                    return PairUse::Stored;
+                    return stored;
                 highStores[highs++] = at;
             }
             continue;
         }
         // The carry set or cleared, and an offset added to the page: `lda #>a` `clc` `adc i`
         // `sta p+1` indexes the place by pages.
-        if (opcode == 0x18 || opcode == 0x38)
+        if (opcode == 0x18 || opcode == 0x38) {
+            carryLost |= lowAdded;
             continue;
+        }
         // A count moved on in a register that holds no half: `iny` before `jsr staxysp`.
         if (opcode == 0xE8 || opcode == 0xCA || opcode == 0xC8 || opcode == 0x88) {
             held[opcode == 0xE8 || opcode == 0xCA ? 2 : 3] = NoHalf;
@@ -118,7 +235,12 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
             // `ldx #>a` `clc` `adc i` (`bcc` `inx`).
             if (k > second && lowRegister == 1 && highRegister == 2 && held[1] == LowHalfHeld && held[2] == HighHalfHeld)
                 return PairUse::InRegisters;
-            held[1] = held[1] == HighHalfHeld ? HighHalfHeld : NoHalf;
+            if (held[1] == LowHalfHeld)
+                lowAdded = true;
+            else if (held[1] == HighHalfHeld)
+                carried = lowAdded && !carryLost;
+            else
+                held[1] = NoHalf;
             continue;
         }
         // A/X, A/Y or X/Y, each still holding its half, into a call, a jump or a return; or the
@@ -129,8 +251,17 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
             highFirst ? lowRegister == 1 && highRegister == 2 && held[1] == LowHalfHeld
                       : (lowRegister < highRegister && held[lowRegister] == LowHalfHeld) ||
                             std::any_of(lowStores, lowStores + lows, [](std::int32_t at) { return at < 0x100; });
-        return PassesOn(opcode) && k > second && held[highRegister] == HighHalfHeld && lowPassed ? PairUse::InRegisters
-                                                                                                 : PairUse::None;
+        if (!PassesOn(opcode) || k <= second || held[highRegister] != HighHalfHeld || !lowPassed || lowAdded)
+            return PairUse::None;
+        // A register that the routine called uses as an index holds an offset.
+        if (opcode == 0x20 || opcode == 0x4C)
+            for (const int index : {lowRegister, highRegister})
+                if (index != 1 && held[index] != NoHalf && IndexesBy(items, count, item.operand, index))
+                    return PairUse::None;
+        if ((opcode == 0x20 || opcode == 0x4C) && held[lowRegister] == LowHalfHeld &&
+            GoesThrough(items, count, item.operand, lowRegister, highRegister))
+            return PairUse::GoneThrough;
+        return PairUse::InRegisters;
     }
     return PairUse::None;
 }
@@ -146,19 +277,43 @@ bool TracedPair(const std::vector<TraceCodePointer> &traced, std::int32_t low, s
     return false;
 }
 
+// The immediates of two additions to A (both ADC or both SBC), the second once X's value is in
+// A and nothing between has touched the carry: a 16-bit constant added to A/X, as compilers
+// index an array whose index is in A/X (`clc` `adc #<a` `tay` `txa` `adc #>a` `tax`), or take
+// its base from a pointer (`sec` `sbc #<a` `pha` `txa` `sbc #>a`).
+AddressPair SumPairAt(const WalkedItem *items, std::size_t first, std::size_t count)
+{
+    constexpr std::size_t Reach = 4;
+    const std::uint16_t opcode = items[first].statementTemplate;
+    bool highInA = false;
+    for (std::size_t k = first + 1; k < count && k <= first + Reach && items[k].statement == Statement::Instruction; ++k) {
+        const std::uint16_t next = items[k].statementTemplate;
+        if (next == opcode && highInA)
+            return {first, items[k].operand != ValueBase ? k : first};
+        if (next == 0x8A) // TXA
+            highInA = true;
+        else if (highInA || (next != 0xA8 && next != 0x48 && next != 0x85 && next != 0x8D)) // the low sum set aside
+            break;
+    }
+    return {first, first};
+}
+
 } // namespace
 
 AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count,
                           const std::vector<TraceCodePointer> *traced)
 {
     const int firstRegister = ImmediateRegister(items[first].statementTemplate);
+    if (firstRegister == 0)
+        return SumPairAt(items, first, count);
     // A high half of 0 is a number: no address of zero page is built of two loads.
     const auto nonZero = [items](std::size_t k) { return items[k].operand - ValueBase != 0; };
     const auto traces = [&](std::size_t low, std::size_t high) {
         return traced != nullptr && TracedPair(*traced, items[low].address + 1, items[high].address + 1);
     };
     bool stored = false;
-    for (std::size_t k = first + 1; k < count && k <= first + PairReach; ++k) {
+    std::size_t reach = PairReach;
+    for (std::size_t k = first + 1; k < count && k <= first + reach; ++k) {
         const WalkedItem &item = items[k];
         if (item.statement != Statement::Instruction)
             break;
@@ -168,19 +323,27 @@ AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_
                 if (nonZero(k)) {
                     const PairUse use = UsedAsAddress(items, first, k, false, count);
                     if (use != PairUse::None || traces(first, k))
-                        return {first, k, use == PairUse::InRegisters, false};
+                        return {first, k, use >= PairUse::InRegisters, false, use == PairUse::GoneThrough};
                 }
                 if (nonZero(first)) {
                     const PairUse use = UsedAsAddress(items, first, k, true, count);
                     if (use != PairUse::None || traces(k, first))
-                        return {k, first, use == PairUse::InRegisters, true};
+                        return {k, first, use >= PairUse::InRegisters, true, use == PairUse::GoneThrough};
                 }
             }
             break;
         }
-        stored |= StoredRegister(item.statementTemplate) == firstRegister;
+        const std::uint16_t opcode = item.statementTemplate;
+        // An offset added to the first half in A: the carry first, then the sum.
+        if (firstRegister == 1 && reach == PairReach && k == first + 1 && (opcode == 0x18 || opcode == 0x38) &&
+            k + 1 < count && items[k + 1].statement == Statement::Instruction && AddsToA(items[k + 1].statementTemplate)) {
+            reach += OffsetReach;
+            ++k;
+            continue;
+        }
+        stored |= StoredRegister(opcode) == firstRegister;
         // Anything else than a store between them, and they are no pair.
-        if (StoredRegister(item.statementTemplate) == 0)
+        if (StoredRegister(opcode) == 0)
             break;
     }
     return {first, first};

@@ -6,7 +6,9 @@
 // loads are the halves of one address only where the code uses them as one: both passed on
 // together in A/X, A/Y or X/Y to a call, a jump or a return, or stored to neighbouring addresses
 // (the low half at N, the high at N+1), or where the tracer found them building an address of
-// code. Loaded high half first, only A/X counts of the registers: compiled code loads Y first as
+// code; or the two immediates of ADC or SBC that add an address to A/X, the carry going on from
+// the low half to the high one (`clc` `adc #<a` `tay` `txa` `adc #>a` `tax`: an array indexed).
+// Loaded high half first, only A/X counts of the registers: compiled code loads Y first as
 // an offset or a count for the routine it calls. Two unrelated constants (a value for $4017,
 // then one for the stack pointer) are no pair. The analysis finds the pair; whether its value is
 // a place worth a name (the start of an item, a given name) the writer's plan judges, which
@@ -18,12 +20,13 @@
 #include <cstddef>
 #include <vector>
 
-// The items that may hold the low half: LDA, LDX and LDY immediate, as instructions. Asked of
-// every item, so written to take no call.
+// The items that may hold the low half: LDA, LDX and LDY immediate, and ADC and SBC immediate
+// (an address added to A/X), as instructions. Asked of every item, so written to take no call.
 inline bool MayStartAddressPair(const WalkedItem &item)
 {
     const unsigned opcode = item.statementTemplate;
-    return (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0) && item.statement == Statement::Instruction;
+    return (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0 || opcode == 0x69 || opcode == 0xE9) &&
+           item.statement == Statement::Instruction;
 }
 
 // The items of two immediate loads that are the halves of one address, by their indices.
@@ -36,6 +39,9 @@ struct AddressPair {
     // #$9C` is -100), so only an address of the range is a place for it, not a given name
     // outside it that the number happens to meet.
     bool highFirst = false;
+    // Passed to a routine that stores it into a pointer and goes through it: an address,
+    // wherever it lies, even inside an item.
+    bool goneThrough = false;
     bool Found() const { return low != high; }
 };
 

@@ -27,7 +27,7 @@ const std::uint8_t *ZeroPageUses()
                 all[opcode] = jump ? NoAddressUse : AbsoluteAddressUse;
             if (mode == IndexedIndirectX || mode == IndirectIndexedY)
                 all[opcode] |= PointerUse;
-            if (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0)
+            if (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0 || opcode == 0x69 || opcode == 0xE9)
                 all[opcode] |= PairLoadUse;
         }
         return all;

@@ -60,7 +60,8 @@ void PairAt(SourcePlan &plan, std::size_t index)
     const std::int32_t value = PairValue(items[pair.low], items[pair.high]);
     // Inside an item, as a compiler's constant lands as often as an address: only where an
     // instruction or a word refers to that very byte too (a variable in bytes read as code, an
-    // operand the code changes), which the references tell once all are known.
+    // operand the code changes), which the references tell once all are known, or where the
+    // routine it is passed to goes through it as a pointer.
     // A byte that a name's size covers needs no more (while the operands are placed, those bytes
     // are the name's, as those of its own item are).
     const std::uint8_t place = plan.places[value];
@@ -84,7 +85,8 @@ void PairAt(SourcePlan &plan, std::size_t index)
     MakePair(items, pair, value);
 }
 
-// The pairs into items whose byte the program refers to as well.
+// The pairs into items whose byte the program refers to as well, or that a routine goes
+// through as a pointer; the item then takes its label.
 void PairsInsideItems(SourcePlan &plan)
 {
     WalkedItem *const items = plan.items.get();
@@ -96,9 +98,10 @@ void PairsInsideItems(SourcePlan &plan)
             continue;
         const std::int32_t value = PairValue(items[pair.low], items[pair.high]);
         const std::uint8_t place = plan.places[value];
-        if (!(place & Referenced))
+        if (!(place & Referenced) && !pair.goneThrough)
             continue;
         MakePair(items, pair, value);
         items[pair.low].operandPlace = items[pair.high].operandPlace = place;
+        plan.places[value] = place | Referenced;
     }
 }

@@ -29,6 +29,60 @@ bool FollowVectors(Tracer &t)
     return found;
 }
 
+namespace {
+
+// Whether the code uses two immediate loads into different registers (0 A, 1 X, 2 Y; `lowAt` and
+// `highAt` the loads, the earlier one first in the code) as one address: passed on together to
+// a call, a jump or a return, or stored to neighbouring addresses (the low half at N, the high
+// at N+1), or the low half stored in zero page and the high one passed on in its register. Two
+// loads near each other are often two constants for other ends (`lda #0` `sta sreg+1` `ldy #16`,
+// a byte cleared and a count of bits), which only their use tells apart.
+bool UsedTogether(const Tracer &t, std::int32_t lowAt, int lowRegister, std::int32_t highAt, int highRegister)
+{
+    const auto &facts = Facts();
+    constexpr int Reach = 8; // instructions looked at from the first load on
+    bool holds[3] = {false, false, false};
+    std::int32_t lowStores[Reach], highStores[Reach];
+    int lows = 0, highs = 0;
+    bool lowInZeroPage = false;
+    std::int32_t at = std::min(lowAt, highAt);
+    for (int step = 0; step < Reach; ++step) {
+        if (!InRange(t, at) || t.claim[static_cast<std::size_t>(at)] != InstructionStart)
+            return false;
+        const std::uint8_t opcode = ByteAt(t, at);
+        const OpcodeFacts &f = facts[opcode];
+        if (at == lowAt || at == highAt) {
+            holds[at == lowAt ? lowRegister : highRegister] = true;
+        } else if (f.storesAbsolute) {
+            // STA, STX, STY: the register in the opcode's low bits (01 A, 10 X, 00 Y).
+            const int stored = (opcode & 0x03) == 1 ? 0 : (opcode & 0x03) == 2 ? 1 : 2;
+            const std::int32_t address = f.length == 2 ? ByteAt(t, at + 1) : OperandWord(t, at);
+            if (holds[stored] && stored == lowRegister) {
+                if (std::find(highStores, highStores + highs, address + 1) != highStores + highs)
+                    return true;
+                lowStores[lows++] = address;
+                lowInZeroPage |= address < 0x100;
+            } else if (holds[stored] && stored == highRegister) {
+                if (std::find(lowStores, lowStores + lows, address - 1) != lowStores + lows)
+                    return true;
+                highStores[highs++] = address;
+            }
+        } else if (f.flow == FlowCall || f.flow == FlowJump || f.flow == FlowIndirect || opcode == 0x60) {
+            return holds[highRegister] && (holds[lowRegister] || lowInZeroPage);
+        } else if (f.flow != FlowNext) {
+            return false;
+        } else {
+            for (int r = 0; r < 3; ++r)
+                if (f.registersChanged & (1 << r))
+                    holds[r] = false;
+        }
+        at += f.length;
+    }
+    return false;
+}
+
+} // namespace
+
 // Two immediate loads close together that build an address inside the range, as compilers
 // load a routine's address: A low and X or Y high, X low and Y high, or one register twice,
 // stored to neighbouring addresses.
@@ -44,15 +98,20 @@ bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced, bool rec
         for (const TraceCodePointer &pointer : t.findings->codePointers)
             known.insert(known.end(), {pointer.low, pointer.high});
     auto isKnown = [&](std::int32_t at) { return std::find(known.begin(), known.end(), at) != known.end(); };
-    // The values and the places of their immediate operands.
-    auto consider = [&](std::uint8_t low, std::int32_t lowAt, std::uint8_t high, std::int32_t highAt) {
+    // The values and the places of their immediate operands, and whether the code uses the two
+    // as one address. Reported are the pairs so used and those through which code was found
+    // that nothing else reaches; any two loads may lead to code to be tried.
+    auto consider = [&](std::uint8_t low, std::int32_t lowAt, std::uint8_t high, std::int32_t highAt, bool used) {
         const std::int32_t target = low | high << 8;
         if (record) {
             if (isKnown(lowAt) || isKnown(highAt))
                 return;
+            if (!used && std::find(t.pairFinds.begin(), t.pairFinds.end(), lowAt) == t.pairFinds.end())
+                return;
             if (InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == InstructionStart)
                 t.findings->codePointers.push_back({lowAt, highAt, target, 0});
         } else if (Credible(t, referenced, target)) {
+            t.pairFinds.push_back(lowAt);
             found = true;
         }
     };
@@ -77,16 +136,20 @@ bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced, bool rec
                         facts[ByteAt(t, after)].storesAbsolute) {
                         const std::int32_t secondStore = facts[ByteAt(t, after)].length == 2 ? ByteAt(t, after + 1) : OperandWord(t, after);
                         if (secondStore == firstStore + 1)
-                            consider(firstValue, at + 1, value, next + 1);
+                            consider(firstValue, at + 1, value, next + 1, true);
                         else if (secondStore + 1 == firstStore)
-                            consider(value, next + 1, firstValue, at + 1);
+                            consider(value, next + 1, firstValue, at + 1, true);
                     }
                     break;
                 }
+                // Asked only of the pairs that the report may take.
+                const auto used = [&](std::int32_t lowAt, int lowRegister, std::int32_t highAt, int highRegister) {
+                    return record && UsedTogether(t, lowAt, lowRegister, highAt, highRegister);
+                };
                 if (first.loadRegister < f.loadRegister)
-                    consider(firstValue, at + 1, value, next + 1);
+                    consider(firstValue, at + 1, value, next + 1, used(at, first.loadRegister, next, f.loadRegister));
                 else
-                    consider(value, next + 1, firstValue, at + 1);
+                    consider(value, next + 1, firstValue, at + 1, used(next, f.loadRegister, at, first.loadRegister));
                 break;
             }
             if (f.storesAbsolute && firstStore < 0 && (ByteAt(t, next) & 0x03) == (first.loadRegister == 0 ? 1 : first.loadRegister == 1 ? 2 : 0))

@@ -219,6 +219,8 @@ struct Tracer {
     std::vector<TraceHandlerCall> handlerCalls; // the ROM's routines that install handlers
     bool brkHandler = false;
     std::vector<std::int32_t> brks;
+    // The low halves' operands of the immediate pairs through which code was found.
+    std::vector<std::int32_t> pairFinds;
     std::vector<Dispatch> dispatches;
     std::size_t dispatchesDone = 0;
     std::vector<Dispatch> openEnded; // tables of no known length, waiting (see FollowDispatches)

@@ -7,6 +7,7 @@
 #include "Assemble.h"
 
 #include "PlatformNames.h"
+#include "Trace.h"
 
 #include <vector>
 
@@ -26,6 +27,7 @@ struct Case {
     const char *acme;              // the fixture; bytes from its label `data` on
     std::vector<SizedName> names;  // given as a marks file gives them
     const char *body;              // the ca65 source after ".org"
+    bool traced = false;           // written with what the tracer found, as the lister does
 };
 
 void AddNames(SourceNames &names, const std::vector<SizedName> &given)
@@ -34,6 +36,27 @@ void AddNames(SourceNames &names, const std::vector<SizedName> &given)
     for (const SizedName &name : given) {
         ASSERT_TRUE(AddSourceName(names, name.address, name.name, problem)) << problem;
         names.entries.back().size = name.size;
+    }
+}
+
+// Each case made by ACME, written for ca65 and compared, and assembled back by all five.
+template <std::size_t N>
+void ExpectSources(const Case (&cases)[N], const std::string &dir)
+{
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto state = ProgramFromAcme(c.start, c.acme, dir);
+        ASSERT_NE(state, nullptr);
+        SourceNames names;
+        AddNames(names, c.names);
+        SourceOptions options;
+        if (c.traced)
+            options.codePointers = TraceProgram(*state, {}).codePointers;
+        EXPECT_EQ(Body(SourceText(*state, names, {}, options)), c.body);
+        for (SourceFormat format : AllFormats) {
+            options.format = format;
+            ExpectRoundTripUnder(*state, names, options, dir, c.what);
+        }
     }
 }
 
@@ -94,16 +117,79 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
          "\tnop\n\tnop\n\tlda $1234\n\tnop\nL1010:\n\trts\n\n"
          "\t.byte $00\n"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto state = ProgramFromAcme(c.start, c.acme, dir);
-        ASSERT_NE(state, nullptr);
-        SourceNames names;
-        AddNames(names, c.names);
-        EXPECT_EQ(Body(SourceText(*state, names, {}, {})), c.body);
-        for (SourceFormat format : AllFormats)
-            ExpectRoundTrip(*state, names, format, dir, c.what);
-    }
+    ExpectSources(cases, dir);
+}
+
+// Two immediate loads are the halves of one address only where the code uses them so, whatever
+// their value: a byte cleared and a count of bits are no address of the code they meet, nor a
+// value and the offset that a routine goes by; the base of an array with an index added (in
+// memory or in A/X), the carry going on from the low half to the high one, is, and so is a value that the routine it is
+// passed to goes through as a pointer, even inside an instruction.
+TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
+{
+    const Case cases[] = {
+        {"a byte cleared and a count, next to each other, whose value the tracer knows as code", 0xC000,
+         "\tjsr shift\n\trts\n"
+         "shift\tlda #0\n\tsta $FB\n\tldy #$C0\n\tldx $FC\n\tbeq done\n"
+         "loop\tasl $FD\n\tdey\n\tbne loop\ndone\trts\n",
+         {},
+         "\tjsr LC004\n\trts\n\n"
+         "LC004:\n\tlda #$00\n\tsta $FB\n\tldy #$C0\n\tldx $FC\n\tbeq LC013\n"
+         "LC00E:\n\tasl $FD\n\tdey\n\tbne LC00E\nLC013:\n\trts\n\n",
+         true},
+        {"A and Y into a routine that goes by Y as an offset, and into one that stores them", 0xC000,
+         "\tlda #<data\n\tldy #>data\n\tjsr subysp\n"
+         "\tlda #<data\n\tldy #>data\n\tjsr setptr\n\trts\n"
+         "subysp\tsec\n\teor #$FF\n\tadc ($02),y\n\tsta ($02),y\n\trts\n"
+         "setptr\tsta $FB\n\tsty $FC\n\trts\n"
+         "data\t!byte 1,2,3\n",
+         {},
+         "\tlda #$1C\n\tldy #$C0\n\tjsr LC00F\n"
+         "\tlda #<LC01C\n\tldy #>LC01C\n\tjsr LC017\n\trts\n\n"
+         "LC00F:\n\tsec\n\teor #$FF\n\tadc ($02),y\n\tsta ($02),y\n\trts\n\n"
+         "LC017:\n\tsta $FB\n\tsty $FC\n\trts\n\n"
+         "LC01C:\n\t.byte $01,$02,$03\n",
+         true},
+        {"an index added to an array's base, stored, and the same in A/X; two counters stay numbers", 0xC000,
+         "\tlda #<table\n\tclc\n\tadc $FB\n\tsta $FD\n\tlda #>table\n\tadc $FC\n\tsta $FE\n"
+         "\tlda #<table\n\tldx #>table\n\tclc\n\tadc $FB\n\tbcc +\n\tinx\n+\tjsr $FFD2\n"
+         "\tlda #<table\n\tclc\n\tadc $FB\n\tsta $FB\n\tlda #>table\n\tclc\n\tadc $FC\n\tsta $FC\n\trts\n"
+         "data\n"
+         "table\t!byte 1,2,3\n",
+         {},
+         "\tlda #<LC029\n\tclc\n\tadc $FB\n\tsta $FD\n\tlda #>LC029\n\tadc $FC\n\tsta $FE\n"
+         "\tlda #<LC029\n\tldx #>LC029\n\tclc\n\tadc $FB\n\tbcc LC017\n\tinx\nLC017:\n\tjsr $FFD2\n"
+         "\tlda #$29\n\tclc\n\tadc $FB\n\tsta $FB\n\tlda #$C0\n\tclc\n\tadc $FC\n\tsta $FC\n\trts\n\n"
+         "LC029:\n\t.byte $01,$02,$03\n"},
+        {"an array's base added to an index in A/X, and subtracted; a negation and a carry cleared between stay numbers",
+         0xC000,
+         "\tclc\n\tadc #<table\n\ttay\n\ttxa\n\tadc #>table\n\ttax\n\ttya\n\tjsr $FFD2\n"
+         "\tsec\n\tsbc #<table\n\tpha\n\ttxa\n\tsbc #>table\n\ttax\n\tpla\n\tjsr $FFD2\n"
+         "\teor #$FF\n\tadc #$01\n\tpha\n\ttxa\n\teor #$FF\n\tadc #$00\n\ttax\n\tpla\n"
+         "\tadc #<table\n\ttay\n\tclc\n\ttxa\n\tadc #>table\n\trts\n"
+         "data\n"
+         "table\t!byte 1,2,3\n",
+         {},
+         "\tclc\n\tadc #<LC02C\n\ttay\n\ttxa\n\tadc #>LC02C\n\ttax\n\ttya\n\tjsr $FFD2\n"
+         "\tsec\n\tsbc #<LC02C\n\tpha\n\ttxa\n\tsbc #>LC02C\n\ttax\n\tpla\n\tjsr $FFD2\n"
+         "\teor #$FF\n\tadc #$01\n\tpha\n\ttxa\n\teor #$FF\n\tadc #$00\n\ttax\n\tpla\n"
+         "\tadc #$2C\n\ttay\n\tclc\n\ttxa\n\tadc #$C0\n\trts\n\n"
+         "LC02C:\n\t.byte $01,$02,$03\n"},
+        {"inside an instruction, passed to a routine that goes through it as a pointer, not to one that counts with it",
+         0xC000,
+         "\tlda #<(spot+1)\n\tldx #>(spot+1)\n\tjsr clear\n"
+         "\tlda #<(spot+3)\n\tldx #>(spot+3)\n\tjsr wait\n\trts\n"
+         "clear\tsta $FB\n\tstx $FC\n\tjsr $FFE4\n\tlda #0\n\ttay\n\tsta ($FB),y\n\trts\n"
+         "wait\tsta $FB\n\tstx $FC\n-\tdec $FB\n\tbne -\n\tdec $FC\n\tbne -\n\trts\n"
+         "spot\tldy #0\n\tldx #0\n\trts\n",
+         {},
+         "\tlda #<(LC029+1)\n\tldx #>(LC029+1)\n\tjsr LC00F\n"
+         "\tlda #$2C\n\tldx #$C0\n\tjsr LC01C\n\trts\n\n"
+         "LC00F:\n\tsta $FB\n\tstx $FC\n\tjsr $FFE4\n\tlda #$00\n\ttay\n\tsta ($FB),y\n\trts\n\n"
+         "LC01C:\n\tsta $FB\n\tstx $FC\nLC020:\n\tdec $FB\n\tbne LC020\n\tdec $FC\n\tbne LC020\n\trts\n\n"
+         "LC029:\n\tldy #$00\n\tldx #$00\n\trts\n\n"},
+    };
+    ExpectSources(cases, dir);
 }
 
 } // namespace
