@@ -77,6 +77,19 @@ bool LoadsRegister(std::uint16_t opcode, int index)
     }
 }
 
+// The register an opcode goes by as an index (2 X, 3 Y), or 0.
+int IndexRegister(std::uint16_t opcode)
+{
+    switch (OpcodeTable[opcode & 0xFF].mode) {
+    case ZeroPageX: case AbsoluteX: case IndexedIndirectX:
+        return 2;
+    case ZeroPageY: case AbsoluteY: case IndirectIndexedY:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 // Whether the routine at `target`, where the range holds its code, uses `index` (2 X, 3 Y) as
 // an index before it loads the register anew: the register then holds an offset, no half of
 // an address (`lda #<n` `ldy #>n` `jsr subeqysp`, whose first use of Y is `adc (sp),y`). Looks
@@ -91,10 +104,8 @@ bool IndexesBy(const WalkedItem *items, std::size_t count, std::int32_t target, 
             item.statement != Statement::HighHalf)
             return false;
         const std::uint16_t opcode = item.statementTemplate;
-        const OpcodeEntry &entry = OpcodeTable[opcode & 0xFF];
-        const AddressingMode mode = entry.mode;
-        if (index == 3 ? mode == IndirectIndexedY || mode == ZeroPageY || mode == AbsoluteY
-                       : mode == IndexedIndirectX || mode == ZeroPageX || mode == AbsoluteX)
+        const AddressingMode mode = OpcodeTable[opcode & 0xFF].mode;
+        if (IndexRegister(opcode) == index)
             return true;
         // Loaded anew, or the run ends.
         if (LoadsRegister(opcode, index) || mode == Relative || opcode == 0x20 || opcode == 0x60 || opcode == 0x40 ||
@@ -203,6 +214,10 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
             held[loads] = k == low ? LowHalfHeld : k == high ? HighHalfHeld : NoHalf;
             continue;
         }
+        // A half that the code goes by as an index is an offset (`lda #$2A` `ldy #$0B` `sta
+        // (sp),y`).
+        if (held[IndexRegister(opcode)] != NoHalf)
+            return PairUse::None;
         if (const int stores = StoredRegister(opcode); stores != 0) {
             if (!PlainStore(opcode) || held[stores] == NoHalf)
                 continue;

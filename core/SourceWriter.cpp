@@ -4,6 +4,7 @@
 #include "CrossReferenceLines.h"
 #include "CrossReferences.h"
 #include "HexText.h"
+#include "RoomGuard.h"
 #include "SourceData.h"
 #include "SourceItems.h"
 #include "SourcePlan.h"
@@ -152,12 +153,15 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
     const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(),
                              plan.places, plan.start, static_cast<std::uint32_t>(plan.end - plan.start),
                              plan.labelLineEnd, plan.labelLineLength, plan.table.sizesByLabel};
+    RoomGuard guard;
     const auto makeRoom = [&](std::size_t room) {
+        guard.Open();
         if (size - used < room) [[unlikely]] {
             text.resize(std::max(size * 2, used + room));
             base = text.data();
             size = text.size();
         }
+        guard.Close(base + used + room, base + size);
         return base + used;
     };
     // Most items have no name, no remark and no comment: those take the quick way, every
@@ -233,6 +237,7 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
         }
         used = static_cast<std::size_t>(out - base);
     }
+    guard.Open();
     return used;
 }
 

@@ -36,6 +36,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     t.start = start;
     t.end = end;
     t.findings = &findings;
+    FindStrings(t);
     for (const std::int32_t vector : input.vectors)
         if (vector >= 0 && vector < AddressSpaceSize - 1)
             SetBit(t.vectors, vector, true);

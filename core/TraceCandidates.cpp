@@ -9,18 +9,29 @@ namespace trace {
 
 // Bytes that read as a C string: at least four characters of text (ASCII or PETSCII, line
 // ends included) closed by a 0. Address pairs point at such strings far more often than at code.
+// Found for the whole range at once, from its end backwards: asked at every candidate, a search
+// forwards went along a long run of text again from each of them.
+void FindStrings(Tracer &t)
+{
+    bool closed = false; // the text from here on is closed by a 0
+    int characters = 0;
+    for (std::int32_t at = t.end - 1; at >= t.start; --at) {
+        const std::uint8_t c = ByteAt(t, at);
+        const bool text = (c >= 0x20 && c <= 0x7E) || (c >= 0xC1 && c <= 0xDA) || c == 0x0A || c == 0x0D;
+        if (c == 0) {
+            closed = true;
+            characters = 0;
+        } else if (!text) {
+            closed = false;
+        } else if (closed && ++characters >= 4) {
+            SetBit(t.stringStarts, at, true);
+        }
+    }
+}
+
 bool LooksLikeString(const Tracer &t, std::int32_t at)
 {
-    int characters = 0;
-    for (; InRange(t, at); ++at, ++characters) {
-        const std::uint8_t c = ByteAt(t, at);
-        if (c == 0)
-            return characters >= 4;
-        const bool text = (c >= 0x20 && c <= 0x7E) || (c >= 0xC1 && c <= 0xDA) || c == 0x0A || c == 0x0D;
-        if (!text)
-            return false;
-    }
-    return false;
+    return InRange(t, at) && TestBit(t.stringStarts.data(), at);
 }
 
 ListSizes SizesOf(const Tracer &t)

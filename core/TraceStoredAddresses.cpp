@@ -3,6 +3,8 @@
 
 #include "TraceWork.h"
 
+#include "OpcodeTable.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -51,8 +53,14 @@ bool UsedTogether(const Tracer &t, std::int32_t lowAt, int lowRegister, std::int
             return false;
         const std::uint8_t opcode = ByteAt(t, at);
         const OpcodeFacts &f = facts[opcode];
+        const AddressingMode mode = OpcodeTable[opcode].mode;
+        const int index = mode == ZeroPageX || mode == AbsoluteX || mode == IndexedIndirectX   ? 1
+                          : mode == ZeroPageY || mode == AbsoluteY || mode == IndirectIndexedY ? 2
+                                                                                               : -1;
         if (at == lowAt || at == highAt) {
             holds[at == lowAt ? lowRegister : highRegister] = true;
+        } else if (index >= 0 && holds[index]) {
+            return false; // a half gone by as an index is an offset: `lda #$2A` `ldy #$0B` `sta (sp),y`
         } else if (f.storesAbsolute) {
             // STA, STX, STY: the register in the opcode's low bits (01 A, 10 X, 00 Y).
             const int stored = (opcode & 0x03) == 1 ? 0 : (opcode & 0x03) == 2 ? 1 : 2;

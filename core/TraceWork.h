@@ -210,6 +210,7 @@ struct Tracer {
     AddressBits afterPathEnd{};
     std::vector<std::int32_t> storedBoundaryWords;
     AddressBits wordInRange{};
+    AddressBits stringStarts{}; // where a C string starts (LooksLikeString); the image is fixed
     // What the paths learnt of known flags (NoteFlagsCarried ...), by instruction start.
     std::array<std::uint8_t, AddressSpaceSize> pathNote{};
     // The machine's vectors (bits at their low bytes), those BRK goes through, and whether
@@ -288,6 +289,7 @@ void FollowReturningCalls(Tracer &t, std::size_t firstCall);
 void Rewalk(Tracer &t, std::int32_t at);
 
 // TraceCandidates.cpp: code reached only through an address, taken where it is plausible.
+void FindStrings(Tracer &t); // once, before any candidate
 bool LooksLikeString(const Tracer &t, std::int32_t at);
 bool TryCandidate(Tracer &t, std::int32_t target);
 bool FreePair(const Tracer &t, std::int32_t at);

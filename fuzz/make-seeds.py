@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora fuzz/corpus/loader and fuzz/corpus/listing.
+"""Writes the seed corpora fuzz/corpus/loader, fuzz/corpus/listing and fuzz/corpus/source.
 
 The seeds are the loader's and the listing's edge cases and the refused files that do not
-fit the image, in the input layouts described at the top of LoaderTarget.cpp and ListingTarget.cpp.
+fit the image, and the source writer's ranges, names, remarks, hints, tables and options, in the
+input layouts described at the top of LoaderTarget.cpp, ListingTarget.cpp and SourceTarget.cpp.
 Run from anywhere; it rewrites the files it owns and leaves others (fuzzer finds) alone."""
 import os
 import re
@@ -131,7 +132,74 @@ if os.path.exists(border):
     load = program[0] | (program[1] << 8)
     LISTING["fixture-border"] = listing(load, load + len(program) - 2, program[2:], relative=True)
 
-for name, corpus in (("loader", LOADER), ("listing", LISTING)):
+
+FORMATS = ["ca65", "acme", "64tass", "dasm", "xa"]
+CHARSETS = ["ascii", "petscii", "atascii", "apple2", "screen"]
+MACHINES = ["c64", "atari", "vic20", "c128", "pet", "plus4", "apple2", "nes", "bbc", "a2600"]
+MARK, NAME, REMARK, COMMENT, HINT, SPLIT, WORDS, POINTER, ADDRESS_WORD, HEADER = range(10)
+
+
+def source(start, end, image=(), records=(), fmt="ca65", fill=None, trace=False, words=False,
+           header=False, screen=False, machine=None, include=False, xref=False, machine_first=False,
+           absolute=False, charset="ascii"):
+    """An input of SourceTarget.cpp's layout; records are (kind, a, x, y)."""
+    flags = (start >> 16) & 1 | 2
+    flags |= (4 if fill is not None else 0) | (8 if trace else 0) | (16 if words else 0)
+    flags |= (32 if header else 0) | (64 if screen else 0) | (128 if machine else 0)
+    b5 = (end >> 16) & 1 | FORMATS.index(fmt) << 1 | (16 if include else 0) | (32 if xref else 0)
+    b5 |= (64 if machine_first else 0) | (128 if absolute else 0)
+    b6 = CHARSETS.index(charset) | (MACHINES.index(machine) << 3 if machine else 0)
+    out = [start & 0xFF, (start >> 8) & 0xFF, flags, end & 0xFF, (end >> 8) & 0xFF, b5, b6, fill or 0,
+           len(records)]
+    for kind, a, x, y in records:
+        out += [kind] + w(a & 0xFFFF) + [x, y]
+    return bytes(out + list(image))
+
+
+# A C64 program at $C000: text printed by a loop, an IRQ handler installed from two immediate
+# loads, a table of words, bytes after it.
+PROGRAM = ([0xA2, 0x00, 0xBD, 0x20, 0xC0, 0xF0, 0x06, 0x20, 0xD2, 0xFF, 0xE8, 0xD0, 0xF5,
+            0xA9, 0x30, 0xA2, 0xC0, 0x8D, 0x14, 0x03, 0x8E, 0x15, 0x03, 0x4C, 0x17, 0xC0]
+           + [0x00] * 6 + list(b"HELLO WORLD") + [0x00] * 5
+           + [0xEE, 0x20, 0xD0, 0x4C, 0x31, 0xEA, 0x30, 0xC0, 0x00, 0xC0, 0x07, 0x07, 0x07, 0x07])
+# A load that two address pairs share (lda #$0D / ldx #$10 / ldy #$10 / jsr $FFD2 / rts ...).
+SHARED_LOAD = [0xA9, 0x0D, 0xA2, 0x10, 0xA0, 0x10, 0x20, 0xD2, 0xFF, 0x60, 0xEA, 0xEA, 0xAD, 0x34, 0x12,
+               0xEA, 0x60, 0x00]
+NAMES = [(NAME, 0x0002, 2, 0x80 | 19), (NAME, 0x00FF, 0, 0x80 | 0), (NAME, 0xD020, 0xF1, 0x80 | 0x20 | 1),
+         (NAME, 0xFFD2, 1, 0x80 | 25), (NAME, 0x0000, 3, 5), (NAME, 0x0003, 40, 27),
+         (NAME, 0x0010, 1, 28), (NAME, 0x0020, 1, 13), (NAME, 0x0021, 1, 14), (NAME, 0x0022, 1, 11),
+         (NAME, 0xFFFF, 0xFF, 0x80 | 0x40 | 29), (NAME, 0x0030, 1, 20), (NAME, 0x0036, 4, 22)]
+REMARKS = [(REMARK, 0, 2, 0), (REMARK, 3, 6, 0), (REMARK, 5, 12, 0), (COMMENT, 0, 3, 0), (COMMENT, 9, 12, 0),
+           (COMMENT, 9, 7, 0), (HEADER, 0, 9, 0), (HEADER, 0, 12, 0)]
+TABLES = [(MARK, 0x36, 2, 3), (MARK, 0x3A, 1, 3), (SPLIT, 0x3A, 0x3F, 2), (WORDS, 0x36, 0x82, 0),
+          (POINTER, 0x0E, 2, 0x10), (ADDRESS_WORD, 0x36, 0, 0), (HINT, 0x20, 11, 0), (HINT, 0x2C, 3, 1)]
+
+SOURCE = {
+    "empty-range": source(0x1000, 0x1000, [0xEA]),
+    "start-at-top": source(0x10000, 0x10000, trace=True),
+    "last-byte": source(0xFFFF, 0x10000, [0x20], xref=True, include=True),
+    "jsr-cut-at-top": source(0xFFF8, 0x10000, [0xA9, 0x00, 0x20, 0xF8, 0xFF, 0x4C, 0x00, 0x20],
+                             records=[(NAME, 0xFFFE, 2, 0x80 | 0)], trace=True, xref=True),
+    "whole-space-jsr": source(0, 0x10000, fill=0x20, xref=True, records=[(NAME, 0x2020, 1, 0x80)]),
+    "whole-space-traced": source(0, 0x10000, fill=0xA9, trace=True, words=True, machine="c64"),
+    "whole-space-text": source(0, 0x10000, fill=0x41, records=[(MARK, 0, 1, 0xFF)], charset="petscii"),
+    "shared-load": source(0x1000, 0x1012, SHARED_LOAD, fmt="acme"),
+    "shared-load-traced": source(0x1000, 0x1012, SHARED_LOAD, trace=True, xref=True, machine="c64"),
+    "names-in-zero-page": source(0x0000, 0x0040, PROGRAM, records=NAMES, xref=True),
+    "tables": source(0xC000, 0xC000 + len(PROGRAM), PROGRAM, records=TABLES, words=True, fmt="64tass"),
+}
+for i, fmt in enumerate(FORMATS):
+    SOURCE["program-" + fmt] = source(0xC000, 0xC000 + len(PROGRAM), PROGRAM, fmt=fmt, trace=True, words=True,
+                                      header=True, screen=True, machine="c64", include=i % 2 == 1, xref=True,
+                                      records=NAMES + REMARKS, charset="petscii", absolute=True)
+for i, charset in enumerate(CHARSETS):
+    SOURCE["text-" + charset] = source(0x2000, 0x2000 + len(PROGRAM), PROGRAM, fmt=FORMATS[i], charset=charset,
+                                       records=TABLES + [(MARK, 0x1A, 1, 0x1F)])
+for i, machine in enumerate(MACHINES):
+    SOURCE["machine-" + machine] = source(0x1000, 0x1000 + len(PROGRAM), PROGRAM, fmt=FORMATS[i % 5], trace=True,
+                                          machine=machine, machine_first=i % 2 == 0, xref=True, words=True)
+
+for name, corpus in (("loader", LOADER), ("listing", LISTING), ("source", SOURCE)):
     folder = os.path.join(here, "corpus", name)
     os.makedirs(folder, exist_ok=True)
     for seed, data in corpus.items():

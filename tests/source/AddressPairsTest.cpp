@@ -137,6 +137,13 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "LC004:\n\tlda #$00\n\tsta $FB\n\tldy #$C0\n\tldx $FC\n\tbeq LC013\n"
          "LC00E:\n\tasl $FD\n\tdey\n\tbne LC00E\nLC013:\n\trts\n\n",
          true},
+        {"a value and an offset that the code goes by as an index before a call, though the value is code", 0xC000,
+         "\tjsr store\n\trts\n"
+         "store\tlda #0\n\tldy #$C0\n\tsta ($02),y\n\tjsr $FFD2\n\trts\n",
+         {},
+         "\tjsr LC004\n\trts\n\n"
+         "LC004:\n\tlda #$00\n\tldy #$C0\n\tsta ($02),y\n\tjsr $FFD2\n\trts\n\n",
+         true},
         {"A and Y into a routine that goes by Y as an offset, and into one that stores them", 0xC000,
          "\tlda #<data\n\tldy #>data\n\tjsr subysp\n"
          "\tlda #<data\n\tldy #>data\n\tjsr setptr\n\trts\n"
