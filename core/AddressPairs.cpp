@@ -200,6 +200,10 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
     // An offset added to the low half in A, and its carry added to the high half after it:
     // the two halves of a sum, one address still.
     bool lowAdded = false, carried = false, carryLost = false;
+    // Stores through a pointer (`sta (p),y`) are to neighbours where Y moved on by one between
+    // them (`ldy #2` `lda #<a` `sta (sp),y` `iny` `lda #>a` `sta (sp),y`): such a store is kept
+    // by the pointer, the loads of Y and how far Y moved since, above every address.
+    int yLoads = 0, yMoved = 0;
     const std::size_t low = highFirst ? second : first;
     const std::size_t high = highFirst ? first : second;
     const int lowRegister = ImmediateRegister(items[low].statementTemplate);
@@ -212,6 +216,8 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
         const std::uint16_t opcode = item.statementTemplate;
         if (const int loads = ImmediateRegister(opcode); loads != 0) {
             held[loads] = k == low ? LowHalfHeld : k == high ? HighHalfHeld : NoHalf;
+            yLoads += loads == 3;
+            yMoved = loads == 3 ? 0 : yMoved;
             continue;
         }
         // A half that the code goes by as an index is an offset (`lda #$2A` `ldy #$0B` `sta
@@ -219,9 +225,11 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
         if (held[IndexRegister(opcode)] != NoHalf)
             return PairUse::None;
         if (const int stores = StoredRegister(opcode); stores != 0) {
-            if (!PlainStore(opcode) || held[stores] == NoHalf)
+            const bool throughPointer = opcode == 0x91;
+            if ((!PlainStore(opcode) && !throughPointer) || held[stores] == NoHalf)
                 continue;
-            const std::int32_t at = item.operand;
+            const std::int32_t at =
+                throughPointer ? 0x1000000 + yLoads * 0x100000 + item.operand * 0x1000 + 0x800 + yMoved : item.operand;
             const PairUse stored = lowAdded && !carried ? PairUse::None : PairUse::Stored;
             if (held[stores] == LowHalfHeld) {
                 if (std::find(highStores, highStores + highs, at + 1) != highStores + highs)
@@ -243,6 +251,7 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
         // A count moved on in a register that holds no half: `iny` before `jsr staxysp`.
         if (opcode == 0xE8 || opcode == 0xCA || opcode == 0xC8 || opcode == 0x88) {
             held[opcode == 0xE8 || opcode == 0xCA ? 2 : 3] = NoHalf;
+            yMoved += opcode == 0xC8 ? 1 : opcode == 0x88 ? -1 : 0;
             continue;
         }
         if (AddsToA(opcode)) {
@@ -357,8 +366,9 @@ AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_
             continue;
         }
         stored |= StoredRegister(opcode) == firstRegister;
-        // Anything else than a store between them, and they are no pair.
-        if (StoredRegister(opcode) == 0)
+        // Anything else than a store (or Y moved on for the next one) between them, and they are
+        // no pair.
+        if (StoredRegister(opcode) == 0 && opcode != 0xC8 && opcode != 0x88)
             break;
     }
     return {first, first};

@@ -168,6 +168,15 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "\tlda #<LC029\n\tldx #>LC029\n\tclc\n\tadc $FB\n\tbcc LC017\n\tinx\nLC017:\n\tjsr $FFD2\n"
          "\tlda #$29\n\tclc\n\tadc $FB\n\tsta $FB\n\tlda #$C0\n\tclc\n\tadc $FC\n\tsta $FC\n\trts\n\n"
          "LC029:\n\t.byte $01,$02,$03\n"},
+        {"stored through a pointer with Y moved on by one, not by two", 0xC000,
+         "\tldy #2\n\tlda #<table\n\tsta ($02),y\n\tiny\n\tlda #>table\n\tsta ($02),y\n"
+         "\tldy #2\n\tlda #<table\n\tsta ($02),y\n\tiny\n\tiny\n\tlda #>table\n\tsta ($02),y\n\trts\n"
+         "data\n"
+         "table\t!byte 1,2,3\n",
+         {},
+         "\tldy #$02\n\tlda #<LC018\n\tsta ($02),y\n\tiny\n\tlda #>LC018\n\tsta ($02),y\n"
+         "\tldy #$02\n\tlda #$18\n\tsta ($02),y\n\tiny\n\tiny\n\tlda #$C0\n\tsta ($02),y\n\trts\n\n"
+         "LC018:\n\t.byte $01,$02,$03\n"},
         {"an array's base added to an index in A/X, and subtracted; a negation and a carry cleared between stay numbers",
          0xC000,
          "\tclc\n\tadc #<table\n\ttay\n\ttxa\n\tadc #>table\n\ttax\n\ttya\n\tjsr $FFD2\n"
