@@ -157,6 +157,9 @@ const std::vector<DataCase> &DataCases()
          "; bcc from $C001\nLC000:\n\tclc\n\tbcc LC000\n\n"
          "\t.word $1234\n",
          true},
+        {"PETSCII: the bar at $DD, as cc65 gives it, a character where the assembler gives that byte back",
+         {}, {0xCC, 0x45, 0x46, 0x54, 0xDD, 0xD2, 0x49, 0x47, 0x48, 0x54, 0x00}, SourceCharset::Petscii,
+         "\t.byte \"Left|Right\",$00\n"},
     };
     return cases;
 }
@@ -229,6 +232,21 @@ TEST_F(DataSource, EachAssemblerSpellsItsOwnDirectives)
               std::string::npos);
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*caret, {}, format, dir, "a caret and a comment in a string");
+    // The bar: ca65 and 64tass are told it at the top; ACME's !pet leaves it at $7C, and dasm
+    // and xa take the plain codes.
+    const auto bar = StateOf(DataCases().back());
+    options.charset = SourceCharset::Petscii;
+    const struct {
+        SourceFormat format;
+        const char *statement;
+    } bars[] = {{SourceFormat::Ca65, "\t.byte \"Left|Right\",$00\n"},
+                {SourceFormat::Acme, "\t!pet \"Left\",$DD,\"Right\",$00\n"},
+                {SourceFormat::Tass64, "\t.text \"Left|Right\",$00\n"},
+                {SourceFormat::Dasm, "\t.byte $CC,\"EFT\",$DD,$D2,\"IGHT\",$00\n"}};
+    for (const auto &b : bars) {
+        options.format = b.format;
+        EXPECT_NE(SourceText(*bar, {}, {}, options).find(b.statement), std::string::npos) << SourceText(*bar, {}, {}, options);
+    }
 }
 
 // The Apple II's text, every high bit set, and plain ASCII beside it, in each assembler's way:
