@@ -307,10 +307,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static std::string last;
     WriteSourceText(*state, names, remarks, options, last);
     FUZZ_CHECK(last == text, "the same input gives the same text");
-    static const bool verbose = std::getenv("KELVANE_FUZZ_VERBOSE") != nullptr;
-    if (verbose)
-        std::printf("  range %05X-%05X, %s, %zu names, %zu characters\n", static_cast<unsigned>(start),
+    // KELVANE_FUZZ_VERBOSE=text shows the text too.
+    static const char *const verbose = std::getenv("KELVANE_FUZZ_VERBOSE");
+    if (verbose != nullptr)
+        std::printf("  range %05X-%05X, %s, %zu names, %zu characters\n%s", static_cast<unsigned>(start),
                     static_cast<unsigned>(end), std::string(SourceFormatName(options.format)).c_str(),
-                    names.entries.size(), text.size());
+                    names.entries.size(), text.size(), std::strcmp(verbose, "text") == 0 ? text.c_str() : "");
     return 0;
 }

@@ -174,7 +174,16 @@ REMARKS = [(REMARK, 0, 2, 0), (REMARK, 3, 6, 0), (REMARK, 5, 12, 0), (COMMENT, 0
 TABLES = [(MARK, 0x36, 2, 3), (MARK, 0x3A, 1, 3), (SPLIT, 0x3A, 0x3F, 2), (WORDS, 0x36, 0x82, 0),
           (POINTER, 0x0E, 2, 0x10), (ADDRESS_WORD, 0x36, 0, 0), (HINT, 0x20, 11, 0), (HINT, 0x2C, 3, 1)]
 
+# Text a loop copies to the C64's screen (lda msg,x / sta $0400,x), in screen codes.
+SCREEN_COPY = [0xA2, 0x00, 0xBD, 0x10, 0xC0, 0x9D, 0x00, 0x04, 0xE8, 0xE0, 0x05, 0xD0, 0xF5, 0x60, 0xEA, 0xEA,
+               0x08, 0x05, 0x0C, 0x0C, 0x0F]
+# The range's end built of two immediate loads and stored as a pointer.
+END_PAIR = [0xA9, 0x0B, 0xA2, 0x10, 0x85, 0xFB, 0x86, 0xFC, 0x60, 0x00, 0x00]
+
 SOURCE = {
+    "screen-copy": source(0xC000, 0xC000 + len(SCREEN_COPY), SCREEN_COPY, screen=True, trace=True, machine="c64",
+                          charset="petscii", fmt="acme"),
+    "end-pair": source(0x1000, 0x1000 + len(END_PAIR), END_PAIR, records=[(NAME, 0x00FB, 2, 0x80 | 19)]),
     "empty-range": source(0x1000, 0x1000, [0xEA]),
     "start-at-top": source(0x10000, 0x10000, trace=True),
     "last-byte": source(0xFFFF, 0x10000, [0x20], xref=True, include=True),
