@@ -29,6 +29,8 @@ const std::uint8_t *ZeroPageUses()
                 all[opcode] |= PointerUse;
             if (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0 || opcode == 0x69 || opcode == 0xE9)
                 all[opcode] |= PairLoadUse;
+            if (mode == Relative)
+                all[opcode] |= BranchUse;
         }
         return all;
     }();

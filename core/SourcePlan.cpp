@@ -349,6 +349,15 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         // An address built of two immediate loads refers to its place, where it is one.
         if ((use & PairLoadUse) && MayStartAddressPair(item)) [[unlikely]]
             PairAt(plan, index);
+        // A branch that data follows always goes: the data after it is written the full way,
+        // which puts the blank line of a routine's end before it; a byte or a word alone is
+        // made its statement here, as the writer would, so that it goes that way too.
+        if ((use & BranchUse) && static_cast<unsigned>(items[index + 1].statement) - static_cast<unsigned>(Statement::Byte) < 2)
+            [[unlikely]] {
+            WalkedItem &next = items[index + 1];
+            if (items[index + 2].statement != next.statement) // the item after the last is no data
+                next.statement = next.statement == Statement::Word ? Statement::Words : Statement::Bytes;
+        }
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
         places[item.operand] = place | Referenced;

@@ -144,6 +144,19 @@ const std::vector<DataCase> &DataCases()
          "\t.byte \"Hello\"\n"
          "LC008:\n"
          "\t.byte \" world\",$00\n"},
+        {"a branch that data follows always goes: a blank line after it, as after a JMP",
+         {0x18, 0x90, 0xFD}, {1, 2, 3}, SourceCharset::Ascii,
+         "; bcc from $C001\nLC000:\n\tclc\n\tbcc LC000\n\n"
+         "\t.byte $01,$02,$03\n"},
+        {"... before a byte alone",
+         {0xA9, 0x00, 0xF0, 0xFC}, {0x2A}, SourceCharset::Ascii,
+         "; beq from $C002\nLC000:\n\tlda #$00\n\tbeq LC000\n\n"
+         "\t.byte $2A\n"},
+        {"... and a word alone",
+         {0x18, 0x90, 0xFD}, {0x34, 0x12}, SourceCharset::Ascii,
+         "; bcc from $C001\nLC000:\n\tclc\n\tbcc LC000\n\n"
+         "\t.word $1234\n",
+         true},
     };
     return cases;
 }
