@@ -36,7 +36,8 @@ namespace {
 // Whether the code uses two immediate loads into different registers (0 A, 1 X, 2 Y; `lowAt` and
 // `highAt` the loads, the earlier one first in the code) as one address: passed on together to
 // a call, a jump or a return, or stored to neighbouring addresses (the low half at N, the high
-// at N+1), or the low half stored in zero page and the high one passed on in its register. Two
+// at N+1), or the low half stored in zero page and the high one passed on in its register, and
+// neither gone by as an index on the way. Two
 // loads near each other are often two constants for other ends (`lda #0` `sta sreg+1` `ldy #16`,
 // a byte cleared and a count of bits), which only their use tells apart.
 bool UsedTogether(const Tracer &t, std::int32_t lowAt, int lowRegister, std::int32_t highAt, int highRegister)
