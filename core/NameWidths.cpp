@@ -1,6 +1,7 @@
 #include "NameWidths.h"
 
 #include "OpcodeTable.h"
+#include "StatementTemplates.h"
 
 #include <algorithm>
 
@@ -31,6 +32,8 @@ const std::uint8_t *ZeroPageUses()
                 all[opcode] |= PairLoadUse;
             if (mode == Relative)
                 all[opcode] |= BranchUse;
+            if ((mode == AbsoluteX || mode == AbsoluteY) && !WritesOperand(static_cast<std::uint16_t>(opcode)))
+                all[opcode] |= IndexedUse;
         }
         return all;
     }();

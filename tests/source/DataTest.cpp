@@ -160,6 +160,9 @@ const std::vector<DataCase> &DataCases()
         {"PETSCII: the bar at $DD, as cc65 gives it, a character where the assembler gives that byte back",
          {}, {0xCC, 0x45, 0x46, 0x54, 0xDD, 0xD2, 0x49, 0x47, 0x48, 0x54, 0x00}, SourceCharset::Petscii,
          "\t.byte \"Left|Right\",$00\n"},
+        {"an indexed load whose base lies in code right before a table refers to the table",
+         {0xB9, 0x04, 0xC0, 0x4C, 0x00, 0xC0}, {1, 2, 3}, SourceCharset::Ascii,
+         "; jmp from $C003\nLC000:\n\tlda LC006-2,y\n\tjmp LC000\n\nLC006:\n\t.byte $01,$02,$03\n"},
     };
     return cases;
 }
@@ -234,7 +237,7 @@ TEST_F(DataSource, EachAssemblerSpellsItsOwnDirectives)
         ExpectRoundTrip(*caret, {}, format, dir, "a caret and a comment in a string");
     // The bar: ca65 and 64tass are told it at the top; ACME's !pet leaves it at $7C, and dasm
     // and xa take the plain codes.
-    const auto bar = StateOf(DataCases().back());
+    const auto bar = StateOf(DataCases()[DataCases().size() - 2]);
     options.charset = SourceCharset::Petscii;
     const struct {
         SourceFormat format;
