@@ -163,6 +163,9 @@ const std::vector<DataCase> &DataCases()
         {"an indexed load whose base lies in code right before a table refers to the table",
          {0xB9, 0x04, 0xC0, 0x4C, 0x00, 0xC0}, {1, 2, 3}, SourceCharset::Ascii,
          "; jmp from $C003\nLC000:\n\tlda LC006-2,y\n\tjmp LC000\n\nLC006:\n\t.byte $01,$02,$03\n"},
+        {"... but a store there changes that code, and keeps its base",
+         {0x99, 0x04, 0xC0, 0x4C, 0x00, 0xC0}, {1, 2, 3}, SourceCharset::Ascii,
+         "; jmp from $C003\nLC000:\n\tsta LC003+1,y\n; sta from $C000\nLC003:\n\tjmp LC000\n\n\t.byte $01,$02,$03\n"},
     };
     return cases;
 }
@@ -237,7 +240,7 @@ TEST_F(DataSource, EachAssemblerSpellsItsOwnDirectives)
         ExpectRoundTrip(*caret, {}, format, dir, "a caret and a comment in a string");
     // The bar: ca65 and 64tass are told it at the top; ACME's !pet leaves it at $7C, and dasm
     // and xa take the plain codes.
-    const auto bar = StateOf(DataCases()[DataCases().size() - 2]);
+    const auto bar = StateOf(DataCases()[DataCases().size() - 3]);
     options.charset = SourceCharset::Petscii;
     const struct {
         SourceFormat format;
