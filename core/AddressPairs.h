@@ -9,8 +9,9 @@
 // code; or the two immediates of ADC or SBC that add an address to A/X, the carry going on from
 // the low half to the high one (`clc` `adc #<a` `tay` `txa` `adc #>a` `tax`: an array indexed).
 // Loaded high half first, only A/X counts of the registers: compiled code loads Y first as
-// an offset or a count for the routine it calls. Two unrelated constants (a value for $4017,
-// then one for the stack pointer) are no pair. The analysis finds the pair; whether its value is
+// an offset or a count for the routine it calls. A half that the code, or the routine it is
+// passed to, goes by as an index is an offset, no half. Two unrelated constants (a value for
+// $4017, then one for the stack pointer) are no pair. The analysis finds the pair; whether its value is
 // a place worth a name (the start of an item, a given name) the writer's plan judges, which
 // knows the items and the names.
 

@@ -115,13 +115,15 @@ constexpr std::string_view XaReserved[] = {
 };
 
 // PETSCII for string literals, where the assembler takes its characters as they are: the small
-// letters at $41, the capitals at $C1, the rest as in ASCII (ACME's !pet does this itself).
+// letters at $41, the capitals at $C1, the bar at $DD, the rest as in ASCII (ACME's !pet does
+// this itself, but for the bar, which it leaves at $7C).
 constexpr const char *Ca65Petscii = "\t.repeat 26, I\t\t\t; PETSCII: a-z at $41, A-Z at $C1\n"
                                     "\t.charmap $61+I, $41+I\n"
                                     "\t.charmap $41+I, $C1+I\n"
-                                    "\t.endrep\n";
+                                    "\t.endrep\n"
+                                    "\t.charmap $7C, $DD\t\t; the bar at $DD, as cc65 has it\n";
 constexpr const char *Tass64Petscii = "\t.enc \"petscii\"\t\t\t; a-z at $41, A-Z at $C1\n"
-                                      "\t.cdef \" @\", $20, \"az\", $41, \"AZ\", $c1, \"[[\", $5b, \"]]\", $5d\n";
+                                      "\t.cdef \" @\", $20, \"az\", $41, \"AZ\", $c1, \"[[\", $5b, \"]]\", $5d, \"||\", $dd\n";
 
 // The Apple II's text, every high bit set: ca65 maps the characters so at the top, and a macro
 // writes plain ASCII beside it; 64tass takes an encoding for each; dasm passes the characters
@@ -197,6 +199,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .asciiBeside = {"ascii {", " }"},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
+     .petsciiLiterals = "\xDD|",
      .accumulatorOperand = "a",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -226,6 +229,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .asciiBeside = {"!text"},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
+     .petsciiLiterals = "",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -255,6 +259,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .asciiBeside = {".text", "", "ascii(\"", "\")"},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
+     .petsciiLiterals = "\xDD|",
      .accumulatorOperand = "a",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -291,6 +296,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .asciiBeside = {".byte"},
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "*",
+     .petsciiLiterals = "",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -328,6 +334,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .asciiBeside = {".aasc"},
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "^",
+     .petsciiLiterals = "",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',

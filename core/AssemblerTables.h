@@ -65,6 +65,10 @@ struct AssemblerTable {
     TextSpelling asciiBeside;
     std::array<SourceCharset, SourceCharsetCount> literalCharsets; // see SameCharsets
     std::string_view textRefuses; // characters a string cannot hold, written as numbers
+    // Bytes of PETSCII, each followed by its character, that the setup lines add to its strings
+    // beyond the letters (cc65's bar, $DD); nothing where the assembler's own PETSCII or its
+    // plain codes give other bytes.
+    std::string_view petsciiLiterals;
     const char *accumulatorOperand; // "a" or empty for ASL A and its kin
     // The operators of an address's low and high byte, before it: `lda #<text`.
     char lowByteOperator;

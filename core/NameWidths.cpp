@@ -1,6 +1,7 @@
 #include "NameWidths.h"
 
 #include "OpcodeTable.h"
+#include "StatementTemplates.h"
 
 #include <algorithm>
 
@@ -29,6 +30,10 @@ const std::uint8_t *ZeroPageUses()
                 all[opcode] |= PointerUse;
             if (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0 || opcode == 0x69 || opcode == 0xE9)
                 all[opcode] |= PairLoadUse;
+            if (mode == Relative)
+                all[opcode] |= BranchUse;
+            if ((mode == AbsoluteX || mode == AbsoluteY) && !WritesOperand(static_cast<std::uint16_t>(opcode)))
+                all[opcode] |= IndexedUse;
         }
         return all;
     }();

@@ -20,8 +20,8 @@ bool IsSizeSymbol(std::string_view name);
 // zero-page name stands (so does the vector of an indirect JMP); an absolute address; or a jump
 // target or a data word, which is no place in zero page. One more bit says that the instruction
 // goes through its zero-page operand as a pointer, (zp),y or (zp,x); another that it is LDA, LDX
-// or LDY immediate, which may hold the low half of an address pair: one look-up for all, made
-// for every item.
+// or LDY immediate, which may hold the low half of an address pair; another that it branches;
+// another that it reads an absolute indexed operand: one look-up for all, made for every item.
 enum ZeroPageUse : std::uint8_t {
     NoAddressUse = 0,
     AbsoluteAddressUse = 1,
@@ -29,6 +29,8 @@ enum ZeroPageUse : std::uint8_t {
     UseMask = 3,
     PointerUse = 4,
     PairLoadUse = 8,
+    BranchUse = 16,
+    IndexedUse = 32,
 };
 const std::uint8_t *ZeroPageUses();
 

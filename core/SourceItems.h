@@ -45,6 +45,12 @@ enum class Statement : std::uint8_t {
     ScreenText,
 };
 
+// Whether the statement writes data: not an instruction, nor bytes that stand for one.
+constexpr bool IsDataStatement(Statement statement)
+{
+    return statement == Statement::Byte || statement == Statement::Word || statement >= Statement::LowOf;
+}
+
 // A value is kept where an address would be, above every address, so that an operand of
 // either kind is found and written the same way: no range reaches it and no name is given it.
 constexpr std::int32_t ValueBase = AddressSpaceSize;

@@ -4,6 +4,7 @@
 #include "NameWidths.h"
 #include "OpcodeTable.h"
 
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -207,6 +208,30 @@ void MarkAddressTables(SourcePlan &plan)
         }
 }
 
+// An indexed operand whose base lies in code right before a table, the index reaching into
+// the table (`lda calls-2,y`, the first entry at index 2), refers to the table: its item is the
+// table's, and the writer puts the difference after its label (`lda L0858-2,y`). Only a read
+// (a store into code is the program changing it; ZeroPageUses says which), at most three bytes
+// before, in code, with no name there, and past zero page, where no size changes.
+void BaseBeforeTable(SourcePlan &plan, WalkedItem &item)
+{
+    const std::int32_t base = item.operand;
+    if (base < 0x100 || base > AddressSpaceSize - 4)
+        return;
+    // The marks of the base and the three bytes after it at once: code (0) at the base, and
+    // the first byte after it that is not.
+    std::uint32_t marks;
+    std::memcpy(&marks, plan.state.markMap.data() + base, sizeof marks);
+    if ((marks & 0xFF) != 0 || (marks >> 8) == 0 || (plan.places[base] & NamedItem))
+        return;
+    const std::int32_t table = base + 1 + std::countr_zero(marks >> 8) / 8;
+    const bool named = (plan.places[table] & NamedItem) != 0;
+    if (table < plan.end && (plan.places[table] & OffsetMask) == 0 && (!named || NamedAt(plan, table).address == table)) {
+        item.operand = table;
+        plan.places[item.address] |= LongOperand; // written in full, where the difference is put
+    }
+}
+
 // The bytes after the item of plan.names[i], a name in the range, from `from` on, that its size
 // covers: up to the next name, the range's end (and the end of zero page, for a name there,
 // where an assembler would size the name and its offset apart), the items of data among them. A
@@ -349,6 +374,17 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
         // An address built of two immediate loads refers to its place, where it is one.
         if ((use & PairLoadUse) && MayStartAddressPair(item)) [[unlikely]]
             PairAt(plan, index);
+        // A branch that data follows always goes: the data after it is written the full way,
+        // which puts the blank line of a routine's end before it; a byte or a word alone is
+        // made its statement here, as the writer would, so that it goes that way too.
+        if ((use & BranchUse) && static_cast<unsigned>(items[index + 1].statement) - static_cast<unsigned>(Statement::Byte) < 2)
+            [[unlikely]] {
+            WalkedItem &next = items[index + 1];
+            if (items[index + 2].statement != next.statement) // the item after the last is no data
+                next.statement = next.statement == Statement::Word ? Statement::Words : Statement::Bytes;
+        }
+        if ((use & IndexedUse) && InRange(plan, item.operand)) [[unlikely]]
+            BaseBeforeTable(plan, item);
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
         places[item.operand] = place | Referenced;

@@ -231,6 +231,24 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
         out = PutHalf(plan, out, item);
     } else if (item.statement >= Statement::LowOf && item.statement <= Statement::WordLessOne) {
         out = PutTableEntry(plan, out, item);
+    } else if (item.statement == Statement::Instruction && plan.templates[item.statementTemplate].operand == OperandKind::Address &&
+               InRange(plan, item.operand) &&
+               item.operand != static_cast<std::int32_t>(Read(plan, item.address + 1) | Read(plan, item.address + 2) << 8)) {
+        // The plan moved the operand to the table after its base (BaseBeforeTable): the label
+        // of the table less the difference, no forcing needed past zero page.
+        const StatementTemplate &t = plan.templates[item.statementTemplate];
+        std::memcpy(out, t.heads[0], sizeof t.heads[0]);
+        out += t.headLengths[0];
+        if (plan.places[item.operand] & NamedItem) {
+            out = Put(out, NameAt(plan, item.operand));
+        } else {
+            *out++ = 'L';
+            out = PutHex4(out, static_cast<unsigned>(item.operand));
+        }
+        *out++ = '-';
+        out = PutDecimal(out, static_cast<unsigned>(item.operand) - (Read(plan, item.address + 1) | Read(plan, item.address + 2) << 8));
+        std::memcpy(out, t.tails[0], sizeof t.tails[0]);
+        out += t.tailLengths[0] - 1U;
     } else if (item.statement == Statement::Instruction) {
         // The comment comes before the line's end, and the blank line after a routine after it.
         out = PutStatement(view, plan, out, item) - 1 - plan.templates[item.statementTemplate].blankAfter;

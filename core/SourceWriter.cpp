@@ -210,6 +210,10 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
                 }
                 ++item;
             } else {
+                // Data after a branch: the branch always goes, and the routine ends there.
+                if (item > items && view.templates[item[-1].statementTemplate].operand == OperandKind::Branch &&
+                    item[-1].statement == Statement::Instruction && IsDataStatement(item->statement))
+                    *out++ = '\n';
                 // Data is made statements as the writer comes to it.
                 if (item->statement == Statement::Byte || item->statement == Statement::Word)
                     GroupDataAt(items, static_cast<std::size_t>(item - items), plan.itemCount, dataView);

@@ -17,6 +17,10 @@ char *PutText(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t
     for (std::int32_t at = from; at < to; ++at) {
         const unsigned byte = Read(plan, at);
         char c = LiteralCharacter(literals, static_cast<std::uint8_t>(byte));
+        if (c == '\0' && literals == SourceCharset::Petscii)
+            for (std::size_t i = 0; i + 1 < plan.table.petsciiLiterals.size(); i += 2)
+                if (static_cast<std::uint8_t>(plan.table.petsciiLiterals[i]) == byte)
+                    c = plan.table.petsciiLiterals[i + 1];
         if (c != '\0' && plan.table.textRefuses.find(c) != std::string_view::npos)
             c = '\0';
         if (c != '\0') {

@@ -78,8 +78,10 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     }
 
     for (auto it = starts.rbegin(); it != starts.rend(); ++it)
-        if (InRange(t, *it))
+        if (InRange(t, *it)) {
             t.work.push_back(*it);
+            SetBit(t.entered, *it, true);
+        }
     FollowReturningCalls(t, 0);
 
     // Then the code that is reached only through addresses the program builds or keeps.

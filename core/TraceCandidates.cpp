@@ -133,6 +133,7 @@ bool TryCandidate(Tracer &t, std::int32_t target)
         return false;
     }
     t.journal.clear();
+    SetBit(t.entered, target, true);
     if (!t.pendingRewalks.empty()) {
         const std::vector<std::int32_t> rewalks = std::move(t.pendingRewalks);
         t.pendingRewalks.clear();

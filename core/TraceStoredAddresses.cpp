@@ -36,7 +36,8 @@ namespace {
 // Whether the code uses two immediate loads into different registers (0 A, 1 X, 2 Y; `lowAt` and
 // `highAt` the loads, the earlier one first in the code) as one address: passed on together to
 // a call, a jump or a return, or stored to neighbouring addresses (the low half at N, the high
-// at N+1), or the low half stored in zero page and the high one passed on in its register. Two
+// at N+1), or the low half stored in zero page and the high one passed on in its register, and
+// neither gone by as an index on the way. Two
 // loads near each other are often two constants for other ends (`lda #0` `sta sreg+1` `ldy #16`,
 // a byte cleared and a count of bits), which only their use tells apart.
 bool UsedTogether(const Tracer &t, std::int32_t lowAt, int lowRegister, std::int32_t highAt, int highRegister)
@@ -310,18 +311,45 @@ bool FollowRoutineTables(Tracer &t)
     return found;
 }
 
-// Runs of at least three words in the bytes left over, each the address of known code (or
-// one before it, for tables used through RTS): tables of addresses. Taken last, when no more
-// code can be found, so that a run of code bytes that happens to read so never hides code.
+// The instructions the paths reached where a routine begins: where the trace began or took a
+// candidate, the target of a JSR or JMP, or right after an instruction that ends its path
+// (routines lie back to back). A table of
+// routines points there, where a run of data that happens to read as addresses of code points
+// anywhere into it (cc65's table of character classes, $11 $11 $11 $11, reads as words of one
+// byte before an instruction).
+AddressBits RoutineStarts(const Tracer &t)
+{
+    const std::uint8_t *image = t.image->data();
+    const auto &facts = Facts();
+    AddressBits starts = t.entered;
+    for (std::int32_t block = t.start / 64; block * 64 < t.end; ++block)
+        for (std::uint64_t code = t.knownCode[static_cast<std::size_t>(block)]; code != 0; code &= code - 1) {
+            const std::int32_t at = block * 64 + std::countr_zero(code);
+            const std::uint8_t opcode = image[at];
+            if (facts[opcode].pathEndLength != 0 && at + facts[opcode].pathEndLength < AddressSpaceSize)
+                SetBit(starts, at + facts[opcode].pathEndLength, true);
+            if ((opcode == 0x20 || opcode == 0x4C) && at + 2 < AddressSpaceSize)
+                SetBit(starts, image[at + 1] | image[at + 2] << 8, true);
+        }
+    for (std::size_t i = 0; i < BitWords; ++i)
+        starts[i] &= t.knownCode[i];
+    return starts;
+}
+
+// Runs of at least three words in the bytes left over, each the address of a routine start
+// (or one before it, for tables used through RTS), not all one value: tables of addresses.
+// Taken last, when no more code can be found, so that a run of code bytes that happens to read
+// so never hides code.
 void MarkAddressTables(Tracer &t)
 {
     const std::uint8_t *image = t.image->data();
     const Claim *claim = t.claim.data();
     const std::int32_t end = t.end;
-    // Known code, or the address right before it, as one set of bits.
+    // Routine starts, or the address right before one, as one set of bits.
+    const AddressBits starts = RoutineStarts(t);
     AddressBits targets;
     for (std::size_t i = 0; i < BitWords; ++i)
-        targets[i] = t.knownCode[i] | t.knownCode[i] >> 1 | (i + 1 < BitWords ? t.knownCode[i + 1] << 63 : 0);
+        targets[i] = starts[i] | starts[i] >> 1 | (i + 1 < BitWords ? starts[i + 1] << 63 : 0);
     auto tableEntry = [&](std::int32_t at) {
         return at + 1 < end && claim[at] == Free && claim[at + 1] == Free && TestBit(targets.data(), image[at] | image[at + 1] << 8);
     };
@@ -340,9 +368,12 @@ void MarkAddressTables(Tracer &t)
     };
     for (std::int32_t at = nextEntry(t.start); at + 5 < end; at = nextEntry(at)) {
         std::int32_t run = at;
-        while (tableEntry(run))
+        bool oneValue = true;
+        while (tableEntry(run)) {
+            oneValue = oneValue && WordAt(*t.image, run) == WordAt(*t.image, at);
             run += 2;
-        if (run - at >= 6)
+        }
+        if (run - at >= 6 && !oneValue)
             for (std::int32_t entry = at; entry < run; entry += 2)
                 ClaimWord(t, entry);
         at = run;

@@ -201,6 +201,8 @@ struct Tracer {
     // Every instruction start claimed, as bits by address: the passes over the data ask "known
     // code?" of random addresses.
     AddressBits knownCode{};
+    // Where the trace began and the candidates it took: routines that something names.
+    AddressBits entered{};
     // Fixed once the first paths are followed, since the image does not change and claims only
     // grow: the addresses right after an instruction that ends its path (where AtCodeBoundary
     // can hold), the words in unclaimed bytes that point at such an address (in address

@@ -144,6 +144,28 @@ const std::vector<DataCase> &DataCases()
          "\t.byte \"Hello\"\n"
          "LC008:\n"
          "\t.byte \" world\",$00\n"},
+        {"a branch that data follows always goes: a blank line after it, as after a JMP",
+         {0x18, 0x90, 0xFD}, {1, 2, 3}, SourceCharset::Ascii,
+         "; bcc from $C001\nLC000:\n\tclc\n\tbcc LC000\n\n"
+         "\t.byte $01,$02,$03\n"},
+        {"... before a byte alone",
+         {0xA9, 0x00, 0xF0, 0xFC}, {0x2A}, SourceCharset::Ascii,
+         "; beq from $C002\nLC000:\n\tlda #$00\n\tbeq LC000\n\n"
+         "\t.byte $2A\n"},
+        {"... and a word alone",
+         {0x18, 0x90, 0xFD}, {0x34, 0x12}, SourceCharset::Ascii,
+         "; bcc from $C001\nLC000:\n\tclc\n\tbcc LC000\n\n"
+         "\t.word $1234\n",
+         true},
+        {"PETSCII: the bar at $DD, as cc65 gives it, a character where the assembler gives that byte back",
+         {}, {0xCC, 0x45, 0x46, 0x54, 0xDD, 0xD2, 0x49, 0x47, 0x48, 0x54, 0x00}, SourceCharset::Petscii,
+         "\t.byte \"Left|Right\",$00\n"},
+        {"an indexed load whose base lies in code right before a table refers to the table",
+         {0xB9, 0x04, 0xC0, 0x4C, 0x00, 0xC0}, {1, 2, 3}, SourceCharset::Ascii,
+         "; jmp from $C003\nLC000:\n\tlda LC006-2,y\n\tjmp LC000\n\nLC006:\n\t.byte $01,$02,$03\n"},
+        {"... but a store there changes that code, and keeps its base",
+         {0x99, 0x04, 0xC0, 0x4C, 0x00, 0xC0}, {1, 2, 3}, SourceCharset::Ascii,
+         "; jmp from $C003\nLC000:\n\tsta LC003+1,y\n; sta from $C000\nLC003:\n\tjmp LC000\n\n\t.byte $01,$02,$03\n"},
     };
     return cases;
 }
@@ -216,6 +238,21 @@ TEST_F(DataSource, EachAssemblerSpellsItsOwnDirectives)
               std::string::npos);
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*caret, {}, format, dir, "a caret and a comment in a string");
+    // The bar: ca65 and 64tass are told it at the top; ACME's !pet leaves it at $7C, and dasm
+    // and xa take the plain codes.
+    const auto bar = StateOf(DataCases()[DataCases().size() - 3]);
+    options.charset = SourceCharset::Petscii;
+    const struct {
+        SourceFormat format;
+        const char *statement;
+    } bars[] = {{SourceFormat::Ca65, "\t.byte \"Left|Right\",$00\n"},
+                {SourceFormat::Acme, "\t!pet \"Left\",$DD,\"Right\",$00\n"},
+                {SourceFormat::Tass64, "\t.text \"Left|Right\",$00\n"},
+                {SourceFormat::Dasm, "\t.byte $CC,\"EFT\",$DD,$D2,\"IGHT\",$00\n"}};
+    for (const auto &b : bars) {
+        options.format = b.format;
+        EXPECT_NE(SourceText(*bar, {}, {}, options).find(b.statement), std::string::npos) << SourceText(*bar, {}, {}, options);
+    }
 }
 
 // The Apple II's text, every high bit set, and plain ASCII beside it, in each assembler's way:

@@ -136,3 +136,26 @@ TEST_F(TracedSource, WhereTheProgramStartsIsLabelled)
             EXPECT_EQ(After(t.source, "L0811" + colon), "\tinc BGCOL0") << t.source;
         }
 }
+
+// The BRK handler reads its table of routines from calls-2,y, the call number doubled in Y:
+// the base lies in the code right before the table, and the operand is the table less two,
+// by its name where the labels give one.
+TEST_F(TracedSource, AnIndexedReadBeforeATableRefersToTheTable)
+{
+    const std::string program = dir + "/brk.prg";
+    const std::string command = "acme -f cbm -o '" + program + "' '" FIXTURES "/../trace/programs/brk.a'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string file = ReadWholeFile(program);
+    WriteWholeFile(dir + "/brk.lbl", "al C:0858 .calls\n");
+    const struct {
+        std::vector<std::string> options;
+        const char *low, *high;
+    } cases[] = {{{"--platform", "c64"}, "\tlda L0858-2,y", "\tlda L0858-1,y"},
+                 {{"--platform", "c64", "--labels", dir + "/brk.lbl"}, "\tlda calls-2,y", "\tlda calls-1,y"}};
+    for (const auto &c : cases)
+        for (const Traced &t : TraceAndAssemble(dir, file, c.options)) {
+            SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+            EXPECT_NE(t.source.find(std::string(c.low) + "\n"), std::string::npos) << t.source;
+            EXPECT_NE(t.source.find(std::string(c.high) + "\n"), std::string::npos) << t.source;
+        }
+}

@@ -10,6 +10,10 @@
 // and routines that take their return address off the stack were run to learn where they
 // return; the passes over the data were left as they were. Since then the first address is no
 // entry where the range holds the RESET vector and where it points (the full images here).
+// Then the words left over became a table only where each points at a routine's start (where
+// the trace began or took a candidate, a JSR or JMP target, right after a path's end) or one
+// before it, not all one value: on the program-like images that took some 31,000 of 37,000
+// word marks outside their tables and pointers away, and 4 of 53 tables found whole before.
 
 #include "Trace.h"
 
@@ -198,25 +202,25 @@ TEST(TracerMarks, StayTheSameOnRandomZeroBranchyAndProgramLikeImages)
         {Kind::Random, 6, 0x1234, 0x0F00, 1, 0x23655B216AC4D34A},
         {Kind::Zero, 1, 0x0000, 0x10000, 1, 0xFC08BC455993573F},
         {Kind::Zero, 3, 0x2000, 0x1000, 1, 0x06C39549E48DC64A},
-        {Kind::Branchy, 1, 0x0000, 0x10000, 1, 0x97C6F3CEDE489685},
-        {Kind::Branchy, 2, 0x0000, 0x10000, 1, 0xA8176E2ABCCCB707},
+        {Kind::Branchy, 1, 0x0000, 0x10000, 1, 0xE79A12BEE99DE816},
+        {Kind::Branchy, 2, 0x0000, 0x10000, 1, 0xDF71FB143BBE2CFE},
         {Kind::Branchy, 3, 0x4000, 0x2000, 1, 0x7F792FC79E14CD04},
         {Kind::Branchy, 4, 0xF000, 0x1000, 1, 0x4D6E8EFA914E0C91},
         {Kind::Branchy, 5, 0x0801, 0x0800, 1, 0x54DBD1E65AA97A81},
-        {Kind::ProgramLike, 1, 0x0000, 0x10000, 1, 0x41C7519D13D1935C},
-        {Kind::ProgramLike, 2, 0x0000, 0x10000, 1, 0x20D0A62BEE524F50},
-        {Kind::ProgramLike, 3, 0x0801, 0x9000, 1, 0x0452876C416A33DB},
-        {Kind::ProgramLike, 4, 0x8000, 0x8000, 1, 0x60697B3A536A74F9},
+        {Kind::ProgramLike, 1, 0x0000, 0x10000, 1, 0x19D70F258A6D1F95},
+        {Kind::ProgramLike, 2, 0x0000, 0x10000, 1, 0xC8926DB165C0C9AF},
+        {Kind::ProgramLike, 3, 0x0801, 0x9000, 1, 0xAF529172C74103E1},
+        {Kind::ProgramLike, 4, 0x8000, 0x8000, 1, 0x6EA59E9B783B92EA},
         {Kind::ProgramLike, 5, 0x1000, 0x1000, 1, 0xE406FA8F724F4B6C},
-        {Kind::ProgramLike, 6, 0xC000, 0x0800, 1, 0xA1ACA7830DCFC36F},
+        {Kind::ProgramLike, 6, 0xC000, 0x0800, 1, 0x5AA341E90FB5300A},
         {Kind::ProgramLike, 7, 0x0400, 0x0400, 1, 0xF092302CEC5ACBCE},
         {Kind::ProgramLike, 8, 0x2001, 0x0FFF, 1, 0x6E2C8355545C621B},
         {Kind::ProgramLike, 9, 0xFE00, 0x0200, 1, 0x96B6ADD8EB97ACA3},
         {Kind::ProgramLike, 10, 0x3000, 0x0300, 1, 0x34E3F987DEBCFC93},
         {Kind::Random, 100, 0, 0, 50, 0xF8765C17180C4034},
         {Kind::Branchy, 100, 0, 0, 50, 0xC2A79DA6D5A603A4},
-        {Kind::ProgramLike, 100, 0, 0, 200, 0x53AEAF7240925CFD},
-        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0xE725AFD49F448DF2},
+        {Kind::ProgramLike, 100, 0, 0, 200, 0x5A8AD8DD3DBF6FB0},
+        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0x00F394CDF244BBB5},
     };
     for (const Case &c : cases) {
         std::uint64_t digest = c.count == 1 ? TraceImage(c.kind, c.seed, c.start, c.size) : 14695981039346656037u;

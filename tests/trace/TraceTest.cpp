@@ -212,6 +212,30 @@ TEST(Tracer, FollowsAnAddressKeptInDataAndTablesOfRoutines)
               "C014 DEFW C00D\n");
 }
 
+// Data left over is a table of words only where each word is the address of a routine's
+// start (or one before it) and they are not all one value: a table of character classes or of
+// pairs of small numbers reads as addresses into code as often as not.
+TEST(Tracer, MakesWordsOnlyOfTablesOfRoutineStarts)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> table; // at $C009, after JSR $C007 / LDX #$02 / INX / RTS / DEX / RTS
+        bool words;
+    };
+    const std::vector<Case> cases = {
+        {"the entry and a called routine", {0x07, 0xC0, 0x00, 0xC0, 0x07, 0xC0}, true},
+        {"one before each, as for RTS", {0x06, 0xC0, 0xFF, 0xBF, 0x06, 0xC0}, true},
+        {"inside routines", {0x04, 0xC0, 0x05, 0xC0, 0x06, 0xC0}, false},
+        {"one routine over and over", {0x07, 0xC0, 0x07, 0xC0, 0x07, 0xC0}, false},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::uint8_t> program = {0x20, 0x07, 0xC0, 0xA2, 0x02, 0xE8, 0x60, 0xCA, 0x60};
+        program.insert(program.end(), c.table.begin(), c.table.end());
+        const std::string listing = Traced(0xC000, program);
+        EXPECT_EQ(listing.substr(listing.find("C009")).substr(0, 9), c.words ? "C009 DEFW" : "C009 DEFB") << c.what << "\n" << listing;
+    }
+}
+
 TEST(Tracer, StartsAtTheEntriesGivenAndAtTheVectors)
 {
     EXPECT_EQ(Traced(0xC000, {0xEA, 0x60, 0xA9, 0x00, 0x60}, {0xC002}),
