@@ -157,7 +157,10 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
     const auto makeRoom = [&](std::size_t room) {
         guard.Open();
         if (size - used < room) [[unlikely]] {
-            text.resize(std::max(size * 2, used + room));
+            // Within the string's room, only what is needed: each character of it is filled
+            // before it is written.
+            const std::size_t need = used + room;
+            text.resize(need <= text.capacity() ? need : std::max(size * 2, need));
             base = text.data();
             size = text.size();
         }
@@ -286,10 +289,15 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const bool crossReferences = plan.crossReferences;
     plan.charset = options.charset;
 
-    text.clear();
-    PutHeader(plan, options.headerComments, text);
-    std::size_t used = text.size();
-    text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
+    // A string that held source before keeps its characters until they are written over, and
+    // grows by what the lines need: filling all of its room first would take a tenth of the time
+    // of a full image's source.
+    std::string header;
+    PutHeader(plan, options.headerComments, header);
+    std::size_t used = header.size();
+    if (text.size() < used + 256)
+        text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
+    std::memcpy(text.data(), header.data(), used);
 
     using Writer = std::size_t (*)(SourcePlan &, const SourceRemarks &, const SourceOptions &, const DataView &,
                                    std::string &, std::size_t);

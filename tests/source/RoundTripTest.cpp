@@ -181,6 +181,22 @@ TEST_F(RoundTrip, FullImageOfRandomBytesUnderRandomMarks)
     }
 }
 
+// A string that held other source takes the new source exactly, whether it held more or less:
+// the writer writes over the old characters and keeps none of them.
+TEST(SourceText, WrittenOverOlderSourceIsTheSameAsFresh)
+{
+    auto state = std::make_unique<ProgramState>();
+    std::mt19937 random(6502);
+    for (auto &byte : state->addressSpace)
+        byte = static_cast<std::uint8_t>(random());
+    std::string text;
+    for (const LoadedRange range : {LoadedRange{0, 0x10000}, LoadedRange{0x1000, 0x1010}, LoadedRange{0x2000, 0x6000}}) {
+        state->range = range;
+        WriteSourceText(*state, {}, {}, SourceOptions{}, text);
+        EXPECT_EQ(text, SourceText(*state, {}, {}, SourceOptions{})) << Hex4(range.RangeStart);
+    }
+}
+
 // Names that some assembler does not take as they are: reserved words, registers, mnemonics
 // (xa's of the 65C02 and the 65816 too), directives, local leaders, foreign characters, the
 // writer's own label form and names given twice.
