@@ -15,8 +15,10 @@ enum class SourceFormat : std::uint8_t; // SourceWriter.h
 struct SourceName {
     std::uint16_t address = 0;
     std::string name;
-    // Built-in names of a platform become constants only where the program uses them, so
-    // that a short program does not open with a page of hardware registers.
+    // A platform's built-in name, which a program may hold as a number as often as mean the
+    // place: it covers the byte after it only where the program goes through it as a pointer,
+    // and an address pair or an absolute address below $100 takes it only where it is plainly
+    // that register. (Any name outside the range becomes a constant only where it is used.)
     bool onlyWhereUsed = false;
     // The bytes the name covers: two for a vector or a pointer, more for a block of registers.
     std::uint16_t size = 1;

@@ -291,10 +291,8 @@ void UnnamePlaceholders(SourcePlan &plan)
                 unnamed.push_back(item.operand);
         }
     }
-    // Only a machine's names are defined where used; a name of the program's files always is.
+    // A name is defined only where used.
     for (const std::int32_t operand : unnamed) {
-        if (!NamedAt(plan, operand).onlyWhereUsed)
-            continue;
         places[operand] &= static_cast<std::uint8_t>(~Referenced);
         for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
             if (item.operand == operand && (item.operandPlace & NamedItem)) {

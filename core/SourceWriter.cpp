@@ -87,12 +87,17 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
         const SourceName &name = plan.names[i];
         if (InRange(plan, name.address))
             continue;
-        // A name is used where any byte it covers is.
+        // A name is used where any byte it covers is, or the byte right after a buffer where
+        // the code builds its end (`buf+16`); one used nowhere is left out, as its author
+        // would leave it.
         std::uint8_t place = 0;
         for (std::size_t k = 0; k < plan.covered[i]; ++k)
             place |= plan.places[name.address + k];
+        const std::int32_t after = name.address + name.size;
+        if (name.size >= 2 && after < AddressSpaceSize && (plan.places[after] & Referenced) && NameEndingAt(plan, after) == &name)
+            place |= Referenced | ReadHere;
         const auto define = [&](const std::string &text, bool used) {
-            if (name.onlyWhereUsed && !used)
+            if (!used)
                 return;
             out += text;
             out += " = $";

@@ -226,11 +226,11 @@ TEST_F(KeptInputs, AFailedWriteOfStandardOutputIsErrorWrite)
 // printable character is named by its value; the files are read and left as they were.
 TEST_F(KeptInputs, AByteOrderMarkIsSkippedAndAnUnprintableByteIsNamedByItsValue)
 {
-    const std::string labels = Write("bom.lbl", "\xEF\xBB\xBF" "FOO = $1000\n");
+    const std::string labels = Write("bom.lbl", "\xEF\xBB\xBF" "FOO = $D020\n");
     const std::string marks = Write("bom.marks", "\xEF\xBB\xBF" "label $C002 loop\n");
     const ListerRun good = List({"--format", "ca65", "--labels", labels, "--marks", marks, dir + "/b.prg"});
     EXPECT_EQ(good.code, 0) << good.err;
-    EXPECT_NE(good.out.find("\nFOO = $1000\n"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find("\nFOO = $D020\n"), std::string::npos) << good.out;
     EXPECT_NE(good.out.find("\nloop:\n"), std::string::npos) << good.out;
     const std::pair<std::string, std::string> bad[] = {
         {"--marks", "code $C000\n\xEF\xBB\xBF" "code $C001\n"},
@@ -249,7 +249,7 @@ TEST_F(KeptInputs, AByteOrderMarkIsSkippedAndAnUnprintableByteIsNamedByItsValue)
         EXPECT_EQ(ReadAll(path), bad[i].second);
         EXPECT_FALSE(std::filesystem::exists(FsPath(dir + "/new.marks")));
     }
-    EXPECT_EQ(ReadAll(labels), "\xEF\xBB\xBF" "FOO = $1000\n");
+    EXPECT_EQ(ReadAll(labels), "\xEF\xBB\xBF" "FOO = $D020\n");
     EXPECT_EQ(ReadAll(marks), "\xEF\xBB\xBF" "label $C002 loop\n");
     ExpectInputsKept();
 }

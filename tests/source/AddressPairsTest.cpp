@@ -87,6 +87,11 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
          "\tldx #>(buf+16)\n\tlda #<(buf+16)\n\tsta $FB\n\tstx $FC\n"
          "\tlda #>(buf+256)\n\tsta $FC\n\tlda #<(buf+256)\n\tsta $FB\n\trts\n\n"
          "LC020:\n\t.byte \"hello\",$00\n"},
+        {"only the end of a buffer, which defines its name", 0xC000,
+         "buf = $0400\n"
+         "\tlda #<(buf+256)\n\tsta $FB\n\tlda #>(buf+256)\n\tsta $FC\n\trts\n",
+         {{0x0400, "buf", 256}},
+         "\tlda #<(buf+256)\n\tsta $FB\n\tlda #>(buf+256)\n\tsta $FC\n\trts\n\n"},
         {"a table across a page, its name's size covering it", 0xC0E0,
          "\tlda #<(table+17)\n\tldx #>(table+17)\n\tjsr $FFD2\n"
          "\tlda table+17,y\n\tsta table+3\n\trts\n"

@@ -183,7 +183,8 @@ TEST(SourceNames, BadNamesAndAddressesAreRefused)
     EXPECT_TRUE(names.entries.empty());
 }
 
-// What a reader sees: the build commands, the CPU, used constants only for platform names,
+// What a reader sees: the build commands, the CPU, only the constants the program uses (of the
+// machine's and of its own files alike),
 // labels where the program refers, label plus offset inside an item, data for an instruction
 // no text gives, a remark, and the bytes comment.
 using SourceTextTest = SourceFolderTest;
@@ -208,6 +209,7 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
     std::string problem;
     ASSERT_TRUE(AddSourceName(names, 0xC009, "table", problem));
     ASSERT_TRUE(AddSourceName(names, 0x0012, "pointer", problem));
+    ASSERT_TRUE(AddSourceName(names, 0x0400, "unused", problem));
     AddPlatformNames(names, "c64");
     SourceOptions options;
     options.includeBytes = true;
@@ -380,7 +382,7 @@ TEST_F(SourceTextTest, LongNamesAreWrittenWholeAndChangeNothingElse)
         SourceOptions options;
         options.includeBytes = includeBytes;
         std::string written = SourceText(*state, longNames, {{0x1000, "remark"}}, options);
-        EXPECT_GT(written.size(), 40 * longTail.size());
+        EXPECT_GT(written.size(), 10 * longTail.size()); // the labels and the names used outside the range
         std::string shortened;
         std::size_t from = 0;
         for (std::size_t at = written.find(longTail); at != std::string::npos; at = written.find(longTail, from)) {
