@@ -1,6 +1,7 @@
 #include "Lister.h"
 
 #include "AddressWords.h"
+#include "LinkerTables.h"
 #include "SourceHeader.h"
 #include "SourceHints.h"
 #include "LabelFile.h"
@@ -470,6 +471,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         TraceInput input;
         input.entries = given.entries;
         AddTraceVectors(input, options.platform, *state);
+        input.routineTables = LinkerRoutineTables(names);
         findings = TraceProgram(*state, input);
         addressWords = KnownAddressWords(*state, input, findings, given, options.marks);
     }

@@ -70,6 +70,15 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
         starts.push_back(basic.sysAddress);
     else if (starts.empty() && !RangeHoldsReset(state))
         starts.push_back(start);
+    for (const TraceWordTable &table : input.routineTables) {
+        if (table.count <= 0 || !InRange(t, table.start) || !InRange(t, table.start + 2 * table.count - 1))
+            continue;
+        for (std::int32_t i = 0; i < table.count; ++i) {
+            ClaimWord(t, table.start + 2 * i);
+            starts.push_back(WordAt(state.addressSpace, table.start + 2 * i));
+        }
+        findings.wordTables.push_back({table.start, table.count, 0});
+    }
     for (std::int32_t vector = 0xFFFA; vector < 0xFFFF; vector += 2) {
         if (!InRange(t, vector) || !InRange(t, vector + 1))
             continue;

@@ -66,6 +66,11 @@ struct TraceInput {
     std::vector<std::int32_t> brkVectors;
     // The machine's ROM routines that install handlers.
     std::vector<TraceHandlerCall> handlerCalls;
+    // Tables of routines' addresses, entry i the word at start + 2 * i, that the program's
+    // library calls one by one (ld65's constructors, destructors and interruptors, where its
+    // label file says where they lie and how many there are): each word is an address and each
+    // routine an entry. A table not wholly in the range is left alone.
+    std::vector<TraceWordTable> routineTables;
 };
 
 // Marks the loaded range from what the program's paths reach: every byte of an instruction

@@ -585,12 +585,45 @@ TEST_F(RoundTrip, Cc65ProgramsReadAsTheirSources)
         const std::string source = ReadWholeFile(sourceFile);
         const std::string what = c.substr(0, c.find('\n'));
         std::vector<bool> linkerNamed(AddressSpaceSize, false);
+        std::multimap<std::int32_t, std::string> namesAt;
+        std::map<std::string, std::int32_t> valueOf;
         {
             std::istringstream labels(ReadWholeFile(built.labels));
             std::string al, address, name;
-            while (labels >> al >> address >> name)
+            while (labels >> al >> address >> name) {
+                const auto value = static_cast<std::int32_t>(std::strtol(address.c_str(), nullptr, 16) & 0xFFFF);
                 if (name.find("SIZE__") == std::string::npos)
-                    linkerNamed[static_cast<std::size_t>(std::strtol(address.c_str(), nullptr, 16) & 0xFFFF)] = true;
+                    linkerNamed[static_cast<std::size_t>(value)] = true;
+                namesAt.insert({value, name.substr(1)});
+                valueOf.insert({name.substr(1), value});
+            }
+        }
+        // ld65's tables of constructors and destructors: each entry a word of the routine's name.
+        std::vector<std::string> wordOperands;
+        {
+            std::istringstream lines(source);
+            std::string line;
+            while (std::getline(lines, line))
+                if (line.rfind("\t.word ", 0) == 0)
+                    for (std::size_t from = 7; from <= line.size();) {
+                        const std::size_t comma = std::min(line.find(',', from), line.size());
+                        wordOperands.push_back(line.substr(from, comma - from));
+                        from = comma + 1;
+                    }
+        }
+        for (const std::string kind : {"CONSTRUCTOR", "DESTRUCTOR"}) {
+            const auto table = valueOf.find("__" + kind + "_TABLE__");
+            const auto count = valueOf.find("__" + kind + "_COUNT__");
+            for (std::int32_t i = 0; table != valueOf.end() && count != valueOf.end() && i < count->second; ++i) {
+                const std::size_t at = static_cast<std::size_t>(table->second + 2 * i);
+                const std::int32_t routine = state->addressSpace[at] | state->addressSpace[at + 1] << 8;
+                std::vector<std::string> names{"L" + Hex4(routine)};
+                for (auto [n, end] = namesAt.equal_range(routine); n != end; ++n)
+                    names.push_back(n->second);
+                EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string &name) {
+                    return std::find(wordOperands.begin(), wordOperands.end(), name) != wordOperands.end();
+                })) << what << ": the " << kind << " at $" << Hex4(routine) << " is no word of its name";
+            }
         }
         const std::string quoted = QuotedText(source);
         for (const std::string &run : LiteralRuns(c))

@@ -185,7 +185,7 @@ std::uint64_t TraceImage(Kind kind, unsigned seed, std::int32_t start, std::int3
     if (seed % 3 == 0)
         for (std::uint32_t count = 1 + random() % 4; count > 0; --count)
             entries.push_back(start + static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(size)));
-    TraceProgram(*state, {entries, {}, {}, {}});
+    TraceProgram(*state, {entries, {}, {}, {}, {}});
     return Digest(state->markMap);
 }
 

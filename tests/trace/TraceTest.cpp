@@ -38,7 +38,7 @@ std::string Text(const ProgramState &state)
 std::string Traced(std::int32_t start, const std::vector<std::uint8_t> &bytes, const std::vector<std::int32_t> &entries = {})
 {
     auto state = Program(start, bytes);
-    TraceProgram(*state, {entries, {}, {}, {}});
+    TraceProgram(*state, {entries, {}, {}, {}, {}});
     return Text(*state);
 }
 
@@ -279,6 +279,26 @@ TEST(Tracer, StartsAtTheEntriesGivenAndAtTheVectors)
               "FFFC DEFB $EA\n");
 }
 
+// The linker's tables of routines that the library calls one by one: each word an address,
+// each routine an entry; a table that runs past the range is left alone.
+TEST(Tracer, StartsAtTheRoutinesOfTablesTheLinkerGives)
+{
+    auto state = Program(0xC000, {0x60, 0x05, 0xC0, 0x08, 0xC0, 0xA9, 0x01, 0x60, 0xE8, 0x60});
+    TraceInput input;
+    input.routineTables = {{0xC001, 2, 0}, {0xC008, 2, 0}};
+    const TraceFindings findings = TraceProgram(*state, input);
+    EXPECT_EQ(Text(*state), "C000 RTS\n"
+                            "C001 DEFW C005\n"
+                            "C003 DEFW C008\n"
+                            "C005 LDA #$01\n"
+                            "C007 RTS\n"
+                            "C008 INX\n"
+                            "C009 RTS\n");
+    ASSERT_EQ(findings.wordTables.size(), 1u);
+    EXPECT_EQ(findings.wordTables[0].start, 0xC001);
+    EXPECT_EQ(findings.wordTables[0].count, 2);
+}
+
 TEST(Tracer, MarksOnlyTheRangeAndListsEveryByteOfIt)
 {
     auto state = Program(0xC000, {0x60, 0x00});
@@ -291,7 +311,7 @@ TEST(Tracer, MarksOnlyTheRangeAndListsEveryByteOfIt)
     EXPECT_EQ(state->markMap[0xC002], MarkKind::Byte);
     // An empty range changes nothing.
     auto empty = Program(0xC000, {});
-    TraceProgram(*empty, {{0xC000}, {}, {}, {}});
+    TraceProgram(*empty, {{0xC000}, {}, {}, {}, {}});
     EXPECT_EQ(Text(*empty), "");
 }
 
@@ -369,7 +389,7 @@ TEST(Tracer, EntriesGivenAddToTheSysLineAndTheVectors)
     std::vector<std::uint8_t> bytes = SysLine(0x0801, "2061");
     bytes.insert(bytes.end(), {0xA9, 0x00, 0x60, 0xE8, 0x60, 0x40});
     auto state = Program(0x0801, bytes);
-    TraceProgram(*state, {{0x0810}, {}, {}, {}});
+    TraceProgram(*state, {{0x0810}, {}, {}, {}, {}});
     const std::string text = Text(*state);
     EXPECT_NE(text.find("080D LDA #$00\n080F RTS\n0810 INX\n0811 RTS\n"), std::string::npos) << text;
     EXPECT_NE(text.find("0812 DEFB $40"), std::string::npos) << text;
