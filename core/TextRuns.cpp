@@ -279,12 +279,6 @@ TextFinding FindTextIn(const std::uint8_t *image, std::size_t from, std::size_t 
 
 } // namespace
 
-std::string_view SourceCharsetName(SourceCharset charset)
-{
-    constexpr std::string_view names[] = {"ascii", "petscii", "atascii", "apple2", "screen"};
-    return names[static_cast<std::size_t>(charset)];
-}
-
 char LiteralCharacter(SourceCharset charset, std::uint8_t byte)
 {
     return Literals[static_cast<std::size_t>(charset)][byte];

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 enum class SourceCharset : std::uint8_t {
     Ascii = 0,
@@ -21,9 +20,6 @@ enum class SourceCharset : std::uint8_t {
     Screen = 4,
 };
 constexpr int SourceCharsetCount = 5;
-
-// "ascii", "petscii", "atascii", "apple2" or "screen".
-std::string_view SourceCharsetName(SourceCharset charset);
 
 // The character that stands for `byte` inside a string literal, or 0 where a literal cannot
 // hold it and it is written as a number: a control code, a byte the set has no plain character
