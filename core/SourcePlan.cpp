@@ -302,6 +302,59 @@ void UnnamePlaceholders(SourcePlan &plan)
     }
 }
 
+// What each operand refers to, and its place, in a loop of their own: these are look-ups
+// and stores at random addresses, and here none waits for another, as each would in the
+// walk, waiting for the item before it, or in the writer, for the line before it.
+// A value below $100 used as a jump target or a data word, or as an absolute address
+// (but for a machine's own register there), is no place in zero page: it keeps its number.
+// The operands of instructions that go through zero page as a pointer are gathered on the
+// way into `through`, each stored and the count moved on only for them: no branch on the
+// opcodes. Returns how many were gathered. Where the range holds all of zero page, neither of
+// these rules applies (each is about a name outside the range), and the loop is made without.
+template <bool ZeroPageRules>
+std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
+{
+    const std::uint8_t *zeroPageUse = ZeroPageUses();
+    std::uint8_t *const places = plan.places;
+    WalkedItem *const items = plan.items.get();
+    std::size_t found = 0;
+    for (std::size_t index = 0; index < plan.itemCount; ++index) {
+        WalkedItem &item = items[index];
+        const std::uint8_t use = zeroPageUse[item.statementTemplate];
+        // An address built of two immediate loads refers to its place, where it is one.
+        if ((use & PairLoadUse) && MayStartAddressPair(item)) [[unlikely]]
+            PairAt(plan, index);
+        // A branch that data follows always goes: the data after it is written the full way,
+        // which puts the blank line of a routine's end before it; a byte or a word alone is
+        // made its statement here, as the writer would, so that it goes that way too.
+        if ((use & BranchUse) && static_cast<unsigned>(items[index + 1].statement) - static_cast<unsigned>(Statement::Byte) < 2)
+            [[unlikely]] {
+            WalkedItem &next = items[index + 1];
+            if (items[index + 2].statement != next.statement) // the item after the last is no data
+                next.statement = next.statement == Statement::Word ? Statement::Words : Statement::Bytes;
+        }
+        if ((use & IndexedUse) && InRange(plan, item.operand)) [[unlikely]]
+            BaseBeforeTable(plan, item);
+        const std::uint8_t place = places[item.operand];
+        item.operandPlace = place;
+        places[item.operand] = place | Referenced;
+        if constexpr (ZeroPageRules) {
+            const unsigned small = item.operand < 0x100;
+            through[found] = static_cast<std::uint8_t>(item.operand);
+            found += (use >> 2) & small;
+            if (small & ((use & UseMask) != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
+                const bool keep = InRange(plan, item.operand) ||
+                                  ((use & UseMask) == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed);
+                if (!keep) { // nor does it use the name, which is defined only where written
+                    item.operandPlace = place & static_cast<std::uint8_t>(~NamedItem);
+                    places[item.operand] = place;
+                }
+            }
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
@@ -354,50 +407,10 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
                 CoverInRange(plan, i, at);
         }
     }
-    // What each operand refers to, and its place, in a loop of their own: these are look-ups
-    // and stores at random addresses, and here none waits for another, as each would in the
-    // walk, waiting for the item before it, or in the writer, for the line before it.
-    // A value below $100 used as a jump target or a data word, or as an absolute address
-    // (but for a machine's own register there), is no place in zero page: it keeps its number.
-    // The operands of instructions that go through zero page as a pointer are gathered on the
-    // way, each stored and the count moved on only for them: no branch on the opcodes.
-    const std::uint8_t *zeroPageUse = ZeroPageUses();
     std::unique_ptr<std::uint8_t[]> through(new std::uint8_t[plan.itemCount + 1]);
-    std::size_t found = 0;
-    WalkedItem *const items = plan.items.get();
     MarkAddressTables(plan);
-    for (std::size_t index = 0; index < plan.itemCount; ++index) {
-        WalkedItem &item = items[index];
-        const std::uint8_t use = zeroPageUse[item.statementTemplate];
-        // An address built of two immediate loads refers to its place, where it is one.
-        if ((use & PairLoadUse) && MayStartAddressPair(item)) [[unlikely]]
-            PairAt(plan, index);
-        // A branch that data follows always goes: the data after it is written the full way,
-        // which puts the blank line of a routine's end before it; a byte or a word alone is
-        // made its statement here, as the writer would, so that it goes that way too.
-        if ((use & BranchUse) && static_cast<unsigned>(items[index + 1].statement) - static_cast<unsigned>(Statement::Byte) < 2)
-            [[unlikely]] {
-            WalkedItem &next = items[index + 1];
-            if (items[index + 2].statement != next.statement) // the item after the last is no data
-                next.statement = next.statement == Statement::Word ? Statement::Words : Statement::Bytes;
-        }
-        if ((use & IndexedUse) && InRange(plan, item.operand)) [[unlikely]]
-            BaseBeforeTable(plan, item);
-        const std::uint8_t place = places[item.operand];
-        item.operandPlace = place;
-        places[item.operand] = place | Referenced;
-        const unsigned small = item.operand < 0x100;
-        through[found] = static_cast<std::uint8_t>(item.operand);
-        found += (use >> 2) & small;
-        if (small & ((use & UseMask) != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
-            const bool keep = InRange(plan, item.operand) ||
-                              ((use & UseMask) == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed);
-            if (!keep) { // nor does it use the name, which is defined only where written
-                item.operandPlace = place & static_cast<std::uint8_t>(~NamedItem);
-                places[item.operand] = place;
-            }
-        }
-    }
+    const bool zeroPageInRange = plan.start == 0 && plan.end >= 0x100;
+    const std::size_t found = zeroPageInRange ? PlaceOperands<false>(plan, through.get()) : PlaceOperands<true>(plan, through.get());
     if (!plan.pairsInside.empty())
         PairsInsideItems(plan);
     if (namesOutside)
