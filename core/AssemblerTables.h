@@ -54,8 +54,8 @@ struct AssemblerTable {
     const char *labelSuffix;
     const char *byteDirective;
     const char *wordDirective;
-    const char *wordSeparator; // between the words of a list
-    const char *fillDirective; // followed by the count and the value
+    std::string_view wordSeparator; // between the words of a list
+    std::string_view fillDirective; // followed by the count and the value
     // The spelling of a string in each character set, and the lines at the top that make the
     // assembler translate a literal's characters into that set (nullptr where it needs none);
     // screen codes beside the machine's own set, set up where the program has them.
