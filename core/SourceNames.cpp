@@ -1,11 +1,14 @@
 #include "SourceNames.h"
 
 #include "OpcodeTable.h"
+#include "SourceWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -52,45 +55,93 @@ const std::vector<std::string> &DocumentedMnemonics()
     return mnemonics;
 }
 
-// The longest word of the table and of the mnemonics: a longer name is no reserved word,
-// which spares most names the search.
-std::size_t LongestReservedWord(const NameRules &rules)
+// A name of at most eight characters as one number, its first character lowest. No name holds
+// a NUL, so the zeros after a shorter one tell it apart.
+std::uint64_t PackedName(std::string_view lower)
 {
-    std::size_t longest = 3;
-    for (std::string_view word : rules.reservedWords)
-        longest = std::max(longest, word.size());
-    return longest;
+    std::uint64_t packed = 0;
+    std::memcpy(&packed, lower.data(), lower.size());
+    return packed;
 }
 
-bool IsReserved(std::string_view lowerName, const NameRules &rules, std::size_t longest)
+// The words an assembler reserves and the documented mnemonics, in lower case: those of at
+// most eight characters (all of them, in today's tables) packed and sorted, so that asking
+// whether a name is one is a search among numbers; any longer one compared as text.
+struct ReservedWords {
+    std::vector<std::uint64_t> packed;
+    std::vector<std::string_view> longer;
+    std::size_t longest = 0;
+};
+
+ReservedWords MakeReservedWords(const NameRules &rules)
 {
-    if (lowerName.size() > longest)
-        return false;
+    ReservedWords words;
+    const auto add = [&words](std::string_view word) {
+        words.longest = std::max(words.longest, word.size());
+        if (word.size() <= sizeof(std::uint64_t))
+            words.packed.push_back(PackedName(word));
+        else
+            words.longer.push_back(word);
+    };
     for (std::string_view word : rules.reservedWords)
-        if (lowerName == word)
-            return true;
-    if (lowerName.size() != 3)
+        add(word);
+    for (const std::string &mnemonic : DocumentedMnemonics())
+        add(mnemonic);
+    std::sort(words.packed.begin(), words.packed.end());
+    return words;
+}
+
+template <std::size_t... Index>
+std::array<ReservedWords, sizeof...(Index)> EveryFormatsWords(std::index_sequence<Index...>)
+{
+    return {MakeReservedWords(NameRulesOf(static_cast<SourceFormat>(Index)))...};
+}
+
+const ReservedWords &ReservedWordsOf(SourceFormat format)
+{
+    static const auto all = EveryFormatsWords(std::make_index_sequence<SourceFormatCount>{});
+    return all[static_cast<std::size_t>(format)];
+}
+
+bool IsReserved(std::string_view lowerName, const ReservedWords &words)
+{
+    if (lowerName.size() > words.longest)
         return false;
-    const std::vector<std::string> &mnemonics = DocumentedMnemonics();
-    return std::binary_search(mnemonics.begin(), mnemonics.end(), lowerName);
+    if (lowerName.size() <= sizeof(std::uint64_t))
+        return std::binary_search(words.packed.begin(), words.packed.end(), PackedName(lowerName));
+    return std::find(words.longer.begin(), words.longer.end(), lowerName) != words.longer.end();
 }
 
 // The name with every character the assembler refuses replaced, a letter put before a
-// leading character that it would read as a number or as local, and a reserved word set apart.
-std::string MakeValidName(std::string_view given, const NameRules &rules, std::size_t longest)
+// leading character that it would read as a number or as local, and a reserved word set apart;
+// and the same in lower case, as the names are compared. Most names are valid as given: they
+// are taken as they are, lowered in the same pass that checks them.
+void MakeValidName(std::string_view given, const NameRules &rules, const ReservedWords &words, std::string &name,
+                   std::string &lower)
 {
-    std::string name;
-    name.reserve(given.size() + 2);
+    lower.assign(given);
+    bool valid = !given.empty();
+    for (char &c : lower) {
+        valid &= IsNameCharacter(c);
+        c = LowerCase(c);
+    }
+    // The first character as it is written, a refused one as '_'.
+    const char first = given.empty() ? '\0' : IsNameCharacter(given[0]) ? given[0] : '_';
+    const bool leaderTaken = IsLetter(first) || (first == '_' && std::strchr(rules.localLeaders, '_') == nullptr);
+    if (valid && leaderTaken && !IsReserved(lower, words) && !HasLabelForm(given)) {
+        name.assign(given);
+        return;
+    }
+    name.clear();
     for (char c : given)
         name += IsNameCharacter(c) ? c : '_';
-    if (name.empty() || !IsLetter(name[0])) {
-        const bool allowedLeader = !name.empty() && name[0] == '_' && std::strchr(rules.localLeaders, '_') == nullptr;
-        if (!allowedLeader)
-            name.insert(name.begin(), 'N');
-    }
-    if ((name.size() <= longest && IsReserved(LowerCaseName(name), rules, longest)) || HasLabelForm(name))
+    if (!leaderTaken)
+        name.insert(name.begin(), 'N');
+    lower = LowerCaseName(name);
+    if (IsReserved(lower, words) || HasLabelForm(name)) {
         name += '_';
-    return name;
+        lower += '_';
+    }
 }
 
 // The names given out so far, compared without regard to case: each in lower case, the next
@@ -123,14 +174,14 @@ std::uint32_t TakeName(TakenNames &names, std::string &&lower, bool &taken)
     }
 }
 
-// `base` if it is free, case ignored, otherwise the first of base_2, base_3 ... that is. Each
-// name remembers the number it was last given at, so a name asked for many times is not
-// tried again from 2: a number tried and found taken is a name of its own, given out once,
-// which keeps the tries in all to the names given.
-std::string GiveName(TakenNames &names, std::string &&base)
+// `base` if it is free, case ignored (`lower` is it in lower case), otherwise the first of
+// base_2, base_3 ... that is. Each name remembers the number it was last given at, so a name
+// asked for many times is not tried again from 2: a number tried and found taken is a name of
+// its own, given out once, which keeps the tries in all to the names given.
+std::string GiveName(TakenNames &names, std::string &&base, std::string &&lower)
 {
     bool taken = false;
-    const std::uint32_t number = TakeName(names, LowerCaseName(base), taken);
+    const std::uint32_t number = TakeName(names, std::move(lower), taken);
     if (!taken)
         return std::move(base);
     std::uint32_t n = std::max<std::uint32_t>(2, names.nextNumber[number - 1]);
@@ -197,21 +248,26 @@ bool IsValidSourceName(std::string_view name, SourceFormat format)
         return false;
     if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
         return false;
-    return !IsReserved(LowerCaseName(name), rules, LongestReservedWord(rules));
+    return !IsReserved(LowerCaseName(name), ReservedWordsOf(format));
 }
 
 std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format)
 {
     const NameRules &rules = NameRulesOf(format);
-    const std::size_t longest = LongestReservedWord(rules);
+    const ReservedWords &words = ReservedWordsOf(format);
     const std::size_t count = names.entries.size();
     // The program's names before ld65's, each in the order given; the first of an address wins.
-    std::vector<const SourceName *> order;
-    order.reserve(count);
-    for (int rank = 0; rank < 3; ++rank)
-        for (const SourceName &entry : names.entries)
-            if (NameRank(entry.name) == rank)
-                order.push_back(&entry);
+    std::vector<std::uint8_t> ranks(count);
+    std::array<std::size_t, 3> rankStart{};
+    for (std::size_t i = 0; i < count; ++i) {
+        ranks[i] = static_cast<std::uint8_t>(NameRank(names.entries[i].name));
+        if (ranks[i] < 2)
+            ++rankStart[ranks[i] + 1U];
+    }
+    rankStart[2] += rankStart[1];
+    std::vector<const SourceName *> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[rankStart[ranks[i]]++] = &names.entries[i];
     std::vector<bool> named(1 << 16, false);
     std::vector<SourceName> given;
     given.reserve(std::min<std::size_t>(count, 1 << 16));
@@ -221,17 +277,33 @@ std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat 
     taken.lower.reserve(2 * given.capacity());
     taken.nextNumber.reserve(2 * given.capacity());
     taken.slots.assign(std::bit_ceil(4 * given.capacity() + 1), 0);
+    std::string name, lower;
     for (const SourceName *entry : order) {
         if (named[entry->address])
             continue;
         named[entry->address] = true;
-        SourceName valid{entry->address, GiveName(taken, MakeValidName(entry->name, rules, longest)), entry->onlyWhereUsed,
-                         entry->size, {}};
-        if (!entry->writeName.empty() && LowerCaseName(entry->writeName) != LowerCaseName(entry->name))
-            valid.writeName = GiveName(taken, MakeValidName(entry->writeName, rules, longest));
-        given.push_back(std::move(valid));
+        SourceName &valid = given.emplace_back();
+        valid.address = entry->address;
+        valid.onlyWhereUsed = entry->onlyWhereUsed;
+        valid.size = entry->size;
+        // The name for writing where it is another than the name for reading, case ignored.
+        const bool writeName = !entry->writeName.empty() && LowerCaseName(entry->writeName) != LowerCaseName(entry->name);
+        MakeValidName(entry->name, rules, words, name, lower);
+        valid.name = GiveName(taken, std::move(name), std::move(lower));
+        if (writeName) {
+            MakeValidName(entry->writeName, rules, words, name, lower);
+            valid.writeName = GiveName(taken, std::move(name), std::move(lower));
+        }
     }
-    // In address order; each address is named once.
-    std::sort(given.begin(), given.end(), [](const SourceName &a, const SourceName &b) { return a.address < b.address; });
-    return given;
+    // In address order; each address is named once. The order is found on numbers, each an
+    // address and where its name lies, and each name is then moved once.
+    std::vector<std::uint64_t> byAddress(given.size());
+    for (std::size_t i = 0; i < given.size(); ++i)
+        byAddress[i] = std::uint64_t{given[i].address} << 32 | i;
+    std::sort(byAddress.begin(), byAddress.end());
+    std::vector<SourceName> ordered;
+    ordered.reserve(given.size());
+    for (const std::uint64_t key : byAddress)
+        ordered.push_back(std::move(given[key & 0xFFFFFFFFU]));
+    return ordered;
 }
