@@ -56,6 +56,14 @@ bool AddsToA(std::uint16_t opcode)
            opcode != 0x89;
 }
 
+// Whether the item is an instruction that the analysis reads: one with a text, the halves of
+// pairs found so far included.
+bool IsInstruction(const WalkedItem &item)
+{
+    return item.statement == Statement::Instruction || item.statement == Statement::LowHalf ||
+           item.statement == Statement::HighHalf;
+}
+
 // The index of the first item at `address` or after it.
 std::size_t FirstItemFrom(const WalkedItem *items, std::size_t count, std::int32_t address)
 {
@@ -100,8 +108,7 @@ bool IndexesBy(const WalkedItem *items, std::size_t count, std::int32_t target, 
     std::size_t at = FirstItemFrom(items, count, target);
     for (int step = 0; step < Reach && at < count && items[at].address == target; ++step) {
         const WalkedItem &item = items[at];
-        if (item.statement != Statement::Instruction && item.statement != Statement::LowHalf &&
-            item.statement != Statement::HighHalf)
+        if (!IsInstruction(item))
             return false;
         const std::uint16_t opcode = item.statementTemplate;
         const AddressingMode mode = OpcodeTable[opcode & 0xFF].mode;
@@ -132,10 +139,7 @@ bool GoesThrough(const WalkedItem *items, std::size_t count, std::int32_t target
 {
     constexpr int Reach = 12;
     std::size_t at = FirstItemFrom(items, count, target);
-    const auto instruction = [&](std::size_t k) {
-        return k < count && (items[k].statement == Statement::Instruction || items[k].statement == Statement::LowHalf ||
-                             items[k].statement == Statement::HighHalf);
-    };
+    const auto instruction = [&](std::size_t k) { return k < count && IsInstruction(items[k]); };
     if (!instruction(at) || items[at].address != target || !instruction(at + 1) ||
         items[at + 1].address != target + items[at].length)
         return false;
@@ -210,8 +214,7 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
     const int highRegister = ImmediateRegister(items[high].statementTemplate);
     for (std::size_t k = first; k < count && k <= second + UseReach; ++k) {
         const WalkedItem &item = items[k];
-        if (item.statement != Statement::Instruction && item.statement != Statement::LowHalf &&
-            item.statement != Statement::HighHalf)
+        if (!IsInstruction(item))
             return PairUse::None;
         const std::uint16_t opcode = item.statementTemplate;
         if (const int loads = ImmediateRegister(opcode); loads != 0) {

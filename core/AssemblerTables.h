@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 // The opcode table's name of an undocumented instruction, and the assembler's own.
 struct UndocumentedName {
@@ -110,4 +111,17 @@ extern const std::array<AssemblerTable, SourceFormatCount> Assemblers;
 inline const AssemblerTable &TableOf(SourceFormat format)
 {
     return Assemblers[static_cast<std::size_t>(format)];
+}
+
+// What `make` works out for each assembler, in the order of the formats: the tables made once
+// per assembler from its own.
+template <typename Make, std::size_t... Index>
+auto EveryFormat(Make make, std::index_sequence<Index...>)
+{
+    return std::array{make(static_cast<SourceFormat>(Index))...};
+}
+template <typename Make>
+auto EveryFormat(Make make)
+{
+    return EveryFormat(make, std::make_index_sequence<SourceFormatCount>{});
 }

@@ -21,30 +21,30 @@ struct Mnemonics {
     std::size_t longest = 0;
 };
 
+// The mnemonics of one assembler's templates.
+Mnemonics MakeMnemonics(const TemplateTable &templates)
+{
+    Mnemonics mnemonics;
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        const StatementTemplate &t = templates[i];
+        const std::string_view head(t.heads[0] + 1, t.headLengths[0] - 1U);
+        const std::string_view text = head.substr(0, head.find(' '));
+        const auto known = std::find(mnemonics.texts.begin(), mnemonics.texts.end(), text);
+        mnemonics.idOf[i] = static_cast<std::uint8_t>(known - mnemonics.texts.begin());
+        if (known == mnemonics.texts.end()) {
+            mnemonics.texts.push_back(text);
+            std::array<char, 16> padded{};
+            mnemonics.headLengths.push_back(PutText(padded.data(), padded.size(), {" ", text, " from"}));
+            mnemonics.heads.push_back(padded);
+        }
+        mnemonics.longest = std::max(mnemonics.longest, text.size());
+    }
+    return mnemonics;
+}
+
 const Mnemonics &MnemonicsOf(SourceFormat format)
 {
-    static const std::array<Mnemonics, SourceFormatCount> all = [] {
-        std::array<Mnemonics, SourceFormatCount> made{};
-        for (std::size_t f = 0; f < made.size(); ++f) {
-            const TemplateTable &templates = TemplatesOf(static_cast<SourceFormat>(f));
-            Mnemonics &mnemonics = made[f];
-            for (std::size_t i = 0; i < templates.size(); ++i) {
-                const StatementTemplate &t = templates[i];
-                const std::string_view head(t.heads[0] + 1, t.headLengths[0] - 1U);
-                const std::string_view text = head.substr(0, head.find(' '));
-                const auto known = std::find(mnemonics.texts.begin(), mnemonics.texts.end(), text);
-                mnemonics.idOf[i] = static_cast<std::uint8_t>(known - mnemonics.texts.begin());
-                if (known == mnemonics.texts.end()) {
-                    mnemonics.texts.push_back(text);
-                    std::array<char, 16> padded{};
-                    mnemonics.headLengths.push_back(PutText(padded.data(), padded.size(), {" ", text, " from"}));
-                    mnemonics.heads.push_back(padded);
-                }
-                mnemonics.longest = std::max(mnemonics.longest, text.size());
-            }
-        }
-        return made;
-    }();
+    static const auto all = EveryFormat([](SourceFormat each) { return MakeMnemonics(TemplatesOf(each)); });
     return all[static_cast<std::size_t>(format)];
 }
 

@@ -1,14 +1,13 @@
 #include "SourceNames.h"
 
+#include "AssemblerTables.h"
 #include "OpcodeTable.h"
-#include "SourceWriter.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <functional>
-#include <utility>
 
 namespace {
 
@@ -91,15 +90,9 @@ ReservedWords MakeReservedWords(const NameRules &rules)
     return words;
 }
 
-template <std::size_t... Index>
-std::array<ReservedWords, sizeof...(Index)> EveryFormatsWords(std::index_sequence<Index...>)
-{
-    return {MakeReservedWords(NameRulesOf(static_cast<SourceFormat>(Index)))...};
-}
-
 const ReservedWords &ReservedWordsOf(SourceFormat format)
 {
-    static const auto all = EveryFormatsWords(std::make_index_sequence<SourceFormatCount>{});
+    static const auto all = EveryFormat([](SourceFormat each) { return MakeReservedWords(NameRulesOf(each)); });
     return all[static_cast<std::size_t>(format)];
 }
 

@@ -277,7 +277,8 @@ void UnlabelCovers(SourcePlan &plan)
 void UnnamePlaceholders(SourcePlan &plan)
 {
     std::uint8_t *const places = plan.places;
-    std::vector<std::int32_t> unnamed;
+    std::vector<bool> unnamed; // by address, made at the first placeholder
+    std::vector<std::int32_t> operands;
     for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
         // The item's own bytes after the opcode, which nothing refers into but in such code
         // (the places reach past the top of memory, so an item's next two are always there).
@@ -287,19 +288,21 @@ void UnnamePlaceholders(SourcePlan &plan)
             continue;
         if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand) && item.statement == Statement::Instruction) {
             item.operandPlace &= static_cast<std::uint8_t>(~NamedItem);
-            if (std::find(unnamed.begin(), unnamed.end(), item.operand) == unnamed.end())
-                unnamed.push_back(item.operand);
+            unnamed.resize(AddressSpaceSize);
+            if (!unnamed[static_cast<std::size_t>(item.operand)]) {
+                unnamed[static_cast<std::size_t>(item.operand)] = true;
+                operands.push_back(item.operand);
+            }
         }
     }
-    // A name is defined only where used.
-    for (const std::int32_t operand : unnamed) {
+    if (operands.empty())
+        return;
+    // A name is defined only where used: referred to still by an operand that keeps it.
+    for (const std::int32_t operand : operands)
         places[operand] &= static_cast<std::uint8_t>(~Referenced);
-        for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
-            if (item.operand == operand && (item.operandPlace & NamedItem)) {
-                places[operand] |= Referenced;
-                break;
-            }
-    }
+    for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+        if ((item.operandPlace & NamedItem) && item.operand < AddressSpaceSize && unnamed[static_cast<std::size_t>(item.operand)])
+            places[item.operand] |= Referenced;
 }
 
 // What each operand refers to, and its place, in a loop of their own: these are look-ups
@@ -357,10 +360,10 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
 
 } // namespace
 
-void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format)
+void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks)
 {
     std::uint8_t *places = plan.places;
-    plan.names = PlaceableNames(given, format);
+    plan.names = PlaceableNames(given, plan.format);
     plan.covered.assign(plan.names.size(), 1);
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
     bool namesOutside = false;

@@ -145,4 +145,4 @@ void PairsInsideItems(SourcePlan &plan);
 
 // Places the names given and the remarks, and notes what every operand refers to: labels,
 // address pairs, the tracer's address tables, the zero-page names that cover a pointer.
-void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks, SourceFormat format);
+void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks);

@@ -36,16 +36,21 @@ char *PutNamed(const SourcePlan &plan, char *out, std::int32_t label, unsigned o
     return out;
 }
 
+char *PutByteList(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t to)
+{
+    out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
+    for (std::int32_t at = from; at < to; ++at) {
+        out[0] = at == from ? ' ' : ',';
+        out[1] = '$';
+        out = PutHex2(out + 2, Read(plan, at));
+    }
+    return out;
+}
+
 char *PutBytes(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
     *out++ = '\t';
-    out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
-    for (int i = 0; i < item.length; ++i) {
-        out[0] = i == 0 ? ' ' : ',';
-        out[1] = '$';
-        out = PutHex2(out + 2, Read(plan, item.address + i));
-    }
-    return out;
+    return PutByteList(plan, out, item.address, item.address + item.length);
 }
 
 // Whether data bytes are an instruction that lies whole in the range, written in the comment.
@@ -225,6 +230,8 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
     }
     const char *lineStart = out;
     bool withInstruction = false;
+    // The operand as the instruction's bytes hold it, where the plan may have moved it.
+    const std::int32_t writtenOperand = static_cast<std::int32_t>(Read(plan, item.address + 1) | Read(plan, item.address + 2) << 8);
     if (group) {
         out = PutGroup(plan, out, item);
     } else if (item.statement == Statement::LowHalf || item.statement == Statement::HighHalf) {
@@ -232,8 +239,7 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
     } else if (item.statement >= Statement::LowOf && item.statement <= Statement::WordLessOne) {
         out = PutTableEntry(plan, out, item);
     } else if (item.statement == Statement::Instruction && plan.templates[item.statementTemplate].operand == OperandKind::Address &&
-               InRange(plan, item.operand) &&
-               item.operand != static_cast<std::int32_t>(Read(plan, item.address + 1) | Read(plan, item.address + 2) << 8)) {
+               InRange(plan, item.operand) && item.operand != writtenOperand) {
         // The plan moved the operand to the table after its base (BaseBeforeTable): the label
         // of the table less the difference, no forcing needed past zero page.
         const StatementTemplate &t = plan.templates[item.statementTemplate];
@@ -246,7 +252,7 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
             out = PutHex4(out, static_cast<unsigned>(item.operand));
         }
         *out++ = '-';
-        out = PutDecimal(out, static_cast<unsigned>(item.operand) - (Read(plan, item.address + 1) | Read(plan, item.address + 2) << 8));
+        out = PutDecimal(out, static_cast<unsigned>(item.operand - writtenOperand));
         std::memcpy(out, t.tails[0], sizeof t.tails[0]);
         out += t.tailLengths[0] - 1U;
     } else if (item.statement == Statement::Instruction) {

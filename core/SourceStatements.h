@@ -145,7 +145,10 @@ inline char *PutRunLabelLine(const StatementView &view, char *out, const WalkedI
     return PutLabelLine(view, out, first);
 }
 
-// The bytes of an item as data: `.byte $A9,$00`.
+// The bytes from `from` up to `to` as one statement of data, after its tab: `.byte $A9,$00`.
+char *PutByteList(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t to);
+
+// The bytes of an item as data, its tab first.
 char *PutBytes(const SourcePlan &plan, char *out, const WalkedItem &item);
 
 // Whether data bytes are an instruction that lies whole in the range, written in the comment;

@@ -268,7 +268,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     plan.codePointers = &options.codePointers;
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
-    PlaceNames(plan, given, remarks, options.format);
+    PlaceNames(plan, given, remarks);
     plan.crossReferences = options.crossReferences;
     // A comment line starts a statement, as a label does.
     for (const SourceRemark &comment : options.commentLines)
@@ -292,7 +292,6 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     }
     const bool comments = !options.commentLines.empty();
     const bool crossReferences = plan.crossReferences;
-    plan.charset = options.charset;
 
     // A string that held source before keeps its characters until they are written over, and
     // grows by what the lines need: filling all of its room first would take a tenth of the time

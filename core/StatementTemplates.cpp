@@ -8,18 +8,6 @@
 
 namespace {
 
-// What `make` works out for each assembler, in the order of the formats.
-template <typename Make, std::size_t... Index>
-auto EveryFormat(Make make, std::index_sequence<Index...>)
-{
-    return std::array{make(static_cast<SourceFormat>(Index))...};
-}
-template <typename Make>
-auto EveryFormat(Make make)
-{
-    return EveryFormat(make, std::make_index_sequence<SourceFormatCount>{});
-}
-
 bool IsZeroPageMode(AddressingMode mode)
 {
     return mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == IndexedIndirectX ||

@@ -43,17 +43,6 @@ char *PutText(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t
     return Put(out, spelling.close);
 }
 
-// Bytes as numbers in one statement, after the tab.
-char *PutByteList(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t to)
-{
-    out = PutPadded(out, plan.byteDirective, plan.byteDirectiveLength);
-    for (std::int32_t at = from; at < to; ++at) {
-        out = Put(out, at == from ? " $" : ",$");
-        out = PutHex2(out, Read(plan, at));
-    }
-    return out;
-}
-
 } // namespace
 
 // Where the assembler's block flips every byte, the bytes below $80 at its ends stand apart
