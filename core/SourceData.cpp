@@ -1,6 +1,7 @@
 #include "SourceData.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -64,11 +65,6 @@ void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const DataV
     const std::uint8_t *const image = view.image;
     const std::uint8_t *const places = view.places;
     const SourceCharset charset = view.charset;
-    // Most runs of data are short and hold neither.
-    if (view.hints == nullptr && end - start < FillAtLeast && !MayHoldText(image, start, end, charset)) {
-        PutPieces(run, start, start, end, Statement::Bytes, image, places);
-        return;
-    }
     std::size_t plain = start; // the start of bytes that are neither text nor fill
     bool besideText = false;
     const auto flushPlain = [&](std::size_t to) {
@@ -124,28 +120,27 @@ void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const DataV
 
 } // namespace
 
-void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const DataView &view)
+void GroupBytesAt(WalkedItem *items, std::size_t first, std::size_t count, const DataView &view)
 {
-    const std::uint8_t *const places = view.places;
     std::size_t end = first + 1;
-    if (items[first].statement == Statement::Byte) {
-        while (end < count && items[end].statement == Statement::Byte)
-            ++end;
-        // A byte alone is no text and no fill.
-        if (end == first + 1) {
-            Head(items + first, Statement::Bytes, 1);
-            return;
-        }
-        GroupBytes(items + first, items[first].address, items[first].address + (end - first), view);
+    std::uint8_t marks = view.places[items[first].address];
+    while (end < count && items[end].statement == Statement::Byte)
+        marks |= view.places[items[end++].address];
+    // A byte alone is no text and no fill.
+    if (end == first + 1) {
+        Head(items + first, Statement::Bytes, 1);
         return;
     }
-    // A word of a long name starts a list of its own, which the writer makes room for apart.
-    const auto wordBreaks = [places](const WalkedItem &word) {
-        return Breaks(places, word.address) || Breaks(places, word.address + 1U) || (places[word.address] & LongOperand);
-    };
-    while (end < count && items[end].statement == Statement::Word && end - first < WordsPerStatement &&
-           !wordBreaks(items[end]))
-        ++end;
-    items[first].statement = Statement::Words;
-    items[first].length = static_cast<std::uint16_t>(2 * (end - first));
+    const std::size_t start = items[first].address;
+    const std::size_t stop = start + (end - first);
+    // Most runs of data are short and hold neither: numbers, which the writer cuts where the
+    // program refers, or pieces where a name or a remark must start its own statement.
+    if (view.hints == nullptr && end - first < FillAtLeast && !MayHoldText(view.image, start, stop, view.charset)) {
+        if (view.numbersWhole && (marks & (NamedItem | HasRemark)) == 0)
+            Head(items + first, Statement::Numbers, end - first);
+        else
+            PutPieces(items + first, start, start, stop, Statement::Bytes, view.image, view.places);
+        return;
+    }
+    GroupBytes(items + first, start, stop, view);
 }

@@ -6,7 +6,9 @@
 #include "SourceItems.h"
 #include "TextRuns.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 
 // At most this many bytes, words and characters to a statement.
@@ -31,11 +33,32 @@ struct DataView {
     const std::uint8_t *places = nullptr;
     SourceCharset charset = SourceCharset::Ascii;
     const std::uint8_t *hints = nullptr;
+    // Whether a short run of numbers may be one statement of Numbers: not where every line
+    // shows its own bytes, nor where comment lines go above rows.
+    bool numbersWhole = false;
 };
 
-// Decides the statements of the data at items[first], a byte or a word mark that no statement
-// covers yet, in place: for a byte mark, of the whole run of byte marks there; for a word mark,
-// of one word list. The first item of each statement takes its kind and its length (see
-// ItemsCovered); the items after it stay as they are and are passed over. `count` is the number
-// of items. The writer asks as it comes to the data, which costs a pass over the items less.
-void GroupDataAt(WalkedItem *items, std::size_t first, std::size_t count, const DataView &view);
+// Decides the statements of the run of byte marks at items[first], a byte mark that no statement
+// covers yet, in place: text, fills, numbers. The first item of each statement takes its kind and
+// its length (see ItemsCovered); the items after it stay as they are and are passed over.
+// `count` is the number of items. The writer asks as it comes to the data, which costs a pass
+// over the items less.
+void GroupBytesAt(WalkedItem *items, std::size_t first, std::size_t count, const DataView &view);
+
+// The same for the word mark at items[first]: one word list, of the words after it up to the
+// most a statement holds or the first whose bytes break a statement (a word of a long name
+// starts a list of its own, which the writer makes room for apart).
+inline void GroupWordsAt(WalkedItem *items, std::size_t first, std::size_t count, const std::uint8_t *places)
+{
+    std::size_t end = first + 1;
+    const std::size_t most = std::min(count, first + WordsPerStatement);
+    while (end < most && items[end].statement == Statement::Word) {
+        std::uint16_t both = 0;
+        std::memcpy(&both, places + items[end].address, sizeof both);
+        if ((both & (StatementBreaks | LongOperand | StatementBreaks << 8)) != 0)
+            break;
+        ++end;
+    }
+    items[first].statement = Statement::Words;
+    items[first].length = static_cast<std::uint16_t>(2 * (end - first));
+}

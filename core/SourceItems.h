@@ -43,6 +43,9 @@ enum class Statement : std::uint8_t {
     AsciiText,
     // Byte marks that the program evidently copies to screen memory: screen codes.
     ScreenText,
+    // A short run of byte marks that holds no text and no fill, and no name or remark: numbers,
+    // one statement that starts again under its label wherever the program refers.
+    Numbers,
 };
 
 // Whether the statement writes data: not an instruction, nor bytes that stand for one.
@@ -99,6 +102,7 @@ inline std::size_t ItemsCovered(const WalkedItem &item)
     case Statement::Text:
     case Statement::AsciiText:
     case Statement::ScreenText:
+    case Statement::Numbers:
         return item.length;
     case Statement::Words:
         return item.length / 2U;

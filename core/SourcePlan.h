@@ -78,12 +78,14 @@ struct SourcePlan {
     SourceCharset charset = SourceCharset::Ascii;
     bool screenText = false; // some data is screen codes: the header sets them up
     bool prgFile = false; // the header says how to build the whole PRG too
-    // The byte directive padded to a fixed size, so that it is copied whole with no call for
+    // The byte and word directives and the separator of words padded to a fixed size, so that it is copied whole with no call for
     // a copy of a length known only at run time.
     char byteDirective[8] = {};
     std::uint8_t byteDirectiveLength = 0;
     char wordDirective[8] = {};
     std::uint8_t wordDirectiveLength = 0;
+    char wordSeparator[4] = {};
+    std::uint8_t wordSeparatorLength = 0;
     // The end of a label line, the suffix and LF, as it lies in memory from the fifth
     // character of "Lhhhh" on; and the line's length.
     std::uint64_t labelLineEnd = 0;

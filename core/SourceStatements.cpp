@@ -47,6 +47,29 @@ char *PutByteList(const SourcePlan &plan, char *out, std::int32_t from, std::int
     return out;
 }
 
+// A run of numbers: a new statement under its label at every byte the program refers to.
+// Both ways are written, and the one that holds is kept, for a reference is as good as random.
+char *PutNumbers(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    *out++ = '\t';
+    out = PutByteList(plan, out, item.address, item.address + 1);
+    const std::int32_t end = item.address + item.length;
+    for (std::int32_t at = item.address + 1; at < end; ++at) {
+        char *const apart = out + 1 + plan.labelLineLength;
+        const std::uint64_t line = 'L' | std::uint64_t{Hex4Text(static_cast<unsigned>(at))} << 8 | plan.labelLineEnd;
+        out[0] = '\n';
+        std::memcpy(out + 1, &line, sizeof line);
+        *apart = '\t';
+        char *const after = PutPadded(apart + 1, plan.byteDirective, plan.byteDirectiveLength);
+        const std::size_t referenced = (plan.places[at] & Referenced) != 0;
+        out += static_cast<std::size_t>(after - out) & (0 - referenced);
+        out[0] = static_cast<char>(',' - (',' - ' ') * referenced);
+        out[1] = '$';
+        out = PutHex2(out + 2, Read(plan, at));
+    }
+    return out;
+}
+
 char *PutBytes(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
     *out++ = '\t';
@@ -129,24 +152,6 @@ char *PutHalf(const SourcePlan &plan, char *out, const WalkedItem &item)
 }
 
 
-namespace {
-
-// The operand of one word of a word list, as PutStatement writes the operand of a word mark.
-char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
-{
-    const bool inRange = InRange(plan, word.operand);
-    const unsigned offset = inRange ? word.operandPlace & OffsetMask : 0U;
-    const std::int32_t label = word.operand - static_cast<std::int32_t>(offset);
-    if (word.operandPlace & NamedItem)
-        return PutNamed(plan, out, label, offset, false, 5);
-    // Put together in a word, as the quick way does, with no branch on the offset.
-    const std::uint64_t text = static_cast<std::uint64_t>(inRange ? 'L' : '$') | std::uint64_t{Hex4Text(static_cast<unsigned>(label))} << 8 |
-                               (std::uint64_t{'+'} | std::uint64_t{'0' + offset} << 8) << 40;
-    return PutWord(out, text, 5 + 2 * (offset != 0));
-}
-
-} // namespace
-
 // An entry of a table of addresses: `.byte <name`, `.byte >(name-1)`, `.word name-1`.
 char *PutTableEntry(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
@@ -185,20 +190,14 @@ char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
         out = PutDecimal(out, item.length);
         out = Put(out, ", $");
         return PutHex2(out, Read(plan, item.address));
-    case Statement::Words: {
-        *out++ = '\t';
-        out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
-        const WalkedItem *word = &item;
-        for (std::size_t i = 0; i < ItemsCovered(item); ++i, ++word) {
-            out = i == 0 ? Put(out, " ") : Put(out, plan.table.wordSeparator);
-            out = PutWordOperand(plan, out, *word);
-        }
-        return out;
-    }
+    case Statement::Words:
+        return PutWords(plan, out, item);
     case Statement::Text:
     case Statement::AsciiText:
     case Statement::ScreenText:
         return PutTextStatement(plan, out, item);
+    case Statement::Numbers:
+        return PutNumbers(plan, out, item);
     default:
         return PutBytes(plan, out, item);
     }

@@ -145,8 +145,42 @@ inline char *PutRunLabelLine(const StatementView &view, char *out, const WalkedI
     return PutLabelLine(view, out, first);
 }
 
+// The operand of one word of a word list, as PutStatement writes the operand of a word mark.
+inline char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem &word)
+{
+    const bool inRange = InRange(plan, word.operand);
+    const unsigned offset = inRange ? word.operandPlace & OffsetMask : 0U;
+    const std::int32_t label = word.operand - static_cast<std::int32_t>(offset);
+    if (word.operandPlace & NamedItem) [[unlikely]]
+        return PutNamed(plan, out, label, offset, false, 5);
+    // Put together in a word, as the quick way does, with no branch on the offset.
+    const std::uint64_t text = static_cast<std::uint64_t>(inRange ? 'L' : '$') |
+                               std::uint64_t{Hex4Text(static_cast<unsigned>(label))} << 8 |
+                               (std::uint64_t{'+'} | std::uint64_t{'0' + offset} << 8) << 40;
+    return PutWord(out, text, 5 + 2 * (offset != 0));
+}
+
+// A word list after its tab: `.word L0812,CINV+1`.
+inline char *PutWords(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    *out++ = '\t';
+    out = PutPadded(out, plan.wordDirective, plan.wordDirectiveLength);
+    *out++ = ' ';
+    out = PutWordOperand(plan, out, item);
+    const WalkedItem *const end = &item + item.length / 2U;
+    for (const WalkedItem *word = &item + 1; word < end; ++word) {
+        std::memcpy(out, plan.wordSeparator, sizeof plan.wordSeparator);
+        out = PutWordOperand(plan, out + plan.wordSeparatorLength, *word);
+    }
+    return out;
+}
+
 // The bytes from `from` up to `to` as one statement of data, after its tab: `.byte $A9,$00`.
 char *PutByteList(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t to);
+
+// A short run of numbers after its tab, which starts a statement again under its label at
+// every byte the program refers to.
+char *PutNumbers(const SourcePlan &plan, char *out, const WalkedItem &item);
 
 // The bytes of an item as data, its tab first.
 char *PutBytes(const SourcePlan &plan, char *out, const WalkedItem &item);

@@ -223,14 +223,19 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
                     item[-1].statement == Statement::Instruction && IsDataStatement(item->statement))
                     *out++ = '\n';
                 // Data is made statements as the writer comes to it.
-                if (item->statement == Statement::Byte || item->statement == Statement::Word)
-                    GroupDataAt(items, static_cast<std::size_t>(item - items), plan.itemCount, dataView);
+                if (item->statement == Statement::Word)
+                    GroupWordsAt(items, static_cast<std::size_t>(item - items), plan.itemCount, view.places);
+                else if (item->statement == Statement::Byte)
+                    GroupBytesAt(items, static_cast<std::size_t>(item - items), plan.itemCount, dataView);
                 if (!(place & (NamedItem | HasRemark | LongOperand)) && !includeBytes &&
                     item->statement >= Statement::Bytes) {
+                    const bool words = item->statement == Statement::Words;
                     out = PutRunLabelLine(view, out, *item);
-                    out = PutGroup(plan, out, *item);
+                    out = words                                    ? PutWords(plan, out, *item)
+                          : item->statement == Statement::Numbers ? PutNumbers(plan, out, *item)
+                                                                  : PutGroup(plan, out, *item);
                     *out++ = '\n';
-                    item += ItemsCovered(*item);
+                    item += words ? item->length / 2U : item->length;
                     continue;
                 }
                 const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item->address]].text : nullptr;
@@ -285,7 +290,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             plan.screenText |= kind == ScreenHint;
         }
     }
-    const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data()};
+    const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data(),
+                            !options.includeBytes && options.commentLines.empty()};
     if (plan.crossReferences) {
         FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
         plan.referenceRoomPerPlace = CrossReferenceRoomPerPlace(options.format);
@@ -335,6 +341,7 @@ void WriteSourceText(const ProgramState &state, const SourceNames &names, const 
                     .prgFile = options.prgFile};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
+    plan.wordSeparatorLength = PutText(plan.wordSeparator, sizeof plan.wordSeparator, {table.wordSeparator});
     char labelLineEnd[8] = {};
     const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});
     std::memcpy(&plan.labelLineEnd, labelLineEnd, sizeof labelLineEnd);

@@ -304,9 +304,11 @@ bool MayHoldText(const std::uint8_t *image, std::size_t from, std::size_t end, S
     const std::uint8_t lineEnd = charset == SourceCharset::Apple2 ? 0x8D : 0;
     unsigned letters = 0;
     bool letterBeforeZero = false;
+    // In bits, with no branch on the bytes.
     for (std::size_t at = from; at < end; ++at) {
-        letters += (classes[image[at]] & Letter) >> 1;
-        letterBeforeZero |= letters != 0 && (image[at] == 0 || image[at] == lineEnd);
+        const std::uint8_t byte = image[at];
+        letters += (classes[byte] & Letter) >> 1;
+        letterBeforeZero |= (letters != 0) & ((byte == 0) | (byte == lineEnd));
     }
     return letters >= 3 || letterBeforeZero;
 }

@@ -144,6 +144,14 @@ const std::vector<DataCase> &DataCases()
          "\t.byte \"Hello\"\n"
          "LC008:\n"
          "\t.byte \" world\",$00\n"},
+        {"a short run of numbers starts again at each label inside it, and at nothing else",
+         {0xAD, 0x07, 0xC0, 0xAD, 0x08, 0xC0}, {1, 2, 3, 4}, SourceCharset::Ascii,
+         "\tlda LC007\n\tlda LC008\n"
+         "\t.byte $01\n"
+         "LC007:\n"
+         "\t.byte $02\n"
+         "LC008:\n"
+         "\t.byte $03,$04\n"},
         {"a branch that data follows always goes: a blank line after it, as after a JMP",
          {0x18, 0x90, 0xFD}, {1, 2, 3}, SourceCharset::Ascii,
          "; bcc from $C001\nLC000:\n\tclc\n\tbcc LC000\n\n"
