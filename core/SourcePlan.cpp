@@ -17,27 +17,28 @@ struct WalkView {
     const std::uint8_t *image;
     const MarkKind *marks;
     const StepTable *steps;
-    const std::uint32_t *itemLengths; // by opcode, a byte for each mark
+    const ItemLengthTable *itemLengths;
     std::int32_t end;
 };
 
 } // namespace
 
-// The length of the item that each opcode starts under each mark, the mark choosing one of the
-// word's bytes: the walk's chain from one item to the next goes through this alone, a look-up
-// by the opcode with no arithmetic on the index, while the rest of the step waits on nothing
-// that the next item needs.
-const std::uint32_t *ItemLengths()
+// The length of the item that each opcode starts under each mark: the walk's chain from one
+// item to the next goes through this alone, one look-up by the opcode in the table of the mark,
+// which the walk finds beside the chain, with no arithmetic on the opcode and none after.
+const ItemLengthTable &ItemLengths()
 {
-    static const std::array<std::uint32_t, 256> lengths = [] {
-        std::array<std::uint32_t, 256> all{};
-        for (std::size_t opcode = 0; opcode < all.size(); ++opcode)
-            all[opcode] = static_cast<std::uint32_t>(1 + OperandBytes(OpcodeTable[opcode].mode)) |
-                          1U << (8 * static_cast<unsigned>(MarkKind::Byte)) |
-                          2U << (8 * static_cast<unsigned>(MarkKind::Word));
+    static const ItemLengthTable lengths = [] {
+        ItemLengthTable all{};
+        for (std::size_t opcode = 0; opcode < 256; ++opcode) {
+            all[static_cast<std::size_t>(MarkKind::Code)][opcode] =
+                static_cast<std::uint8_t>(1 + OperandBytes(OpcodeTable[opcode].mode));
+            all[static_cast<std::size_t>(MarkKind::Byte)][opcode] = 1;
+            all[static_cast<std::size_t>(MarkKind::Word)][opcode] = 2;
+        }
         return all;
     }();
-    return lengths.data();
+    return lengths;
 }
 
 namespace {
@@ -48,7 +49,7 @@ namespace {
 // random to the processor. Only near the end of the range can an item be cut off, and only
 // there can its reads run past the top of memory.
 template <bool NearTheEnd>
-[[gnu::always_inline]] inline std::int32_t PutItemAt(const WalkView &view, std::int32_t address, WalkedItem &item)
+[[gnu::always_inline]] inline std::ptrdiff_t PutItemAt(const WalkView &view, std::ptrdiff_t address, WalkedItem &item)
 {
     unsigned b0 = 0;
     unsigned b1 = 0;
@@ -76,7 +77,7 @@ template <bool NearTheEnd>
     const std::int32_t branch = address + 2 + static_cast<std::int8_t>(b1);
     std::int32_t operand = step.operandBase + static_cast<std::int32_t>(lastTwo & step.operandBytesMask) +
                            static_cast<std::int32_t>(firstTwo & step.itemBytesMask) + (branch & step.branchMask);
-    std::int32_t length = static_cast<std::int32_t>((view.itemLengths[b0] >> (8 * mark)) & 0xFF);
+    std::ptrdiff_t length = (*view.itemLengths)[mark][b0];
     Statement statement = step.statement;
     // A branch across the end of memory, which no assembler takes, and an item cut off by the
     // end of the range are written as the bytes the range holds.
@@ -85,7 +86,7 @@ template <bool NearTheEnd>
     if (wraps || cut) [[unlikely]] {
         statement = Statement::Data;
         operand = NoOperand;
-        length = std::min(length, view.end - address);
+        length = std::min<std::ptrdiff_t>(length, view.end - address);
     }
     item.operand = operand;
     item.address = static_cast<std::uint16_t>(address);
@@ -119,13 +120,15 @@ void Walk(SourcePlan &plan, bool wideValues)
     PlacesBesideImage(plan, wideValues);
     // Room for an item at every address, left unset: the walk writes each one it finds.
     plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start) + 1]);
-    const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, ItemLengths(),
+    const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, &ItemLengths(),
                         plan.end};
     std::uint8_t *const places = plan.places;
     WalkedItem *walked = plan.items.get();
     // An item of three bytes at most, starting below the end of the range less two, lies in
     // the range and below the top of memory.
-    std::int32_t address = plan.start;
+    // The address a word wide, so that the chain does not widen it at every step.
+    // The address a word wide, so that the chain does not widen it at every step.
+    std::ptrdiff_t address = plan.start;
     for (; address < view.end - 2; ++walked) {
         std::memcpy(places + address, &ItemOffsets, sizeof ItemOffsets);
         address += PutItemAt<false>(view, address, *walked);
