@@ -1,7 +1,6 @@
 #include "SourceData.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 

@@ -127,7 +127,6 @@ void Walk(SourcePlan &plan, bool wideValues)
     // An item of three bytes at most, starting below the end of the range less two, lies in
     // the range and below the top of memory.
     // The address a word wide, so that the chain does not widen it at every step.
-    // The address a word wide, so that the chain does not widen it at every step.
     std::ptrdiff_t address = plan.start;
     for (; address < view.end - 2; ++walked) {
         std::memcpy(places + address, &ItemOffsets, sizeof ItemOffsets);

@@ -78,8 +78,8 @@ struct SourcePlan {
     SourceCharset charset = SourceCharset::Ascii;
     bool screenText = false; // some data is screen codes: the header sets them up
     bool prgFile = false; // the header says how to build the whole PRG too
-    // The byte and word directives and the separator of words padded to a fixed size, so that it is copied whole with no call for
-    // a copy of a length known only at run time.
+    // The byte and word directives and the separator of words, each padded to a fixed size, so
+    // that it is copied whole with no call for a copy of a length known only at run time.
     char byteDirective[8] = {};
     std::uint8_t byteDirectiveLength = 0;
     char wordDirective[8] = {};

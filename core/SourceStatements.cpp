@@ -80,7 +80,8 @@ char *PutBytes(const SourcePlan &plan, char *out, const WalkedItem &item)
 bool HasDataInstruction(const SourcePlan &plan, const WalkedItem &item)
 {
     const MarkKind mark = plan.state.markMap[static_cast<std::size_t>(item.address)];
-    return mark == MarkKind::Code && item.length == ItemLengths()[static_cast<std::size_t>(MarkKind::Code)][Read(plan, item.address)];
+    return mark == MarkKind::Code &&
+           item.length == ItemLengths()[static_cast<std::size_t>(MarkKind::Code)][Read(plan, item.address)];
 }
 
 // That instruction's text; the end of it. Every piece is copied at its full size, for a copy

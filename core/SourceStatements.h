@@ -160,7 +160,7 @@ inline char *PutWordOperand(const SourcePlan &plan, char *out, const WalkedItem 
     return PutWord(out, text, 5 + 2 * (offset != 0));
 }
 
-// A word list after its tab: `.word L0812,CINV+1`.
+// A word list, its tab first: `.word L0812,CINV+1`.
 inline char *PutWords(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
     *out++ = '\t';
@@ -178,7 +178,7 @@ inline char *PutWords(const SourcePlan &plan, char *out, const WalkedItem &item)
 // The bytes from `from` up to `to` as one statement of data, after its tab: `.byte $A9,$00`.
 char *PutByteList(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t to);
 
-// A short run of numbers after its tab, which starts a statement again under its label at
+// A short run of numbers, its tab first, which starts a statement again under its label at
 // every byte the program refers to.
 char *PutNumbers(const SourcePlan &plan, char *out, const WalkedItem &item);
 

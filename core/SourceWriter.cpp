@@ -235,7 +235,7 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
                           : item->statement == Statement::Numbers ? PutNumbers(plan, out, *item)
                                                                   : PutGroup(plan, out, *item);
                     *out++ = '\n';
-                    item += words ? item->length / 2U : item->length;
+                    item += words ? item->length / 2U : item->length; // as ItemsCovered says
                     continue;
                 }
                 const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item->address]].text : nullptr;
