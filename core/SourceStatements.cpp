@@ -56,7 +56,7 @@ char *PutNumbers(const SourcePlan &plan, char *out, const WalkedItem &item)
     const std::int32_t end = item.address + item.length;
     for (std::int32_t at = item.address + 1; at < end; ++at) {
         char *const apart = out + 1 + plan.labelLineLength;
-        const std::uint64_t line = 'L' | std::uint64_t{Hex4Text(static_cast<unsigned>(at))} << 8 | plan.labelLineEnd;
+        const std::uint64_t line = LabelLineText(static_cast<unsigned>(at), plan.labelLineEnd);
         out[0] = '\n';
         std::memcpy(out + 1, &line, sizeof line);
         *apart = '\t';

@@ -54,13 +54,20 @@ struct StatementView {
 // addresses read as one word.
 constexpr std::uint32_t ReferencesOfLength[4] = {0, Referenced, Referenced * 0x0101U, Referenced * 0x010101U};
 
+// The writer's label of `address` and the end of its line (`labelLineEnd`, as the plan keeps
+// it), as they lie in memory: "Lhhhh", the suffix and LF.
+inline std::uint64_t LabelLineText(unsigned address, std::uint64_t labelLineEnd)
+{
+    return 'L' | std::uint64_t{Hex4Text(address)} << 8 | labelLineEnd;
+}
+
 // The writer's own label on a line of its own where the program refers to any byte of the
 // item: written always, and kept only where it is wanted.
 [[gnu::always_inline]] inline char *PutLabelLine(const StatementView &view, char *out, const WalkedItem &item)
 {
     std::uint32_t places = 0;
     std::memcpy(&places, view.places + item.address, sizeof places);
-    const std::uint64_t line = 'L' | std::uint64_t{Hex4Text(item.address)} << 8 | view.labelLineEnd;
+    const std::uint64_t line = LabelLineText(item.address, view.labelLineEnd);
     std::memcpy(out, &line, sizeof line);
     return out + ((places & ReferencesOfLength[item.length]) != 0 ? view.labelLineLength : 0);
 }

@@ -229,13 +229,13 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
                     GroupBytesAt(items, static_cast<std::size_t>(item - items), plan.itemCount, dataView);
                 if (!(place & (NamedItem | HasRemark | LongOperand)) && !includeBytes &&
                     item->statement >= Statement::Bytes) {
-                    const bool words = item->statement == Statement::Words;
                     out = PutRunLabelLine(view, out, *item);
-                    out = words                                    ? PutWords(plan, out, *item)
+                    // The two kinds that most data takes are spelled here, past the choice of all.
+                    out = item->statement == Statement::Words     ? PutWords(plan, out, *item)
                           : item->statement == Statement::Numbers ? PutNumbers(plan, out, *item)
                                                                   : PutGroup(plan, out, *item);
                     *out++ = '\n';
-                    item += words ? item->length / 2U : item->length; // as ItemsCovered says
+                    item += ItemsCovered(*item);
                     continue;
                 }
                 const std::string *remark = (place & HasRemark) ? &remarks[plan.remarkIndex[item->address]].text : nullptr;
