@@ -4,8 +4,8 @@
 
 #include "AddressSpace.h"
 #include "Cpu6502.h"
-#include "Trace.h"
 #include "TraceFindings.h"
+#include "TraceInput.h"
 
 #include <array>
 #include <cstdint>
