@@ -4,7 +4,7 @@
 
 #include "LabelFile.h"
 #include "ListingBuildBench.h"
-#include "PlatformNames.h"
+#include "PlatformSourceNames.h"
 #include "ProgramLoader.h"
 #include "SourceWriter.h"
 #include "Trace.h"

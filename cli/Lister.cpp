@@ -9,6 +9,7 @@
 #include "ListingWriter.h"
 #include "MarksFile.h"
 #include "PlatformNames.h"
+#include "PlatformSourceNames.h"
 #include "ProgramFile.h"
 #include "ProgramLoader.h"
 #include "ScreenText.h"

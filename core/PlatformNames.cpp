@@ -1,7 +1,5 @@
 #include "PlatformNames.h"
 
-#include "PlatformMirrors.h"
-
 #include <algorithm>
 
 // Each machine's table, in a file of its own.
@@ -64,30 +62,6 @@ std::string PlatformNameList(std::string_view last)
         list += AllPlatforms[i]->name;
     }
     return list;
-}
-
-bool AddPlatformNames(SourceNames &names, std::string_view platform, const ProgramState *program)
-{
-    const Platform *found = FindPlatform(platform);
-    if (found == nullptr)
-        return false;
-    // The first name given to an address's register wins: the mirrors first where the program
-    // reads through them.
-    const bool mirrorsFirst = program != nullptr && ReadsThroughMirrors(*found, *program);
-    for (const bool mirrors : {mirrorsFirst, !mirrorsFirst})
-        for (const PlatformEntry &entry : found->entries) {
-            if (entry.mirror != mirrors)
-                continue;
-            SourceName name;
-            name.address = entry.address;
-            name.name = entry.readName;
-            name.onlyWhereUsed = true;
-            name.size = entry.size;
-            if (entry.writeName != nullptr)
-                name.writeName = entry.writeName;
-            names.entries.push_back(std::move(name));
-        }
-    return true;
 }
 
 std::vector<std::uint16_t> PlatformVectors(std::string_view platform)

@@ -5,9 +5,6 @@
 // meaning, and whether the tracer takes the word it holds as an entry. One file per machine
 // (PlatformNamesC64.cpp, ...), a list of the references its names come from at the top.
 
-#include "AddressSpace.h"
-#include "SourceWriter.h"
-
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,13 +45,6 @@ const Platform *FindPlatform(std::string_view name);
 
 // "c64, atari, ..." (with `last` before the last name: "c64 or atari"), for messages.
 std::string PlatformNameList(std::string_view last = "or");
-
-// Adds the built-in names of the platform (each marked to appear only where the program uses
-// it); false for an unknown platform, with nothing added. A register read at two addresses has
-// one name: it goes to the addresses that `program`, as marked, reads more often (as a 2600
-// program reads the TIA through $00 or through $30), the other taking a number after it; to the
-// register's first address without a program.
-bool AddPlatformNames(SourceNames &names, std::string_view platform, const ProgramState *program = nullptr);
 
 // The addresses of the words that hold a handler's address, for the tracer: the machine's RAM
 // vectors (of a JMP instruction kept as a vector, the word after its opcode) and the 6502's

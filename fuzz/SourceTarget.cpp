@@ -49,6 +49,7 @@
 #include "FuzzCheck.h"
 #include "Listing.h"
 #include "PlatformNames.h"
+#include "PlatformSourceNames.h"
 #include "ScreenText.h"
 #include "SourceHints.h"
 #include "SourceWriter.h"

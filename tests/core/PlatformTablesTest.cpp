@@ -4,6 +4,8 @@
 // vectors the tracer is given.
 
 #include "PlatformNames.h"
+#include "PlatformSourceNames.h"
+#include "SourceWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "LabelFile.h"
 #include "Lister.h"
-#include "PlatformNames.h"
+#include "PlatformSourceNames.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 #include "Assemble.h"
 
 #include "Lister.h"
-#include "PlatformNames.h"
+#include "PlatformSourceNames.h"
 #include "ProgramLoader.h"
 #include "Trace.h"
 

@@ -6,6 +6,7 @@
 #include "LabelFile.h"
 #include "Listing.h"
 #include "PlatformNames.h"
+#include "PlatformSourceNames.h"
 #include "ProgramLoader.h"
 
 #include <algorithm>
