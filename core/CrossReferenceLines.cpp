@@ -1,6 +1,6 @@
 #include "CrossReferenceLines.h"
 
-#include "SourceStatements.h"
+#include "StatementPieces.h"
 
 #include <algorithm>
 #include <array>

@@ -5,30 +5,10 @@
 
 #include "HexText.h"
 #include "SourcePlan.h"
+#include "StatementPieces.h"
 
 #include <cstring>
 #include <string>
-#include <string_view>
-
-inline char *Put(char *out, std::string_view text)
-{
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
-inline char *PutWord(char *out, std::uint64_t text, unsigned length)
-{
-    std::memcpy(out, &text, sizeof text);
-    return out + length;
-}
-
-inline char *PutPadded(char *out, const char (&text)[8], std::uint8_t length)
-{
-    std::memcpy(out, text, sizeof text);
-    return out + length;
-}
-
-char *PutDecimal(char *out, unsigned value);
 
 // An operand that has a name: in the range, the label of its item plus `offset`; outside it, the
 // name that covers it, plus how far into the name it lies (`CINV+1`). A byte after a zero-page
@@ -181,9 +161,6 @@ inline char *PutWords(const SourcePlan &plan, char *out, const WalkedItem &item)
     }
     return out;
 }
-
-// The bytes from `from` up to `to` as one statement of data, after its tab: `.byte $A9,$00`.
-char *PutByteList(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t to);
 
 // A short run of numbers, its tab first, which starts a statement again under its label at
 // every byte the program refers to.

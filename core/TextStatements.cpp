@@ -1,6 +1,6 @@
 #include "TextStatements.h"
 
-#include "SourceStatements.h"
+#include "StatementPieces.h"
 #include "TextRuns.h"
 
 namespace {
