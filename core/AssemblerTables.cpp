@@ -355,3 +355,18 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
                          "; xa -O PETSCREEN -o OUT FILE, or for a PRG with its load address first xa -O PETSCREEN -DPRG -o "
                          "OUT.prg FILE"}},
 }};
+
+bool ParseSourceFormat(std::string_view text, SourceFormat &format)
+{
+    for (std::size_t i = 0; i < Assemblers.size(); ++i)
+        if (text == Assemblers[i].name) {
+            format = static_cast<SourceFormat>(i);
+            return true;
+        }
+    return false;
+}
+
+std::string_view SourceFormatName(SourceFormat format)
+{
+    return TableOf(format).name;
+}

@@ -3,8 +3,7 @@
 // source writer reads nothing else about them, and a reviewer compares each table line by line
 // with its assembler's manual.
 
-#include "SourceNames.h"
-#include "SourceWriter.h"
+#include "SourceFormat.h"
 #include "TextRuns.h"
 
 #include <array>
@@ -42,6 +41,14 @@ struct TextSpelling {
     // The assembler has no way to the characters: the bytes are numbers, and the string follows
     // as a comment, after the directive (";").
     bool asComment = false;
+};
+
+// What an assembler's table says about names: the words it reserves beyond the documented
+// mnemonics (registers, operators, its own mnemonics; lower case) and the first characters
+// that make a name local.
+struct NameRules {
+    std::span<const std::string_view> reservedWords;
+    const char *localLeaders;
 };
 
 // What differs between the assemblers; the writer reads nothing else about them.
@@ -111,6 +118,11 @@ extern const std::array<AssemblerTable, SourceFormatCount> Assemblers;
 inline const AssemblerTable &TableOf(SourceFormat format)
 {
     return Assemblers[static_cast<std::size_t>(format)];
+}
+
+inline const NameRules &NameRulesOf(SourceFormat format)
+{
+    return TableOf(format).names;
 }
 
 // What `make` works out for each assembler, in the order of the formats: the tables made once

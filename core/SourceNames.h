@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-enum class SourceFormat : std::uint8_t; // SourceWriter.h
+enum class SourceFormat : std::uint8_t; // SourceFormat.h
 
 // A name the caller gives to an address: from a label file, a marks file or a platform's
 // built-in table. The text is taken as given; the writer makes it valid for each assembler.
@@ -39,15 +39,6 @@ struct SourceNames {
 // name keeps it, and that is no failure.
 bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view name, std::string &problem,
                    bool onlyWhereUsed = false);
-
-// What an assembler's table says about names: the words it reserves beyond the documented
-// mnemonics (registers, operators, its own mnemonics; lower case) and the first characters
-// that make a name local. Each assembler's lives in its table beside the writer.
-struct NameRules {
-    std::span<const std::string_view> reservedWords;
-    const char *localLeaders;
-};
-const NameRules &NameRulesOf(SourceFormat format);
 
 // One name per named address (and one more for writing, where given), valid for `format` (no reserved word, register or mnemonic, only
 // characters it takes, no leading character it reads as local) and no two alike, case ignored,

@@ -8,7 +8,8 @@
 #include "AssemblerTables.h"
 #include "CrossReferences.h"
 #include "SourceItems.h"
-#include "SourceWriter.h"
+#include "SourceNames.h"
+#include "SourceOptions.h"
 #include "StatementTemplates.h"
 
 #include <algorithm>

@@ -17,26 +17,6 @@
 #include <string>
 #include <vector>
 
-bool ParseSourceFormat(std::string_view text, SourceFormat &format)
-{
-    for (std::size_t i = 0; i < Assemblers.size(); ++i)
-        if (text == Assemblers[i].name) {
-            format = static_cast<SourceFormat>(i);
-            return true;
-        }
-    return false;
-}
-
-std::string_view SourceFormatName(SourceFormat format)
-{
-    return TableOf(format).name;
-}
-
-const NameRules &NameRulesOf(SourceFormat format)
-{
-    return TableOf(format).names;
-}
-
 namespace {
 
 void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments, std::string &out)

@@ -1,0 +1,63 @@
+#pragma once
+// What the caller asks of the source beside the image and the names: the assembler, the
+// comments and remarks, the hints of marks files and the tracer's findings. Apart from the
+// writer's entry points, for the writer's plan holds them and the writer is built on the plan.
+
+#include "SourceFormat.h"
+#include "TextRuns.h"
+#include "TraceFindings.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A remark for the item that starts at `address`, written as a comment on its line.
+struct SourceRemark {
+    std::uint16_t address = 0;
+    std::string text;
+};
+using SourceRemarks = std::vector<SourceRemark>;
+
+// What a marks file says of a range of byte marks: write it as text, or keep it numbers.
+struct SourceTextHint {
+    std::uint16_t first = 0;
+    std::uint16_t last = 0; // inclusive
+    bool text = true;
+    bool screen = false; // text the program copies to screen memory: screen codes
+};
+
+struct SourceOptions {
+    SourceFormat format = SourceFormat::Ca65;
+    bool includeBytes = false; // "; C000 A9 00" after each statement
+    // Above each label of code, who refers to it: "; jsr from $0816 $0A40, jmp from $09CE". The
+    // lister always asks for them; they cost most where every instruction is a label.
+    bool crossReferences = false;
+    // Comment lines after the CPU line, each as "; " and the text: how the file was read, whose
+    // names the source uses.
+    std::vector<std::string> headerComments;
+    // Comment lines above the items starting at their addresses, in address order; each starts
+    // a statement there.
+    SourceRemarks commentLines;
+    std::vector<SourceTextHint> textHints; // later ones win
+    // The range came from a PRG: the header also says how to build the whole file, its load
+    // address first.
+    bool prgFile = false;
+    // The tracer's tables of addresses: split tables of low and high bytes, and tables of words
+    // that hold each address less one. Their entries are written as the addresses they build.
+    std::vector<TraceSplitTable> splitTables;
+    std::vector<TraceWordTable> wordTables;
+    // The tracer's addresses of code built of two bytes: two immediate loads among them are the
+    // halves of an address, however the code goes on to use them.
+    std::vector<TraceCodePointer> codePointers;
+    // The machine's character set, in which data that reads as text is written as strings.
+    SourceCharset charset = SourceCharset::Ascii;
+    // Where given, the word marks known to hold addresses (the tracer followed them, they are
+    // vectors or links, the user marked them): only these are written as labels or names, every
+    // other word as its number. Where not given, every word is taken for an address.
+    std::optional<std::vector<std::uint16_t>> addressWords;
+    // Where the program starts (a BASIC line's SYS address, the entries given): each is labelled
+    // where an item starts there, as the start of a routine, though nothing in the program
+    // refers to it.
+    std::vector<std::uint16_t> entries;
+};
