@@ -1,7 +1,7 @@
 #pragma once
 // The Win32 front end: the main window, its report list over the shell's rows, the File menu
-// and its accelerators, drops, the common dialogs, the text input, the message boxes and the
-// popup, turning the window's messages into the shell's commands.
+// and its accelerators, drops, the common dialogs, the text input and the message boxes (those
+// three in Win32Dialogs.h) and the popup, turning the window's messages into the shell's commands.
 
 #include "FrontEnd.h"
 
@@ -18,7 +18,3 @@ HACCEL AcceleratorTable();
 // Menu and accelerator identifiers are the command numbers moved past 0, which a popup
 // returns for "nothing chosen".
 constexpr WORD CommandIdBase = 100;
-
-// The controls of the text-input dialog.
-constexpr WORD TextInputPromptId = 200;
-constexpr WORD TextInputEditId = 201;

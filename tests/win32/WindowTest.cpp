@@ -5,6 +5,7 @@
 
 #include "FrontEnd.h"
 #include "Listing.h"
+#include "Win32Dialogs.h"
 #include "Win32FrontEnd.h"
 #include "WineDisplay.h"
 
