@@ -3,6 +3,7 @@
 // itself names at its top.
 
 #include "Listing.h"
+#include "ProgramLoader.h"
 #include "SourceWriter.h"
 #include "TempFolder.h"
 
@@ -178,6 +179,15 @@ inline std::unique_ptr<ProgramState> ProgramFromAcme(std::int32_t start, const s
 }
 
 // The statements of ca65 source after ".org".
+// Loads a program file as the lister does, a raw file at `start`; a message fails the test.
+inline bool Load(ProgramState &state, const std::string &path, const std::string &start = StartAddressDefault)
+{
+    LoaderDialogs dialogs;
+    dialogs.askText = [start](std::string_view, std::string_view, std::string_view) { return start; };
+    dialogs.showMessage = [](const std::string &message) { ADD_FAILURE() << message; };
+    return LoadProgramFile(state, path, dialogs);
+}
+
 inline std::string Body(const std::string &text)
 {
     const std::size_t org = text.find(".org $");
