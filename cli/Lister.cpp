@@ -48,7 +48,7 @@ constexpr const char *Help =
     "  --format FORMAT    lst (the listing, the default), or source that assembles back to the\n"
     "                     same bytes for ca65, acme, 64tass, dasm or xa\n"
     "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\"); in\n"
-    "                     source, each item's address and bytes as a comment\n"
+    "                     source, each statement's address and bytes as a comment\n"
     "  --start ADDR       start address of a raw file (default 0000, i.e. 0); an empty ADDR\n"
     "                     is a cancelled answer\n"
     "  --trace            find the code by following the program from its entry points; every\n"
@@ -73,9 +73,9 @@ constexpr const char *Help =
     "                     $1201 takes c64, c128 or vic20 without it\n"
     "  --offset N         skip N bytes of FILE and read the rest as raw bytes (or by the\n"
     "                     platform's file kind)\n"
-    "  --length N         take N bytes of FILE (after --offset)\n"
-    "  --bank N           for an iNES file of a banked mapper, the 16 KiB bank at $8000 (the\n"
-    "                     last bank is always at $C000)\n"
+    "  --length N         take N bytes of FILE, 1 or more (after --offset)\n"
+    "  --bank N           with --platform nes, for an iNES file of a banked mapper, the 16 KiB\n"
+    "                     bank at $8000 (the last bank is always at $C000)\n"
     "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
     "                     in lst; source is written as named); without it the output goes to\n"
     "                     standard output\n"
@@ -89,7 +89,10 @@ constexpr const char *Help =
     "  code ADDR, byte ADDR, word ADDR   also as ranges: byte $C010-$C01F (a word range marks\n"
     "                                    every second address)\n"
     "  remark ADDR TEXT                  the remark of the row that starts at ADDR\n"
-    "  label ADDR NAME                   a name for ADDR in assembler source\n"
+    "  comment ADDR TEXT                 a comment line above that row in assembler source\n"
+    "  text ADDR-ADDR                    bytes that assembler source writes as a string\n"
+    "  label ADDR NAME [SIZE]            a name for ADDR in assembler source, covering SIZE\n"
+    "                                    bytes (1 unless given)\n"
     "  entry ADDR                        an entry point for --trace\n"
     "\n"
     "Examples:\n"
@@ -108,9 +111,9 @@ constexpr const char *Help =
     "No output may name an input or another output, by any name or link; of -o, --save-marks\n"
     "and --save-labels, all are written or none replaces its old file.\n"
     "\n"
-    "Exit status: 0 done, 1 the file (or a marks or label file) could not be read, a marks file\n"
-    "has a bad line, or the output, the marks or standard output could not be written; 2 a bad\n"
-    "command line.\n";
+    "Exit status: 0 done, 1 the file could not be loaded (or an empty --start cancelled it), a\n"
+    "marks or label file could not be read or has a bad line, or the output, the marks, the\n"
+    "labels or standard output could not be written; 2 a bad command line.\n";
 
 struct Options {
     bool source = false;
