@@ -385,8 +385,11 @@ struct OutputFile {
     std::string text;
 };
 
-// Writes every file or none: each is written in full before any replaces its old file.
-bool WriteTogether(const std::vector<OutputFile> &files, const std::function<void(const std::string &)> &report)
+// Writes every output or none: each file is written in full before any replaces its old file,
+// and standard output, which cannot be taken back, comes last, while the old files can still
+// come back if it fails.
+bool WriteTogether(std::vector<OutputFile> &files, const std::string *standardText, const StandardOutput &writeOut,
+                   const std::function<void(const std::string &)> &report)
 {
     std::vector<PreparedFile> prepared(files.size());
     for (std::size_t i = 0; i < files.size(); ++i)
@@ -396,17 +399,34 @@ bool WriteTogether(const std::vector<OutputFile> &files, const std::function<voi
             report("Error write:" + files[i].name);
             return false;
         }
+    // The texts are on the disk now; what they held in memory is not needed again.
+    for (OutputFile &file : files)
+        std::string().swap(file.text);
     std::size_t failed = 0;
-    if (!PlacePreparedFiles(prepared, failed)) {
+    if (!PlacePreparedFiles(prepared, files.size() > 1 || standardText != nullptr, failed)) {
         report("Error write:" + files[failed].name);
         return false;
     }
+    if (standardText != nullptr && !writeOut(*standardText)) {
+        FinishPlacedFiles(prepared, false);
+        report("Error write:standard output");
+        return false;
+    }
+    FinishPlacedFiles(prepared, true);
     return true;
 }
 
 } // namespace
 
 int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err)
+{
+    return RunLister(args, out, err, [&out](const std::string &text) {
+        out += text;
+        return true;
+    });
+}
+
+int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err, const StandardOutput &writeOut)
 {
     Options options;
     const int parsed = ParseOptions(args, options, out, err);
@@ -533,9 +553,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     }
     if (options.outputName && (options.source || !rows.empty()))
         files.push_back({OutputName(options), std::move(text)});
-    if (!WriteTogether(files, report))
+    if (!WriteTogether(files, options.outputName ? nullptr : &text, writeOut, report))
         return 1;
-    if (!options.outputName)
-        out += text;
     return 0;
 }
