@@ -143,6 +143,18 @@ bool HasDosHeader(std::span<const std::uint8_t> file)
     return length > 0 && length <= file.size() - 4 && file.size() - 4 - length < 256;
 }
 
+// First words that would make a DOS 3.3 header but for a length the file belies: they name a
+// block of the RAM a BLOAD fills (below the I/O at $C000). Such a file was cut short or carries
+// more than a sector after its program, or is a raw program whose first bytes happen to read so;
+// the file is read as raw all the same, and the user hears why.
+bool DosHeaderThatLies(std::span<const std::uint8_t> file)
+{
+    if (file.size() < 5 || HasDosHeader(file))
+        return false;
+    const std::size_t length = Word(file, 2);
+    return length > 0 && Word(file, 0) + length <= 0xC000;
+}
+
 } // namespace
 
 MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, const MachineFileRequest &request,
@@ -225,6 +237,10 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
         Place(placement, file, static_cast<std::int32_t>(start));
         placement.start = static_cast<std::int32_t>(start);
         placement.end = static_cast<std::int32_t>(start + static_cast<long long>(file.size()));
+        if (kind == MachineFileKind::AppleDos && DosHeaderThatLies(file))
+            result.warning = "the first four bytes read as a DOS 3.3 header of " + Dollar4(Word(file, 2)) + " bytes at " +
+                             Dollar4(Word(file, 0)) + ", but " + Dollar4(static_cast<unsigned>(file.size() - 4)) +
+                             " bytes follow them; the file is read as raw at " + Dollar4(static_cast<unsigned>(start));
         if (request.offset > 0 || request.length > 0)
             placement.howRead = Dollar4(static_cast<unsigned>(file.size())) + " bytes from offset " +
                                 std::to_string(request.offset) + " of the file, at " + Dollar4(static_cast<unsigned>(start));

@@ -102,10 +102,14 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
     std::int32_t last = 0;
     const std::size_t dash = addressField.find('-');
     const bool range = dash != std::string_view::npos;
-    if (range && !mark)
-        return keyword + " takes a single address, not a range";
     const std::string_view firstField = addressField.substr(0, dash);
     const std::string_view lastField = range ? addressField.substr(dash + 1) : firstField;
+    // A dash with nothing on one side is a sign or a range cut short, not an empty address.
+    if (range && (firstField.empty() || lastField.empty()))
+        return QuotedField(addressField) + (mark ? " is no address or range (ADDR or FIRST-LAST, each " : " is no address (") +
+               "0 to 65535: decimal, $hexadecimal or %binary)";
+    if (range && !mark)
+        return keyword + " takes a single address, not a range";
     if (!ParseWholeAddress(firstField, first) || !ParseWholeAddress(lastField, last))
         return QuotedField(ParseWholeAddress(firstField, first) ? lastField : firstField) +
                " is no address (0 to 65535: decimal, $hexadecimal or %binary)";
@@ -270,12 +274,12 @@ const char *KindName(MarkKind kind)
     return kind == MarkKind::Code ? "code" : kind == MarkKind::Byte ? "byte" : "word";
 }
 
-void AppendDirective(std::string &text, MarkKind kind, std::int32_t first, std::int32_t last)
+void AppendDirective(std::string &text, const MarksRange &range)
 {
-    text += KindName(kind);
-    text += " $" + Hex4(first);
-    if (last > first)
-        text += "-$" + Hex4(last);
+    text += range.text ? "text" : KindName(range.kind);
+    text += " $" + Hex4(range.first);
+    if (range.last > range.first)
+        text += "-$" + Hex4(range.last);
     text += '\n';
 }
 
@@ -303,22 +307,41 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
             while (last + 1 < range.RangeEnd && MarkAt(marks, last + 1) == kind)
                 ++last;
         }
-        runs.marks.push_back({kind, at, last});
+        // A word alone is written as its one address; it claims its high byte all the same.
+        runs.marks.push_back({kind, at, kind == MarkKind::Word && last == at + 1 ? at : last});
         at = last + 1;
     }
-    // A word at $FFFF also marks $0000, after the run that gave $0000 its mark: say again what
-    // such a word overwrote, until reading the file back gives every mark of the range.
+    // Which bytes the source writes as text follows the text directives and every directive after
+    // the first of them, in the order given: a byte range after a text range takes its bytes back
+    // to numbers, a code range takes them out of it. They come after the runs, which would
+    // otherwise take back whatever a later code or byte directive took from a text range.
+    const auto firstText = std::find_if(given.marks.begin(), given.marks.end(), [](const MarksRange &r) { return r.text; });
+    runs.marks.insert(runs.marks.end(), firstText, given.marks.end());
+    // Then the marks those directives changed are said again, and so is what a word at $FFFF
+    // overwrote at $0000 after the run that gave $0000 its mark, until reading the file back gives
+    // every mark of the range. A byte said again lies outside every text range in force, so it
+    // takes no text back to numbers.
     auto readBack = std::make_unique<MarkMap>();
     ApplyMarks(runs, *readBack);
-    for (std::int32_t at = range.RangeStart; at < range.RangeEnd; ++at)
-        if ((*readBack)[static_cast<std::size_t>(at)] != MarkAt(marks, at)) {
-            runs.marks.push_back({MarkAt(marks, at), at, at});
-            SetMark(*readBack, at, MarkAt(marks, at));
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::int32_t at = range.RangeStart; at < range.RangeEnd; ++at) {
+            const MarkKind kind = MarkAt(marks, at);
+            if ((*readBack)[static_cast<std::size_t>(at)] == kind)
+                continue;
+            MarksRange &previous = runs.marks.back();
+            if (changed && kind != MarkKind::Word && previous.kind == kind && !previous.text && previous.last == at - 1)
+                previous.last = at;
+            else
+                runs.marks.push_back({kind, at, at});
+            SetMark(*readBack, at, kind);
+            changed = true;
         }
+    }
 
     std::string text = "# Kelvane marks: code, byte and word marks, entries, labels, remarks\n";
     for (const MarksRange &run : runs.marks)
-        AppendDirective(text, run.kind, run.first, run.kind == MarkKind::Word && run.last == run.first + 1 ? run.first : run.last);
+        AppendDirective(text, run);
 
     std::vector<bool> written(AddressSpaceSize, false);
     for (const std::int32_t entry : given.entries)
@@ -326,9 +349,6 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
             written[static_cast<std::size_t>(entry)] = true;
             text += "entry $" + Hex4(entry) + "\n";
         }
-    for (const MarksRange &range : given.marks)
-        if (range.text)
-            text += "text $" + Hex4(range.first) + "-$" + Hex4(range.last) + "\n";
     for (const MarksLabel &label : LastLabels(given)) {
         text += "label $" + Hex4(label.address) + " " + label.name;
         // Appended piece by piece: mingw's GCC 12 takes " " + a temporary for an overlapping copy.

@@ -74,8 +74,9 @@ std::vector<MarksRemark> LastComments(const MarksFile &file);
 // Writes the code, byte and word directives into the mark map, in the order read.
 void ApplyMarks(const MarksFile &file, MarkMap &marks);
 
-// The marks in force over `range`, as compact directives (runs as ranges), followed by the
-// entries, labels and remarks of `given`; reading it alone gives the same marks over the range.
+// The marks in force over `range`, as compact directives (runs as ranges), then the text
+// directives of `given` with every directive after the first of them, then the entries, labels
+// and remarks of `given`; reading it alone gives the same marks over the range and the same text.
 std::string MarksText(const MarkMap &marks, const LoadedRange &range, const MarksFile &given);
 
 // Replaces the file `name` with `text` once it is complete; "Error write:" and the name on
