@@ -144,9 +144,9 @@ bool ReadLabelFile(const std::string &path, SourceNames &names, std::string &mes
 {
     // Read to the end rather than by size, so that a pipe (--labels <(...)) works as well.
     std::string text;
-    const bool ok = ReadWholeInput(path, LabelFileLimit, text);
-    if (!ok) {
-        message = "Error read:" + path;
+    const InputRead read = ReadWholeInput(path, LabelFileLimit, text);
+    if (read != InputRead::Done) {
+        message = read == InputRead::TooLarge ? path + ": too large for a label file (over 64 MiB)" : "Error read:" + path;
         return false;
     }
     return ParseLabelText(text, path, names, message);

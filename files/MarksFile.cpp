@@ -183,12 +183,13 @@ bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &i
 
 bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error)
 {
-    error = "Error read:" + path;
     // Read to the end rather than by the size, so a pipe (a shell's <(...)) works too.
     std::string text;
-    if (!ReadWholeInput(path, MarksFileLimit, text))
+    const InputRead read = ReadWholeInput(path, MarksFileLimit, text);
+    if (read != InputRead::Done) {
+        error = read == InputRead::TooLarge ? path + ": too large for a marks file (over 64 MiB)" : "Error read:" + path;
         return false;
-    error.clear();
+    }
     return ParseMarks(text, path, into, error);
 }
 

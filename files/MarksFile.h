@@ -63,7 +63,8 @@ struct MarksFile {
 bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &into, std::string &error);
 
 // Reads the marks file at `path` into `into`: false with "Error read:" and the path when it
-// cannot be read, or with the message of its first bad line.
+// cannot be read, "PATH: too large for a marks file (over 64 MiB)" when it holds more, or with
+// the message of its first bad line.
 bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error);
 
 // The labels and remarks in force: the last one read for each address, in address order.

@@ -32,11 +32,14 @@ namespace {
 bool OpenIf(const std::string &path, InputFile &file, bool (*wanted)(mode_t))
 {
     file = InputFile{};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without O_NONBLOCK, opening a FIFO that nobody writes waits for a writer for ever; once
+    // open, the reads wait as usual, and find the end at once where no writer is there.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !wanted(opened.st_mode)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &opened) != 0 || !wanted(opened.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }
@@ -64,6 +67,11 @@ long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count)
         if (n >= 0 || errno != EINTR)
             return n;
     }
+}
+
+bool SeekInputFile(InputFile &file, long long offset)
+{
+    return ::lseek(static_cast<int>(file.handle), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
 void CloseInputFile(InputFile &file)
