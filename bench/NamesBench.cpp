@@ -1,7 +1,7 @@
 // Names in numbers that once took time in the square of their count or memory by the longest
 // name times the lines: a label file of 65,536 names alike but for case, one name at 65,536
-// addresses, and one name of ten megabytes, each read and written as ca65 source of a full
-// 64 KiB image. The goal: well under a second each, and memory a small multiple of the file.
+// addresses, and a name of the longest length at each of them, each read and written as ca65
+// source of a full 64 KiB image. The goal: well under a second each, and memory a small multiple of the file.
 // Memory is counted by fuzz/CountedMemory.cpp: the most held at once.
 
 #include "CountedMemory.h"
@@ -42,12 +42,23 @@ std::string OneNameAtEveryAddress()
     return text;
 }
 
-std::string OneLongName()
+// A name of the longest length at every address, told apart by its last four characters:
+// the most text the names may bring. (A name of megabytes is refused at its line.)
+std::string LongestNameAtEveryAddress()
 {
-    return "al C:C000 ." + std::string(10u << 20, 'n') + "\n";
+    std::string text;
+    char line[32];
+    for (unsigned address = 0; address < 0x10000; ++address) {
+        std::snprintf(line, sizeof line, "al C:%04X .", address);
+        text += line;
+        text.append(LongestName - 4, 'n');
+        std::snprintf(line, sizeof line, "%04X\n", address);
+        text += line;
+    }
+    return text;
 }
 
-// A full image of JMPs to $C000, where the long name and every other one lies, so the names
+// A full image of JMPs, so the names
 // are written in the operands as well as at their labels.
 std::unique_ptr<ProgramState> FullImage()
 {
@@ -90,6 +101,6 @@ void BM_LabelFileToSource(benchmark::State &bench, std::string (*make)())
 
 BENCHMARK_CAPTURE(BM_LabelFileToSource, NamesAlikeButForCase, NamesAlikeButForCase)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LabelFileToSource, OneNameAtEveryAddress, OneNameAtEveryAddress)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LabelFileToSource, OneLongName, OneLongName)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelFileToSource, LongestNameAtEveryAddress, LongestNameAtEveryAddress)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include "Listing.h"
 #include "ListingWriter.h"
 #include "ProgramLoader.h"
+#include "SourceNames.h"
 #include "SystemFiles.h"
 
 #include <algorithm>
@@ -123,6 +124,8 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         const std::string_view name = NextField(rest);
         if (name.empty() || name[0] == '#')
             return "label needs a name after the address";
+        if (name.size() > LongestName)
+            return NameTooLong(name);
         if (!IsLabelName(name))
             return QuotedField(name) + " is no label name (a letter or _, then letters, digits or _)";
         // Another address may not have the name, unless a later label of its own replaced it.

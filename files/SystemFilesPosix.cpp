@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,14 +33,24 @@ namespace {
 bool OpenIf(const std::string &path, InputFile &file, bool (*wanted)(mode_t))
 {
     file = InputFile{};
-    // Without O_NONBLOCK, opening a FIFO that nobody writes waits for a writer for ever; once
+    // Without O_NONBLOCK, opening a FIFO that nobody writes waits for a writer for ever. Once
     // open, the reads wait as usual, and find the end at once where no writer is there.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !wanted(opened.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // A writer started just before (a script's `cat m > fifo &`) may open a moment after us:
+    // it has half a second to come, or to write where it is there already.
+    if (S_ISFIFO(opened.st_mode)) {
+        pollfd ready{fd, POLLIN, 0};
+        ::poll(&ready, 1, 500);
+    }
     const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &opened) != 0 || !wanted(opened.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }
