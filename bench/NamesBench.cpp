@@ -6,6 +6,7 @@
 
 #include "CountedMemory.h"
 #include "LabelFile.h"
+#include "Listing.h"
 #include "SourceWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -15,20 +16,28 @@
 
 namespace {
 
-// "al C:hhhh .name" for every address, the name's letters in upper or lower case by the bits
-// of the address: 65,536 names that 64tass and the writer take for one.
-std::string NamesAlikeButForCase()
+// "al C:hhhh .NAME" for every address, NAME made of the address by `name`.
+std::string ViceLineAtEveryAddress(void (*name)(unsigned address, std::string &text))
 {
     std::string text;
     char line[32];
     for (unsigned address = 0; address < 0x10000; ++address) {
         std::snprintf(line, sizeof line, "al C:%04X .", address);
         text += line;
-        for (unsigned bit = 0; bit < 8; ++bit)
-            text += (address >> bit & 1) ? "LABEL_AB"[bit] : "label_ab"[bit];
+        name(address, text);
         text += '\n';
     }
     return text;
+}
+
+// The name's letters in upper or lower case by the bits of the address: 65,536 names that
+// 64tass and the writer take for one.
+std::string NamesAlikeButForCase()
+{
+    return ViceLineAtEveryAddress([](unsigned address, std::string &text) {
+        for (unsigned bit = 0; bit < 8; ++bit)
+            text += (address >> bit & 1) ? "LABEL_AB"[bit] : "label_ab"[bit];
+    });
 }
 
 std::string OneNameAtEveryAddress()
@@ -46,20 +55,13 @@ std::string OneNameAtEveryAddress()
 // the most text the names may bring. (A name of megabytes is refused at its line.)
 std::string LongestNameAtEveryAddress()
 {
-    std::string text;
-    char line[32];
-    for (unsigned address = 0; address < 0x10000; ++address) {
-        std::snprintf(line, sizeof line, "al C:%04X .", address);
-        text += line;
+    return ViceLineAtEveryAddress([](unsigned address, std::string &text) {
         text.append(LongestName - 4, 'n');
-        std::snprintf(line, sizeof line, "%04X\n", address);
-        text += line;
-    }
-    return text;
+        text += Hex4(static_cast<int>(address));
+    });
 }
 
-// A full image of JMPs, so the names
-// are written in the operands as well as at their labels.
+// A full image of JMPs, so the names are written in the operands as well as at their labels.
 std::unique_ptr<ProgramState> FullImage()
 {
     auto state = std::make_unique<ProgramState>();
