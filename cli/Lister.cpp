@@ -89,7 +89,8 @@ constexpr const char *Help =
     "  code ADDR, byte ADDR, word ADDR   also as ranges: byte $C010-$C01F (a word range marks\n"
     "                                    every second address)\n"
     "  remark ADDR TEXT                  the remark of the row that starts at ADDR\n"
-    "  label ADDR NAME                   a name for ADDR in assembler source\n"
+    "  label ADDR NAME                   a name for ADDR in assembler source (at most 200\n"
+    "                                    characters, in a label file too)\n"
     "  entry ADDR                        an entry point for --trace\n"
     "\n"
     "Examples:\n"
@@ -108,9 +109,9 @@ constexpr const char *Help =
     "No output may name an input or another output, by any name or link; of -o, --save-marks\n"
     "and --save-labels, all are written or none replaces its old file.\n"
     "\n"
-    "Exit status: 0 done, 1 the file (or a marks or label file) could not be read, a marks file\n"
-    "has a bad line, or the output, the marks or standard output could not be written; 2 a bad\n"
-    "command line.\n";
+    "Exit status: 0 done, 1 the file (or a marks or label file) could not be read, a marks or\n"
+    "label file is over 64 MiB or has a bad line, or the output, the marks or standard output\n"
+    "could not be written; 2 a bad command line.\n";
 
 struct Options {
     bool source = false;
