@@ -91,7 +91,8 @@ constexpr const char *Help =
     "  remark ADDR TEXT                  the remark of the row that starts at ADDR\n"
     "  comment ADDR TEXT                 a comment line above that row in assembler source\n"
     "  text ADDR-ADDR                    bytes that assembler source writes as a string\n"
-    "  label ADDR NAME [SIZE]            a name for ADDR in assembler source, covering SIZE\n"
+    "  label ADDR NAME [SIZE]            a name for ADDR in assembler source (at most 200\n"
+    "                                    characters, in a label file too), covering SIZE\n"
     "                                    bytes (1 unless given)\n"
     "  entry ADDR                        an entry point for --trace\n"
     "\n"
@@ -114,10 +115,10 @@ constexpr const char *Help =
     "the user may not write is refused.\n"
     "\n"
     "Exit status: 0 done, 1 the file could not be loaded or holds no byte of program (or an\n"
-    "empty --start cancelled it), a marks or label file could not be read or has a bad line, or\n"
-    "the output, the marks, the labels or standard output could not be written; 2 a bad command\n"
-    "line. A warning (an --entry or --mark outside the program, a file read otherwise than it\n"
-    "seems to say) goes to standard error.\n";
+    "empty --start cancelled it), a marks or label file could not be read, is over 64 MiB or has\n"
+    "a bad line, or the output, the marks, the labels or standard output could not be written;\n"
+    "2 a bad command line. A warning (an --entry or --mark outside the program, a file read\n"
+    "otherwise than it seems to say) goes to standard error.\n";
 
 struct Options {
     bool source = false;

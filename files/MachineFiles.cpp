@@ -155,6 +155,23 @@ bool DosHeaderThatLies(std::span<const std::uint8_t> file)
     return length > 0 && Word(file, 0) + length <= 0xC000;
 }
 
+// The most bytes a file of `kind` may hold: a DOS 3.3 file its header, a whole memory and the
+// rest of its last sector.
+long long MostBytesOf(MachineFileKind kind)
+{
+    switch (kind) {
+    case MachineFileKind::INes:
+        return FileLimit;
+    case MachineFileKind::Cart2600:
+        return 0x1000;
+    case MachineFileKind::AppleDos:
+        return 4 + AddressSpaceSize + 255;
+    case MachineFileKind::Raw:
+        break;
+    }
+    return AddressSpaceSize;
+}
+
 } // namespace
 
 MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, const MachineFileRequest &request,
@@ -165,30 +182,30 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
         dialogs.showMessage(phrase + path);
         return result;
     };
-    const PathInfo info = QueryPath(path);
-    if (info.kind == PathKind::Regular && info.size > FileLimit)
-        return fail("Does not fit in memory:");
+    // Only what the slice asks for is read, and never more than a file of the kind holds, so
+    // that a slice of a huge file loads and an endless device (/dev/zero) ends.
+    const long long most = MostBytesOf(request.kind);
+    const long long wanted = request.length > 0 ? std::min(request.length, most + 1) : most + 1;
     std::string text;
-    if (info.kind == PathKind::Directory || !ReadWholeInput(path, FileLimit, text))
+    long long reached = 0;
+    if (!ReadInputPart(path, request.offset, wanted, text, reached))
         return fail("Error read:");
-    if (text.empty())
+    if (reached == 0)
         return fail("Empty file:");
-    const std::span<const std::uint8_t> whole(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-    const long long size = static_cast<long long>(whole.size());
-    if (request.offset >= size || (request.length > 0 && request.offset + request.length > size)) {
+    if (reached <= request.offset || (request.length > 0 && static_cast<long long>(text.size()) < wanted)) {
         result.outcome = MachineLoad::BadRequest;
         result.problem = "--offset " + std::to_string(request.offset) +
                          (request.length > 0 ? " with --length " + std::to_string(request.length) : std::string()) +
-                         " lies beyond the end of " + path + " (" + std::to_string(size) + " bytes)";
+                         " lies beyond the end of " + path + " (" + std::to_string(reached) + " bytes)";
         return result;
     }
-    const std::span<const std::uint8_t> file =
-        whole.subspan(static_cast<std::size_t>(request.offset),
-                      request.length > 0 ? static_cast<std::size_t>(request.length) : static_cast<std::size_t>(size - request.offset));
+    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
 
     Placement placement;
     MachineFileKind kind = request.kind;
     if (kind == MachineFileKind::INes) {
+        if (static_cast<long long>(file.size()) > most)
+            return fail("Does not fit in memory:");
         std::string problem;
         switch (PlaceINes(file, request.bank, placement, problem)) {
         case INesProblem::None:

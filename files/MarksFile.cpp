@@ -2,7 +2,9 @@
 
 #include "Listing.h"
 #include "ListingWriter.h"
+#include "OpenAddresses.h"
 #include "ProgramLoader.h"
+#include "SourceNames.h"
 #include "SystemFiles.h"
 
 #include <algorithm>
@@ -63,13 +65,6 @@ std::string Lower(std::string_view text)
     return lower;
 }
 
-// The label in force at each address, and the address each of those names, so that a name
-// taken is found at once however many labels there are.
-struct LabelsInForce {
-    std::unordered_map<std::int32_t, std::string> nameOf;
-    std::unordered_map<std::string, std::int32_t> addressOf;
-};
-
 void PutInForce(LabelsInForce &labels, std::int32_t address, const std::string &name)
 {
     const auto old = labels.nameOf.find(address);
@@ -127,6 +122,8 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         const std::string_view name = NextField(rest);
         if (name.empty() || name[0] == '#')
             return "label needs a name after the address";
+        if (name.size() > LongestName)
+            return NameTooLong(name);
         if (!IsLabelName(name))
             return QuotedField(name) + " is no label name (a letter or _, then letters, digits or _)";
         // Another address may not have the name, unless a later label of its own replaced it.
@@ -145,6 +142,7 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         }
         into.labels.push_back({first, taken, size, source});
         PutInForce(labels, first, taken);
+        ++labels.counted;
         return {};
     }
     if (!OnlyCommentLeft(rest))
@@ -165,9 +163,13 @@ bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &i
     // A byte-order mark, as some editors put before UTF-8 text, is no part of the first line.
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    LabelsInForce labels;
-    for (const MarksLabel &label : into.labels)
-        PutInForce(labels, label.address, label.name);
+    // Only the labels added since the last file (by hand, or a list replaced: all) join the
+    // index; those it holds are not gone through again.
+    LabelsInForce &labels = into.labelsInForce;
+    if (labels.counted > into.labels.size())
+        labels = LabelsInForce{};
+    for (; labels.counted < into.labels.size(); ++labels.counted)
+        PutInForce(labels, into.labels[labels.counted].address, into.labels[labels.counted].name);
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -187,41 +189,27 @@ bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &i
 
 bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error)
 {
-    error = "Error read:" + path;
     // Read to the end rather than by the size, so a pipe (a shell's <(...)) works too.
     std::string text;
-    if (!ReadWholeInput(path, MarksFileLimit, text))
+    const InputRead read = ReadWholeInput(path, MarksFileLimit, text);
+    if (read != InputRead::Done) {
+        error = read == InputRead::TooLarge ? path + ": too large for a marks file (over 64 MiB)" : "Error read:" + path;
         return false;
-    error.clear();
+    }
     return ParseMarks(text, path, into, error);
 }
 
 void ApplyMarks(const MarksFile &file, MarkMap &marks)
 {
-    // The last directive to reach an address decides its mark, as if each were applied in
-    // turn: the directives are gone through from the last, and each address takes its mark
-    // once, those already taken being skipped, so that many ranges over the same addresses
-    // cost no more than the addresses. `nextOpen` leads from an address to the first at or
-    // after it still open (its paths halved as they are followed).
-    std::vector<std::int32_t> nextOpen(AddressSpaceSize + 1);
-    for (std::int32_t address = 0; address <= AddressSpaceSize; ++address)
-        nextOpen[static_cast<std::size_t>(address)] = address;
-    const auto open = [&nextOpen](std::int32_t address) {
-        while (nextOpen[static_cast<std::size_t>(address)] != address) {
-            const std::int32_t next = nextOpen[static_cast<std::size_t>(nextOpen[static_cast<std::size_t>(address)])];
-            nextOpen[static_cast<std::size_t>(address)] = next;
-            address = next;
-        }
-        return address;
-    };
+    // The last directive to reach an address decides its mark (OpenAddresses.h).
+    OpenAddresses open = AllAddressesOpen();
     const auto markFrom = [&](std::int32_t first, std::int32_t last, MarkKind kind, std::int32_t wordsFrom) {
-        for (std::int32_t address = open(first); address <= last; address = open(address)) {
+        TakeOpenAddresses(open, first, last, [&](std::int32_t address) {
             // In a word range the words lie at every second address from its first, each with
             // its high byte after it.
             const bool highByte = wordsFrom >= 0 && (address - wordsFrom) % 2 != 0;
             marks[static_cast<std::size_t>(address)] = highByte ? MarkKind::Byte : kind;
-            nextOpen[static_cast<std::size_t>(address)] = address + 1;
-        }
+        });
     };
     for (auto range = file.marks.rbegin(); range != file.marks.rend(); ++range) {
         if (range->kind != MarkKind::Word) {

@@ -3,28 +3,79 @@
 
 #include "OutputsUnderWay.h"
 
+#include <algorithm>
 #include <cstdint>
 
-bool ReadWholeInput(const std::string &path, long long limit, std::string &text)
+namespace {
+
+// Up to `count` bytes onto the end of `text`, fewer only at the end of the input; false on a
+// read error. The bytes go straight into the text, so no buffer of their size sits on the stack.
+bool AppendInput(InputFile &file, long long count, std::string &text)
+{
+    constexpr long long Chunk = 1 << 16;
+    for (long long left = count; left > 0;) {
+        const std::size_t had = text.size();
+        const long long want = std::min(left, Chunk);
+        text.resize(had + static_cast<std::size_t>(want));
+        const long long n = ReadInputFile(file, reinterpret_cast<std::uint8_t *>(text.data() + had), want);
+        text.resize(had + static_cast<std::size_t>(std::max(n, 0LL)));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        left -= n;
+    }
+    return true;
+}
+
+// Passes over the first `skip` bytes: a regular file moves there at once, a pipe or a device
+// is read through. `reached` is how far it got, less than `skip` where the input ends first.
+bool SkipInput(InputFile &file, long long skip, long long &reached)
+{
+    reached = 0;
+    if (skip == 0)
+        return true;
+    if (file.size > 0 && SeekInputFile(file, std::min(skip, file.size))) {
+        reached = std::min(skip, file.size);
+        return true;
+    }
+    std::string passed;
+    while (reached < skip) {
+        passed.clear();
+        if (!AppendInput(file, std::min(skip - reached, 1LL << 20), passed))
+            return false;
+        if (passed.empty())
+            break;
+        reached += static_cast<long long>(passed.size());
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadInputPart(const std::string &path, long long skip, long long count, std::string &text, long long &reached)
 {
     text.clear();
+    reached = 0;
     InputFile file;
     if (!OpenStreamInput(path, file))
         return false;
-    std::uint8_t buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const long long n = ReadInputFile(file, buffer, sizeof buffer);
-        if (n < 0 || static_cast<long long>(text.size()) + n > limit) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        text.append(reinterpret_cast<const char *>(buffer), static_cast<std::size_t>(n));
-    }
+    const bool ok = SkipInput(file, skip, reached) && (reached < skip || AppendInput(file, count, text));
+    reached += static_cast<long long>(text.size());
     CloseInputFile(file);
     return ok;
+}
+
+InputRead ReadWholeInput(const std::string &path, long long limit, std::string &text)
+{
+    long long reached = 0;
+    // One byte past the limit tells a file of the limit from a larger one.
+    if (!ReadInputPart(path, 0, limit + 1, text, reached))
+        return InputRead::Failed;
+    if (static_cast<long long>(text.size()) <= limit)
+        return InputRead::Done;
+    text.clear();
+    return InputRead::TooLarge;
 }
 
 bool PathsReachOneFile(const std::string &a, const std::string &b)

@@ -43,9 +43,23 @@ void CloseInputFile(InputFile &file);
 // system refuses.
 bool OpenStreamInput(const std::string &path, InputFile &file);
 
-// Reads everything that `path` delivers, through OpenStreamInput, into `text`; false when it
-// cannot be opened, a read fails, or it delivers more than `limit` bytes.
-bool ReadWholeInput(const std::string &path, long long limit, std::string &text);
+// Moves the reading of a regular file to `offset` bytes from its start; false where the
+// system refuses (a pipe or a device, which cannot be moved in).
+bool SeekInputFile(InputFile &file, long long offset);
+
+// How a read of a whole input ended.
+enum class InputRead : std::uint8_t { Done, Failed, TooLarge };
+
+// Reads everything that `path` delivers, through OpenStreamInput, into `text`: Failed where it
+// cannot be opened or a read fails, TooLarge (and no more read) where it delivers more than
+// `limit` bytes.
+InputRead ReadWholeInput(const std::string &path, long long limit, std::string &text);
+
+// Reads from `path`, through OpenStreamInput, up to `count` bytes after its first `skip` into
+// `text`; a regular file's first bytes are passed over unread. `reached` says how far into the
+// input that went, the bytes skipped included: the input's size where it ended before. False
+// where it cannot be opened or a read fails.
+bool ReadInputPart(const std::string &path, long long skip, long long count, std::string &text, long long &reached);
 
 // Writes `text` under `name`, replacing a regular file of that name (through a link, the file
 // it points to) only once the new contents are complete and flushed to the disk, so a failure

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,11 +37,24 @@ namespace {
 bool OpenIf(const std::string &path, InputFile &file, bool (*wanted)(mode_t))
 {
     file = InputFile{};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without O_NONBLOCK, opening a FIFO that nobody writes waits for a writer for ever. Once
+    // open, the reads wait as usual, and find the end at once where no writer is there.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !wanted(opened.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // A writer started just before (a script's `cat m > fifo &`) may open a moment after us:
+    // it has half a second to come, or to write where it is there already.
+    if (S_ISFIFO(opened.st_mode)) {
+        pollfd ready{fd, POLLIN, 0};
+        ::poll(&ready, 1, 500);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }
@@ -68,6 +82,11 @@ long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count)
         if (n >= 0 || errno != EINTR)
             return n;
     }
+}
+
+bool SeekInputFile(InputFile &file, long long offset)
+{
+    return ::lseek(static_cast<int>(file.handle), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
 void CloseInputFile(InputFile &file)

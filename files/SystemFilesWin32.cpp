@@ -153,6 +153,13 @@ long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count)
     return n;
 }
 
+bool SeekInputFile(InputFile &file, long long offset)
+{
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    return ::SetFilePointerEx(AsHandle(file.handle), to, nullptr, FILE_BEGIN) != 0;
+}
+
 void CloseInputFile(InputFile &file)
 {
     if (AsHandle(file.handle) != INVALID_HANDLE_VALUE)
