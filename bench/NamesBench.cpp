@@ -1,11 +1,12 @@
 // Names in numbers that once took time in the square of their count or memory by the longest
 // name times the lines: a label file of 65,536 names alike but for case, one name at 65,536
-// addresses, and one name of ten megabytes, each read and written as ca65 source of a full
-// 64 KiB image. The goal: well under a second each, and memory a small multiple of the file.
+// addresses, and a name of the longest length at each of them, each read and written as ca65
+// source of a full 64 KiB image. The goal: well under a second each, and memory a small multiple of the file.
 // Memory is counted by fuzz/CountedMemory.cpp: the most held at once.
 
 #include "CountedMemory.h"
 #include "LabelFile.h"
+#include "Listing.h"
 #include "SourceWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -15,20 +16,28 @@
 
 namespace {
 
-// "al C:hhhh .name" for every address, the name's letters in upper or lower case by the bits
-// of the address: 65,536 names that 64tass and the writer take for one.
-std::string NamesAlikeButForCase()
+// "al C:hhhh .NAME" for every address, NAME made of the address by `name`.
+std::string ViceLineAtEveryAddress(void (*name)(unsigned address, std::string &text))
 {
     std::string text;
     char line[32];
     for (unsigned address = 0; address < 0x10000; ++address) {
         std::snprintf(line, sizeof line, "al C:%04X .", address);
         text += line;
-        for (unsigned bit = 0; bit < 8; ++bit)
-            text += (address >> bit & 1) ? "LABEL_AB"[bit] : "label_ab"[bit];
+        name(address, text);
         text += '\n';
     }
     return text;
+}
+
+// The name's letters in upper or lower case by the bits of the address: 65,536 names that
+// 64tass and the writer take for one.
+std::string NamesAlikeButForCase()
+{
+    return ViceLineAtEveryAddress([](unsigned address, std::string &text) {
+        for (unsigned bit = 0; bit < 8; ++bit)
+            text += (address >> bit & 1) ? "LABEL_AB"[bit] : "label_ab"[bit];
+    });
 }
 
 std::string OneNameAtEveryAddress()
@@ -42,13 +51,17 @@ std::string OneNameAtEveryAddress()
     return text;
 }
 
-std::string OneLongName()
+// A name of the longest length at every address, told apart by its last four characters:
+// the most text the names may bring. (A name of megabytes is refused at its line.)
+std::string LongestNameAtEveryAddress()
 {
-    return "al C:C000 ." + std::string(10u << 20, 'n') + "\n";
+    return ViceLineAtEveryAddress([](unsigned address, std::string &text) {
+        text.append(LongestName - 4, 'n');
+        text += Hex4(static_cast<int>(address));
+    });
 }
 
-// A full image of JMPs to $C000, where the long name and every other one lies, so the names
-// are written in the operands as well as at their labels.
+// A full image of JMPs, so the names are written in the operands as well as at their labels.
 std::unique_ptr<ProgramState> FullImage()
 {
     auto state = std::make_unique<ProgramState>();
@@ -90,6 +103,6 @@ void BM_LabelFileToSource(benchmark::State &bench, std::string (*make)())
 
 BENCHMARK_CAPTURE(BM_LabelFileToSource, NamesAlikeButForCase, NamesAlikeButForCase)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LabelFileToSource, OneNameAtEveryAddress, OneNameAtEveryAddress)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LabelFileToSource, OneLongName, OneLongName)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelFileToSource, LongestNameAtEveryAddress, LongestNameAtEveryAddress)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -42,16 +42,16 @@ constexpr const char *Help =
     "\n"
     "FILE is read by the last three letters of its name: ...prg is a PRG file (load address,\n"
     "then the program), ...xex an XEX file (first segment only), anything else raw bytes.\n"
-    "Numbers are decimal, $hexadecimal or %binary; the ADDR of --entry and --mark is the whole\n"
-    "argument, 0 to 65535, as in a marks file.\n"
+    "Numbers are decimal, $hexadecimal or %binary; the ADDR of --start, --entry and --mark is\n"
+    "the whole argument, 0 to 65535, as in a marks file.\n"
     "\n"
     "Options:\n"
     "  --format FORMAT    lst (the listing, the default), or source that assembles back to the\n"
     "                     same bytes for ca65, acme, 64tass, dasm or xa\n"
     "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\"); in\n"
-    "                     source, each item's address and bytes as a comment\n"
-    "  --start ADDR       start address of a raw file (default 0000, i.e. 0); an empty ADDR\n"
-    "                     is a cancelled answer\n"
+    "                     source, each statement's address and bytes as a comment\n"
+    "  --start ADDR       start address of a raw file (default 0000, i.e. 0), the whole\n"
+    "                     argument as for --entry; an empty ADDR is a cancelled answer\n"
     "  --trace            find the code by following the program from its entry points; every\n"
     "                     byte no path reaches is marked as a data byte\n"
     "  --entry ADDR       an entry point for --trace (repeatable), besides a PRG's first BASIC\n"
@@ -74,9 +74,9 @@ constexpr const char *Help =
     "                     $1201 takes c64, c128 or vic20 without it\n"
     "  --offset N         skip N bytes of FILE and read the rest as raw bytes (or by the\n"
     "                     platform's file kind)\n"
-    "  --length N         take N bytes of FILE (after --offset)\n"
-    "  --bank N           for an iNES file of a banked mapper, the 16 KiB bank at $8000 (the\n"
-    "                     last bank is always at $C000)\n"
+    "  --length N         take N bytes of FILE, 1 or more (after --offset)\n"
+    "  --bank N           with --platform nes, for an iNES file of a banked mapper, the 16 KiB\n"
+    "                     bank at $8000 (the last bank is always at $C000)\n"
     "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
     "                     in lst; source is written as named); without it the output goes to\n"
     "                     standard output\n"
@@ -90,7 +90,11 @@ constexpr const char *Help =
     "  code ADDR, byte ADDR, word ADDR   also as ranges: byte $C010-$C01F (a word range marks\n"
     "                                    every second address)\n"
     "  remark ADDR TEXT                  the remark of the row that starts at ADDR\n"
-    "  label ADDR NAME                   a name for ADDR in assembler source\n"
+    "  comment ADDR TEXT                 a comment line above that row in assembler source\n"
+    "  text ADDR-ADDR                    bytes that assembler source writes as a string\n"
+    "  label ADDR NAME [SIZE]            a name for ADDR in assembler source (at most 200\n"
+    "                                    characters, in a label file too), covering SIZE\n"
+    "                                    bytes (1 unless given)\n"
     "  entry ADDR                        an entry point for --trace\n"
     "\n"
     "Examples:\n"
@@ -106,12 +110,16 @@ constexpr const char *Help =
     "  kelvane-list --trace --save-marks game.marks game.prg\n"
     "  kelvane-list --marks game.marks -o game game.prg\n"
     "\n"
-    "No output may name an input or another output, by any name or link; of -o, --save-marks\n"
-    "and --save-labels, all are written or none replaces its old file.\n"
+    "No output may name an input or another output, by any name or link. Of -o, --save-marks,\n"
+    "--save-labels and standard output, all are written or every old file keeps its old bytes,\n"
+    "also when the run is stopped (Ctrl+C, kill) or meets the file-size limit; an existing file\n"
+    "the user may not write is refused.\n"
     "\n"
-    "Exit status: 0 done, 1 the file (or a marks or label file) could not be read, a marks file\n"
-    "has a bad line, or the output, the marks or standard output could not be written; 2 a bad\n"
-    "command line.\n";
+    "Exit status: 0 done, 1 the file could not be loaded or holds no byte of program (or an\n"
+    "empty --start cancelled it), a marks or label file could not be read, is over 64 MiB or has\n"
+    "a bad line, or the output, the marks, the labels or standard output could not be written;\n"
+    "2 a bad command line. A warning (an --entry or --mark outside the program, a file read\n"
+    "otherwise than it seems to say) goes to standard error.\n";
 
 struct Options {
     bool source = false;
@@ -239,6 +247,11 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
         } else if (arg == "--start") {
             if (!value(options.startAnswer))
                 return usageError("--start needs an address");
+            // As strict as --entry, but for the empty answer, which is the dialog's cancel.
+            std::int32_t start = 0;
+            if (!options.startAnswer.empty() && !ParseWholeAddress(options.startAnswer, start))
+                return usageError("--start: " + QuotedField(options.startAnswer) + " is no address (" + AddressRule + ")");
+            options.file.startGiven = true;
             options.shaping.push_back(OptionText(arg, options.startAnswer));
         } else if (arg == "--mark") {
             std::string text;
@@ -381,13 +394,33 @@ bool OutputsClash(const Options &options, std::string &why)
     return false;
 }
 
+// An entry or a mark the command line gives outside the loaded range changes nothing that is
+// listed or saved; a typing slip there would pass unseen.
+void WarnOutsideTheRange(const Options &options, const LoadedRange &range, std::string &err)
+{
+    const auto outside = [&range](std::int32_t address) { return address < range.RangeStart || address >= range.RangeEnd; };
+    const std::string loaded = "the loaded range $" + Hex4(range.RangeStart) + "-$" + Hex4(range.RangeEnd - 1);
+    const auto warn = [&](const char *option, std::int32_t address, const char *consequence) {
+        if (outside(address))
+            err += std::string("kelvane-list: warning: ") + option + " $" + Hex4(address) + " lies outside " + loaded + "; " +
+                   consequence + "\n";
+    };
+    for (const std::int32_t entry : options.entries)
+        warn("--entry", entry, "nothing is traced from it");
+    for (const auto &mark : options.marks)
+        warn("--mark", mark.second, "it marks nothing listed");
+}
+
 struct OutputFile {
     std::string name;
     std::string text;
 };
 
-// Writes every file or none: each is written in full before any replaces its old file.
-bool WriteTogether(const std::vector<OutputFile> &files, const std::function<void(const std::string &)> &report)
+// Writes every output or none: each file is written in full before any replaces its old file,
+// and standard output, which cannot be taken back, comes last, while the old files can still
+// come back if it fails.
+bool WriteTogether(std::vector<OutputFile> &files, const std::string *standardText, const StandardOutput &writeOut,
+                   const std::function<void(const std::string &)> &report)
 {
     std::vector<PreparedFile> prepared(files.size());
     for (std::size_t i = 0; i < files.size(); ++i)
@@ -397,17 +430,34 @@ bool WriteTogether(const std::vector<OutputFile> &files, const std::function<voi
             report("Error write:" + files[i].name);
             return false;
         }
+    // The texts are on the disk now; what they held in memory is not needed again.
+    for (OutputFile &file : files)
+        std::string().swap(file.text);
     std::size_t failed = 0;
-    if (!PlacePreparedFiles(prepared, failed)) {
+    if (!PlacePreparedFiles(prepared, files.size() > 1 || standardText != nullptr, failed)) {
         report("Error write:" + files[failed].name);
         return false;
     }
+    if (standardText != nullptr && !writeOut(*standardText)) {
+        FinishPlacedFiles(prepared, false);
+        report("Error write:standard output");
+        return false;
+    }
+    FinishPlacedFiles(prepared, true);
     return true;
 }
 
 } // namespace
 
 int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err)
+{
+    return RunLister(args, out, err, [&out](const std::string &text) {
+        out += text;
+        return true;
+    });
+}
+
+int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err, const StandardOutput &writeOut)
 {
     Options options;
     const int parsed = ParseOptions(args, options, out, err);
@@ -463,6 +513,9 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (read.exitCode != 0)
         return 1;
     options.platform = read.platform; // the one given, or the one the load address says
+    for (const std::string &warning : read.warnings)
+        err += options.inputPath + ": warning: " + warning + "\n";
+    WarnOutsideTheRange(options, state->range, err);
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
@@ -502,6 +555,8 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
             SourceHeaderLines(options.inputPath, read.kindName, state->range, given.entries);
         sourceOptions.headerComments.insert(sourceOptions.headerComments.end(), read.headerComments.begin(),
                                             read.headerComments.end());
+        for (const std::string &warning : read.warnings)
+            sourceOptions.headerComments.push_back("warning: " + warning);
         const std::vector<TracedEntry> traced = options.trace ? TracedEntries(*state, givenEntries, findings, names)
                                                               : std::vector<TracedEntry>();
         for (std::string &line : SourceOptionLines(options.shaping, traced))
@@ -534,9 +589,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     }
     if (options.outputName && (options.source || !rows.empty()))
         files.push_back({OutputName(options), std::move(text)});
-    if (!WriteTogether(files, report))
+    if (!WriteTogether(files, options.outputName ? nullptr : &text, writeOut, report))
         return 1;
-    if (!options.outputName)
-        out += text;
     return 0;
 }

@@ -3,6 +3,9 @@
 #include "Listing.h"
 #include "MachineFiles.h"
 #include "PlatformNames.h"
+#include "SystemFiles.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,39 @@ const PlatformFileKind *FileKindOfPlatform(std::string_view platform)
         if (platform == entry.platform)
             return &entry;
     return nullptr;
+}
+
+std::string Dollar4(std::int32_t value)
+{
+    return "$" + Hex4(value);
+}
+
+// The window lists the range its loader sets, which for an XEX segment cut short takes in
+// addresses the file never reached (holding the image's bytes from before) and may be empty.
+// The lister lists only bytes the file holds, and a program of none is no success.
+bool KeepHeldBytes(ProgramState &state, const std::string &path, FileKind kind, long long fileSize,
+                   const LoaderDialogs &dialogs, std::vector<std::string> &warnings)
+{
+    LoadedRange &range = state.range;
+    if (kind == FileKind::Xex) {
+        constexpr long long SegmentHead = 6; // $FFFF, the first address, the last
+        if (fileSize < SegmentHead) {
+            dialogs.showMessage("not .xex file:" + path);
+            return false;
+        }
+        const long long declared = range.RangeEnd - range.RangeStart;
+        const long long held = std::min(declared, fileSize - SegmentHead);
+        if (held > 0 && held < declared)
+            warnings.push_back("the XEX segment " + Dollar4(range.RangeStart) + "-" + Dollar4(range.RangeEnd - 1) +
+                               " holds " + Dollar4(static_cast<std::int32_t>(held)) + " of its " +
+                               Dollar4(static_cast<std::int32_t>(declared)) + " bytes; " + Dollar4(range.RangeStart) +
+                               "-" + Dollar4(range.RangeStart + static_cast<std::int32_t>(held) - 1) + " is listed");
+        range.RangeEnd = range.RangeStart + static_cast<std::int32_t>(held);
+    }
+    if (range.RangeEnd > range.RangeStart)
+        return true;
+    dialogs.showMessage("Empty program:" + path);
+    return false;
 }
 
 } // namespace
@@ -80,12 +116,15 @@ ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, co
         read.kindName = loaded.kindName;
         if (!loaded.howRead.empty())
             read.headerComments.push_back(loaded.howRead);
+        if (!loaded.warning.empty() && !options.startGiven)
+            read.warnings.push_back(loaded.warning);
     } else {
-        if (!LoadProgramFile(state, path, dialogs)) {
+        const long long fileSize = QueryPath(path).size; // as the loader measures the file
+        const FileKind kind = FileKindOf(path);
+        if (!LoadProgramFile(state, path, dialogs) || !KeepHeldBytes(state, path, kind, fileSize, dialogs, read.warnings)) {
             read.exitCode = 1;
             return read;
         }
-        const FileKind kind = FileKindOf(path);
         read.prg = kind == FileKind::Prg;
         read.kindName = kind == FileKind::Prg ? "PRG" : kind == FileKind::Xex ? "XEX" : "raw";
         // Without --platform, a PRG's load address may say the machine.

@@ -17,6 +17,7 @@ struct ProgramFileOptions {
     long long offset = 0;
     long long length = -1;
     int bank = -1;        // --bank
+    bool startGiven = false; // --start given: a file without its machine's header is raw by the user's word
 };
 
 struct ProgramFileRead {
@@ -24,6 +25,7 @@ struct ProgramFileRead {
     std::string problem;  // for 2
     std::string platform; // whose names and vectors apply; empty for none
     std::vector<std::string> headerComments; // how the file was read, whose names are used
+    std::vector<std::string> warnings;       // where the file was read otherwise than it seems to say
     const char *kindName = "raw"; // the kind it was read as, for the source header: "PRG", "iNES", ...
     bool prg = false;             // read as a PRG, whose load address the source can write first
 };

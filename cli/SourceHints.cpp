@@ -5,6 +5,8 @@
 #include "Trace.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -44,12 +46,22 @@ SourceRemarks CommentLinesOf(const MarksFile &given, const Listing &rows, std::s
 std::vector<SourceTextHint> TextHintsOf(const MarksFile &given)
 {
     std::vector<SourceTextHint> hints;
-    std::vector<bool> text(AddressSpaceSize, false);
+    // Whether each address is text so far, as runs: the start of each run and whether it is
+    // text, up to the next. A range looks at and then replaces the runs it covers, so a range
+    // over all of memory costs no more than the runs it ends.
+    std::map<std::int32_t, bool> text = {{0, false}, {AddressSpaceSize, false}};
+    const auto split = [&text](std::int32_t at) {
+        const auto run = std::prev(text.upper_bound(at));
+        return run->first == at ? run : text.emplace_hint(std::next(run), at, run->second);
+    };
     for (const MarksRange &range : given.marks) {
-        const bool anyText = std::any_of(text.begin() + range.first, text.begin() + range.last + 1, [](bool t) { return t; });
+        const auto from = split(range.first);
+        const auto to = split(range.last + 1);
+        const bool anyText = std::any_of(from, to, [](const auto &run) { return run.second; });
         if (range.text || (range.kind == MarkKind::Byte && anyText))
             hints.push_back({static_cast<std::uint16_t>(range.first), static_cast<std::uint16_t>(range.last), range.text});
-        std::fill(text.begin() + range.first, text.begin() + range.last + 1, range.text);
+        text.erase(std::next(from), to);
+        from->second = range.text;
     }
     return hints;
 }

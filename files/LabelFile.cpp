@@ -114,7 +114,9 @@ bool ParseLine(std::string_view line, SourceNames &names, std::string &why)
 
 bool ParseLabelText(std::string_view text, std::string_view fileName, SourceNames &names, std::string &message)
 {
-    SourceNames read = names;
+    // The names are added in place and taken back on a bad line, so that a file costs its own
+    // lines, not those of every file read before it.
+    const std::size_t before = names.entries.size();
     std::size_t lineNumber = 0;
     // A byte-order mark, as some editors put before UTF-8 text, is no part of the first line.
     std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
@@ -127,13 +129,13 @@ bool ParseLabelText(std::string_view text, std::string_view fileName, SourceName
             line.remove_suffix(1);
         ++lineNumber;
         std::string why;
-        if (!ParseLine(line, read, why)) {
+        if (!ParseLine(line, names, why)) {
             message = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + why;
+            names.entries.erase(names.entries.begin() + static_cast<std::ptrdiff_t>(before), names.entries.end());
             return false;
         }
         at = end + 1;
     }
-    names = std::move(read);
     return true;
 }
 
@@ -144,9 +146,9 @@ bool ReadLabelFile(const std::string &path, SourceNames &names, std::string &mes
 {
     // Read to the end rather than by size, so that a pipe (--labels <(...)) works as well.
     std::string text;
-    const bool ok = ReadWholeInput(path, LabelFileLimit, text);
-    if (!ok) {
-        message = "Error read:" + path;
+    const InputRead read = ReadWholeInput(path, LabelFileLimit, text);
+    if (read != InputRead::Done) {
+        message = read == InputRead::TooLarge ? path + ": too large for a label file (over 64 MiB)" : "Error read:" + path;
         return false;
     }
     return ParseLabelText(text, path, names, message);

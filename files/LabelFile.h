@@ -14,5 +14,5 @@
 bool ParseLabelText(std::string_view text, std::string_view fileName, SourceNames &names, std::string &message);
 
 // Reads the file at `path` and parses it; a file that cannot be read gives "Error read:" and
-// the path.
+// the path, one over 64 MiB "PATH: too large for a label file (over 64 MiB)".
 bool ReadLabelFile(const std::string &path, SourceNames &names, std::string &message);

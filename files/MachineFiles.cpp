@@ -143,6 +143,35 @@ bool HasDosHeader(std::span<const std::uint8_t> file)
     return length > 0 && length <= file.size() - 4 && file.size() - 4 - length < 256;
 }
 
+// First words that would make a DOS 3.3 header but for a length the file belies: they name a
+// block of the RAM a BLOAD fills (below the I/O at $C000). Such a file was cut short or carries
+// more than a sector after its program, or is a raw program whose first bytes happen to read so;
+// the file is read as raw all the same, and the user hears why.
+bool DosHeaderThatLies(std::span<const std::uint8_t> file)
+{
+    if (file.size() < 5 || HasDosHeader(file))
+        return false;
+    const std::size_t length = Word(file, 2);
+    return length > 0 && Word(file, 0) + length <= 0xC000;
+}
+
+// The most bytes a file of `kind` may hold: a DOS 3.3 file its header, a whole memory and the
+// rest of its last sector.
+long long MostBytesOf(MachineFileKind kind)
+{
+    switch (kind) {
+    case MachineFileKind::INes:
+        return FileLimit;
+    case MachineFileKind::Cart2600:
+        return 0x1000;
+    case MachineFileKind::AppleDos:
+        return 4 + AddressSpaceSize + 255;
+    case MachineFileKind::Raw:
+        break;
+    }
+    return AddressSpaceSize;
+}
+
 } // namespace
 
 MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, const MachineFileRequest &request,
@@ -153,30 +182,30 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
         dialogs.showMessage(phrase + path);
         return result;
     };
-    const PathInfo info = QueryPath(path);
-    if (info.kind == PathKind::Regular && info.size > FileLimit)
-        return fail("Does not fit in memory:");
+    // Only what the slice asks for is read, and never more than a file of the kind holds, so
+    // that a slice of a huge file loads and an endless device (/dev/zero) ends.
+    const long long most = MostBytesOf(request.kind);
+    const long long wanted = request.length > 0 ? std::min(request.length, most + 1) : most + 1;
     std::string text;
-    if (info.kind == PathKind::Directory || !ReadWholeInput(path, FileLimit, text))
+    long long reached = 0;
+    if (!ReadInputPart(path, request.offset, wanted, text, reached))
         return fail("Error read:");
-    if (text.empty())
+    if (reached == 0)
         return fail("Empty file:");
-    const std::span<const std::uint8_t> whole(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-    const long long size = static_cast<long long>(whole.size());
-    if (request.offset >= size || (request.length > 0 && request.offset + request.length > size)) {
+    if (reached <= request.offset || (request.length > 0 && static_cast<long long>(text.size()) < wanted)) {
         result.outcome = MachineLoad::BadRequest;
         result.problem = "--offset " + std::to_string(request.offset) +
                          (request.length > 0 ? " with --length " + std::to_string(request.length) : std::string()) +
-                         " lies beyond the end of " + path + " (" + std::to_string(size) + " bytes)";
+                         " lies beyond the end of " + path + " (" + std::to_string(reached) + " bytes)";
         return result;
     }
-    const std::span<const std::uint8_t> file =
-        whole.subspan(static_cast<std::size_t>(request.offset),
-                      request.length > 0 ? static_cast<std::size_t>(request.length) : static_cast<std::size_t>(size - request.offset));
+    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
 
     Placement placement;
     MachineFileKind kind = request.kind;
     if (kind == MachineFileKind::INes) {
+        if (static_cast<long long>(file.size()) > most)
+            return fail("Does not fit in memory:");
         std::string problem;
         switch (PlaceINes(file, request.bank, placement, problem)) {
         case INesProblem::None:
@@ -225,6 +254,10 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
         Place(placement, file, static_cast<std::int32_t>(start));
         placement.start = static_cast<std::int32_t>(start);
         placement.end = static_cast<std::int32_t>(start + static_cast<long long>(file.size()));
+        if (kind == MachineFileKind::AppleDos && DosHeaderThatLies(file))
+            result.warning = "the first four bytes read as a DOS 3.3 header of " + Dollar4(Word(file, 2)) + " bytes at " +
+                             Dollar4(Word(file, 0)) + ", but " + Dollar4(static_cast<unsigned>(file.size() - 4)) +
+                             " bytes follow them; the file is read as raw at " + Dollar4(static_cast<unsigned>(start));
         if (request.offset > 0 || request.length > 0)
             placement.howRead = Dollar4(static_cast<unsigned>(file.size())) + " bytes from offset " +
                                 std::to_string(request.offset) + " of the file, at " + Dollar4(static_cast<unsigned>(start));

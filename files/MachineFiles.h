@@ -35,6 +35,7 @@ struct MachineLoadResult {
     std::string howRead; // how the file was read, for the source's header: "iNES file: ..."
     const char *kindName = "raw"; // the kind it was read as: "iNES", "DOS 3.3 binary", "2600 cartridge", "raw"
     std::string problem; // for BadRequest
+    std::string warning; // loaded, but not as the file seems to say: a DOS 3.3 header whose length the file belies
 };
 
 // Reads the file by the request into the address space and sets the loaded range. On any

@@ -2,7 +2,9 @@
 
 #include "Listing.h"
 #include "ListingWriter.h"
+#include "OpenAddresses.h"
 #include "ProgramLoader.h"
+#include "SourceNames.h"
 #include "SystemFiles.h"
 
 #include <algorithm>
@@ -63,13 +65,6 @@ std::string Lower(std::string_view text)
     return lower;
 }
 
-// The label in force at each address, and the address each of those names, so that a name
-// taken is found at once however many labels there are.
-struct LabelsInForce {
-    std::unordered_map<std::int32_t, std::string> nameOf;
-    std::unordered_map<std::string, std::int32_t> addressOf;
-};
-
 void PutInForce(LabelsInForce &labels, std::int32_t address, const std::string &name)
 {
     const auto old = labels.nameOf.find(address);
@@ -102,10 +97,14 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
     std::int32_t last = 0;
     const std::size_t dash = addressField.find('-');
     const bool range = dash != std::string_view::npos;
-    if (range && !mark)
-        return keyword + " takes a single address, not a range";
     const std::string_view firstField = addressField.substr(0, dash);
     const std::string_view lastField = range ? addressField.substr(dash + 1) : firstField;
+    // A dash with nothing on one side is a sign or a range cut short, not an empty address.
+    if (range && (firstField.empty() || lastField.empty()))
+        return QuotedField(addressField) + (mark ? " is no address or range (ADDR or FIRST-LAST, each " : " is no address (") +
+               "0 to 65535: decimal, $hexadecimal or %binary)";
+    if (range && !mark)
+        return keyword + " takes a single address, not a range";
     if (!ParseWholeAddress(firstField, first) || !ParseWholeAddress(lastField, last))
         return QuotedField(ParseWholeAddress(firstField, first) ? lastField : firstField) +
                " is no address (0 to 65535: decimal, $hexadecimal or %binary)";
@@ -123,6 +122,8 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         const std::string_view name = NextField(rest);
         if (name.empty() || name[0] == '#')
             return "label needs a name after the address";
+        if (name.size() > LongestName)
+            return NameTooLong(name);
         if (!IsLabelName(name))
             return QuotedField(name) + " is no label name (a letter or _, then letters, digits or _)";
         // Another address may not have the name, unless a later label of its own replaced it.
@@ -141,6 +142,7 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         }
         into.labels.push_back({first, taken, size, source});
         PutInForce(labels, first, taken);
+        ++labels.counted;
         return {};
     }
     if (!OnlyCommentLeft(rest))
@@ -161,9 +163,13 @@ bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &i
     // A byte-order mark, as some editors put before UTF-8 text, is no part of the first line.
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    LabelsInForce labels;
-    for (const MarksLabel &label : into.labels)
-        PutInForce(labels, label.address, label.name);
+    // Only the labels added since the last file (by hand, or a list replaced: all) join the
+    // index; those it holds are not gone through again.
+    LabelsInForce &labels = into.labelsInForce;
+    if (labels.counted > into.labels.size())
+        labels = LabelsInForce{};
+    for (; labels.counted < into.labels.size(); ++labels.counted)
+        PutInForce(labels, into.labels[labels.counted].address, into.labels[labels.counted].name);
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -183,41 +189,27 @@ bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &i
 
 bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error)
 {
-    error = "Error read:" + path;
     // Read to the end rather than by the size, so a pipe (a shell's <(...)) works too.
     std::string text;
-    if (!ReadWholeInput(path, MarksFileLimit, text))
+    const InputRead read = ReadWholeInput(path, MarksFileLimit, text);
+    if (read != InputRead::Done) {
+        error = read == InputRead::TooLarge ? path + ": too large for a marks file (over 64 MiB)" : "Error read:" + path;
         return false;
-    error.clear();
+    }
     return ParseMarks(text, path, into, error);
 }
 
 void ApplyMarks(const MarksFile &file, MarkMap &marks)
 {
-    // The last directive to reach an address decides its mark, as if each were applied in
-    // turn: the directives are gone through from the last, and each address takes its mark
-    // once, those already taken being skipped, so that many ranges over the same addresses
-    // cost no more than the addresses. `nextOpen` leads from an address to the first at or
-    // after it still open (its paths halved as they are followed).
-    std::vector<std::int32_t> nextOpen(AddressSpaceSize + 1);
-    for (std::int32_t address = 0; address <= AddressSpaceSize; ++address)
-        nextOpen[static_cast<std::size_t>(address)] = address;
-    const auto open = [&nextOpen](std::int32_t address) {
-        while (nextOpen[static_cast<std::size_t>(address)] != address) {
-            const std::int32_t next = nextOpen[static_cast<std::size_t>(nextOpen[static_cast<std::size_t>(address)])];
-            nextOpen[static_cast<std::size_t>(address)] = next;
-            address = next;
-        }
-        return address;
-    };
+    // The last directive to reach an address decides its mark (OpenAddresses.h).
+    OpenAddresses open = AllAddressesOpen();
     const auto markFrom = [&](std::int32_t first, std::int32_t last, MarkKind kind, std::int32_t wordsFrom) {
-        for (std::int32_t address = open(first); address <= last; address = open(address)) {
+        TakeOpenAddresses(open, first, last, [&](std::int32_t address) {
             // In a word range the words lie at every second address from its first, each with
             // its high byte after it.
             const bool highByte = wordsFrom >= 0 && (address - wordsFrom) % 2 != 0;
             marks[static_cast<std::size_t>(address)] = highByte ? MarkKind::Byte : kind;
-            nextOpen[static_cast<std::size_t>(address)] = address + 1;
-        }
+        });
     };
     for (auto range = file.marks.rbegin(); range != file.marks.rend(); ++range) {
         if (range->kind != MarkKind::Word) {
@@ -270,12 +262,12 @@ const char *KindName(MarkKind kind)
     return kind == MarkKind::Code ? "code" : kind == MarkKind::Byte ? "byte" : "word";
 }
 
-void AppendDirective(std::string &text, MarkKind kind, std::int32_t first, std::int32_t last)
+void AppendDirective(std::string &text, const MarksRange &range)
 {
-    text += KindName(kind);
-    text += " $" + Hex4(first);
-    if (last > first)
-        text += "-$" + Hex4(last);
+    text += range.text ? "text" : KindName(range.kind);
+    text += " $" + Hex4(range.first);
+    if (range.last > range.first)
+        text += "-$" + Hex4(range.last);
     text += '\n';
 }
 
@@ -303,22 +295,41 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
             while (last + 1 < range.RangeEnd && MarkAt(marks, last + 1) == kind)
                 ++last;
         }
-        runs.marks.push_back({kind, at, last});
+        // A word alone is written as its one address; it claims its high byte all the same.
+        runs.marks.push_back({kind, at, kind == MarkKind::Word && last == at + 1 ? at : last});
         at = last + 1;
     }
-    // A word at $FFFF also marks $0000, after the run that gave $0000 its mark: say again what
-    // such a word overwrote, until reading the file back gives every mark of the range.
+    // Which bytes the source writes as text follows the text directives and every directive after
+    // the first of them, in the order given: a byte range after a text range takes its bytes back
+    // to numbers, a code range takes them out of it. They come after the runs, which would
+    // otherwise take back whatever a later code or byte directive took from a text range.
+    const auto firstText = std::find_if(given.marks.begin(), given.marks.end(), [](const MarksRange &r) { return r.text; });
+    runs.marks.insert(runs.marks.end(), firstText, given.marks.end());
+    // Then the marks those directives changed are said again, and so is what a word at $FFFF
+    // overwrote at $0000 after the run that gave $0000 its mark, until reading the file back gives
+    // every mark of the range. A byte said again lies outside every text range in force, so it
+    // takes no text back to numbers.
     auto readBack = std::make_unique<MarkMap>();
     ApplyMarks(runs, *readBack);
-    for (std::int32_t at = range.RangeStart; at < range.RangeEnd; ++at)
-        if ((*readBack)[static_cast<std::size_t>(at)] != MarkAt(marks, at)) {
-            runs.marks.push_back({MarkAt(marks, at), at, at});
-            SetMark(*readBack, at, MarkAt(marks, at));
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::int32_t at = range.RangeStart; at < range.RangeEnd; ++at) {
+            const MarkKind kind = MarkAt(marks, at);
+            if ((*readBack)[static_cast<std::size_t>(at)] == kind)
+                continue;
+            MarksRange &previous = runs.marks.back();
+            if (changed && kind != MarkKind::Word && previous.kind == kind && !previous.text && previous.last == at - 1)
+                previous.last = at;
+            else
+                runs.marks.push_back({kind, at, at});
+            SetMark(*readBack, at, kind);
+            changed = true;
         }
+    }
 
     std::string text = "# Kelvane marks: code, byte and word marks, entries, labels, remarks\n";
     for (const MarksRange &run : runs.marks)
-        AppendDirective(text, run.kind, run.first, run.kind == MarkKind::Word && run.last == run.first + 1 ? run.first : run.last);
+        AppendDirective(text, run);
 
     std::vector<bool> written(AddressSpaceSize, false);
     for (const std::int32_t entry : given.entries)
@@ -326,9 +337,6 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
             written[static_cast<std::size_t>(entry)] = true;
             text += "entry $" + Hex4(entry) + "\n";
         }
-    for (const MarksRange &range : given.marks)
-        if (range.text)
-            text += "text $" + Hex4(range.first) + "-$" + Hex4(range.last) + "\n";
     for (const MarksLabel &label : LastLabels(given)) {
         text += "label $" + Hex4(label.address) + " " + label.name;
         // Appended piece by piece: mingw's GCC 12 takes " " + a temporary for an overlapping copy.

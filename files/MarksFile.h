@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One code, byte or word directive: `first` to `last` inclusive (equal for a single address).
@@ -48,6 +49,15 @@ struct MarksLabel {
     MarksSource source;
 };
 
+// The label in force at each address, and the address each of those names, for the first
+// `counted` labels read: kept from file to file, so that a name taken is found at once however
+// many files and labels came before.
+struct LabelsInForce {
+    std::unordered_map<std::int32_t, std::string> nameOf;
+    std::unordered_map<std::string, std::int32_t> addressOf;
+    std::size_t counted = 0;
+};
+
 // Everything read from the marks files of one run, in the order read. A later remark or label
 // for the same address replaces an earlier one.
 struct MarksFile {
@@ -56,6 +66,7 @@ struct MarksFile {
     std::vector<MarksRemark> comments;
     std::vector<MarksLabel> labels;
     std::vector<std::int32_t> entries;
+    LabelsInForce labelsInForce; // ParseMarks's own, brought up to `labels` as each file is read
 };
 
 // Reads the directives of `text` into `into`. On the first bad line returns false with
@@ -63,7 +74,8 @@ struct MarksFile {
 bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &into, std::string &error);
 
 // Reads the marks file at `path` into `into`: false with "Error read:" and the path when it
-// cannot be read, or with the message of its first bad line.
+// cannot be read, "PATH: too large for a marks file (over 64 MiB)" when it holds more, or with
+// the message of its first bad line.
 bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error);
 
 // The labels and remarks in force: the last one read for each address, in address order.
@@ -74,8 +86,9 @@ std::vector<MarksRemark> LastComments(const MarksFile &file);
 // Writes the code, byte and word directives into the mark map, in the order read.
 void ApplyMarks(const MarksFile &file, MarkMap &marks);
 
-// The marks in force over `range`, as compact directives (runs as ranges), followed by the
-// entries, labels and remarks of `given`; reading it alone gives the same marks over the range.
+// The marks in force over `range`, as compact directives (runs as ranges), then the text
+// directives of `given` with every directive after the first of them, then the entries, labels
+// and remarks of `given`; reading it alone gives the same marks over the range and the same text.
 std::string MarksText(const MarkMap &marks, const LoadedRange &range, const MarksFile &given);
 
 // Replaces the file `name` with `text` once it is complete; "Error write:" and the name on

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 bool NameEndsWith(std::string_view name, std::string_view letters)
 {
@@ -155,7 +156,8 @@ bool LoadProgramFile(ProgramState &state, const std::string &path, const LoaderD
     const long long fileSize = sized ? info.size : file.size;
 
     // The bytes are read aside first, so a failure part-way leaves the image untouched.
-    std::array<std::uint8_t, AddressSpaceSize> bytes;
+    // On the heap: a whole memory's bytes would take all of a small stack (ulimit -s 64).
+    const auto bytes = std::make_unique<AddressSpace>();
     long long start = 0;
     long long end = 0;      // one past the last address of the new range
     long long expected = 0; // bytes that must arrive; an XEX segment may deliver fewer
@@ -198,14 +200,14 @@ bool LoadProgramFile(ProgramState &state, const std::string &path, const LoaderD
         expected = fileSize;
     }
 
-    const long long got = ReadBytes(file, bytes.data(), end - start);
+    const long long got = ReadBytes(file, bytes->data(), end - start);
     // A PRG or raw file that delivers less than its size said has changed under us.
     if (got < 0 || got < expected)
         return fail("Error read:");
     CloseInputFile(file);
 
     // Addresses an XEX segment does not reach keep what the image held.
-    std::copy_n(bytes.begin(), got, state.addressSpace.begin() + start);
+    std::copy_n(bytes->begin(), got, state.addressSpace.begin() + start);
     state.range.RangeStart = static_cast<std::int32_t>(start);
     state.range.RangeEnd = static_cast<std::int32_t>(end);
     return true;

@@ -1,28 +1,81 @@
 // What both sides of the system interface share, written once over its calls.
 #include "SystemFiles.h"
 
+#include "OutputsUnderWay.h"
+
+#include <algorithm>
 #include <cstdint>
 
-bool ReadWholeInput(const std::string &path, long long limit, std::string &text)
+namespace {
+
+// Up to `count` bytes onto the end of `text`, fewer only at the end of the input; false on a
+// read error. The bytes go straight into the text, so no buffer of their size sits on the stack.
+bool AppendInput(InputFile &file, long long count, std::string &text)
+{
+    constexpr long long Chunk = 1 << 16;
+    for (long long left = count; left > 0;) {
+        const std::size_t had = text.size();
+        const long long want = std::min(left, Chunk);
+        text.resize(had + static_cast<std::size_t>(want));
+        const long long n = ReadInputFile(file, reinterpret_cast<std::uint8_t *>(text.data() + had), want);
+        text.resize(had + static_cast<std::size_t>(std::max(n, 0LL)));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        left -= n;
+    }
+    return true;
+}
+
+// Passes over the first `skip` bytes: a regular file moves there at once, a pipe or a device
+// is read through. `reached` is how far it got, less than `skip` where the input ends first.
+bool SkipInput(InputFile &file, long long skip, long long &reached)
+{
+    reached = 0;
+    if (skip == 0)
+        return true;
+    if (file.size > 0 && SeekInputFile(file, std::min(skip, file.size))) {
+        reached = std::min(skip, file.size);
+        return true;
+    }
+    std::string passed;
+    while (reached < skip) {
+        passed.clear();
+        if (!AppendInput(file, std::min(skip - reached, 1LL << 20), passed))
+            return false;
+        if (passed.empty())
+            break;
+        reached += static_cast<long long>(passed.size());
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadInputPart(const std::string &path, long long skip, long long count, std::string &text, long long &reached)
 {
     text.clear();
+    reached = 0;
     InputFile file;
     if (!OpenStreamInput(path, file))
         return false;
-    std::uint8_t buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const long long n = ReadInputFile(file, buffer, sizeof buffer);
-        if (n < 0 || static_cast<long long>(text.size()) + n > limit) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        text.append(reinterpret_cast<const char *>(buffer), static_cast<std::size_t>(n));
-    }
+    const bool ok = SkipInput(file, skip, reached) && (reached < skip || AppendInput(file, count, text));
+    reached += static_cast<long long>(text.size());
     CloseInputFile(file);
     return ok;
+}
+
+InputRead ReadWholeInput(const std::string &path, long long limit, std::string &text)
+{
+    long long reached = 0;
+    // One byte past the limit tells a file of the limit from a larger one.
+    if (!ReadInputPart(path, 0, limit + 1, text, reached))
+        return InputRead::Failed;
+    if (static_cast<long long>(text.size()) <= limit)
+        return InputRead::Done;
+    text.clear();
+    return InputRead::TooLarge;
 }
 
 bool PathsReachOneFile(const std::string &a, const std::string &b)
@@ -33,56 +86,160 @@ bool PathsReachOneFile(const std::string &a, const std::string &b)
     return first.volume == second.volume && first.file == second.file && first.name == second.name;
 }
 
-void DiscardPreparedFile(const PreparedFile &file)
+namespace {
+
+// Found by a stop, which must only read it: every change is made with stops held.
+std::vector<PreparedFile> &OutputsUnderWay()
 {
-    RemoveFile(file.temp);
+    static std::vector<PreparedFile> outputs;
+    return outputs;
 }
 
-bool PlacePreparedFiles(const std::vector<PreparedFile> &files, std::size_t &failed)
+} // namespace
+
+void (*OutputStepHook)() = nullptr;
+
+void OutputStepDone()
 {
-    // With more than one file, each old file keeps a second name (a hard link, no copy) until
-    // all are in place, so that a later failure can put it back.
-    const bool keepOld = files.size() > 1;
-    std::vector<std::string> kept(files.size());
-    std::vector<char> existed(files.size(), 0);
-    std::size_t placed = 0;
-    for (; placed < files.size(); ++placed) {
-        const PreparedFile &file = files[placed];
-        existed[placed] = QueryPath(file.target).kind != PathKind::Missing;
-        if (keepOld && existed[placed]) {
-            kept[placed] = file.temp + "-old";
-            // A file system without hard links keeps no second name: the old file is then
-            // replaced for good, as a single save would replace it.
-            if (!MakeHardLink(file.target, kept[placed]))
-                kept[placed].clear();
+    if (OutputStepHook != nullptr)
+        OutputStepHook();
+}
+
+void NoteOutput(const PreparedFile &file)
+{
+    std::vector<PreparedFile> &outputs = OutputsUnderWay();
+    for (PreparedFile &output : outputs)
+        if (output.temp == file.temp) {
+            output = file;
+            return;
         }
-        if (!MoveFileOver(file.temp, file.target))
-            break;
+    outputs.push_back(file);
+}
+
+void ForgetOutput(const std::string &temp)
+{
+    std::vector<PreparedFile> &outputs = OutputsUnderWay();
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        if (outputs[i].temp == temp) {
+            outputs.erase(outputs.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+namespace {
+
+// One file as it was before: not placed, its temporary removed; placed, the old file back (or
+// the new one removed where there was none); and the copy gone either way.
+void Undo(const PreparedFile &file)
+{
+    if (!file.placed)
+        RemoveFile(file.temp);
+    else if (!file.existed)
+        RemoveFile(file.target);
+    if (file.placed && file.existed && !file.kept.empty())
+        MoveFileOver(file.kept, file.target);
+    else if (!file.kept.empty())
+        RemoveFile(file.kept);
+}
+
+} // namespace
+
+void UndoOutputsUnderWay()
+{
+    for (const PreparedFile &output : OutputsUnderWay())
+        Undo(output);
+}
+
+void DiscardPreparedFile(const PreparedFile &file)
+{
+    StopsHeld held;
+    RemoveFile(file.temp);
+    ForgetOutput(file.temp);
+}
+
+namespace {
+
+// One placed file back as it was before, or a file not placed dropped.
+void PutBack(PreparedFile &file)
+{
+    StopsHeld held;
+    Undo(file);
+    ForgetOutput(file.temp);
+    file.placed = false;
+    file.kept.clear();
+}
+
+} // namespace
+
+bool PlacePreparedFiles(std::vector<PreparedFile> &files, bool undoable, std::size_t &failed)
+{
+    // A copy of each old file, not a second name for it: a hard link may be refused (another
+    // user's file, protected links, a file system without them) and, in a folder with the
+    // sticky bit, could be neither removed nor moved back by us afterwards.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        PreparedFile &file = files[i];
+        bool copied = true;
+        {
+            StopsHeld held;
+            file.existed = QueryPath(file.target).kind != PathKind::Missing;
+            if (undoable && file.existed) {
+                copied = CopyFileBeside(file.target, file.kept);
+                NoteOutput(file);
+            }
+        }
+        if (!copied) {
+            failed = i;
+            FinishPlacedFiles(files, false);
+            return false;
+        }
+        OutputStepDone();
     }
-    if (placed == files.size()) {
-        for (const std::string &old : kept)
-            if (!old.empty())
-                RemoveFile(old);
-        return true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        PreparedFile &file = files[i];
+        bool moved;
+        {
+            StopsHeld held;
+            moved = MoveFileOver(file.temp, file.target);
+            file.placed = moved;
+            NoteOutput(file);
+        }
+        if (!moved) {
+            failed = i;
+            FinishPlacedFiles(files, false);
+            return false;
+        }
+        OutputStepDone();
     }
-    failed = placed;
-    for (std::size_t i = placed; i < files.size(); ++i) {
-        DiscardPreparedFile(files[i]);
-        if (!kept[i].empty())
-            RemoveFile(kept[i]);
+    return true;
+}
+
+void FinishPlacedFiles(std::vector<PreparedFile> &files, bool keepNew)
+{
+    if (!keepNew) {
+        for (PreparedFile &file : files)
+            PutBack(file);
+        return;
     }
-    for (std::size_t i = 0; i < placed; ++i) {
-        if (!existed[i])
-            RemoveFile(files[i].target);
-        else if (!kept[i].empty())
-            MoveFileOver(kept[i], files[i].target);
+    // All at once, so that a stop finds every file new or every file old.
+    {
+        StopsHeld held;
+        for (PreparedFile &file : files) {
+            if (!file.kept.empty())
+                RemoveFile(file.kept);
+            ForgetOutput(file.temp);
+            file.kept.clear();
+        }
     }
-    return false;
+    OutputStepDone();
 }
 
 bool ReplaceFileWith(const std::string &name, const std::string &text)
 {
     PreparedFile file;
     std::size_t failed = 0;
-    return PrepareFile(name, text, file) && PlacePreparedFiles({file}, failed);
+    std::vector<PreparedFile> files(1);
+    if (!PrepareFile(name, text, files[0]) || !PlacePreparedFiles(files, false, failed))
+        return false;
+    FinishPlacedFiles(files, true);
+    return true;
 }

@@ -43,9 +43,23 @@ void CloseInputFile(InputFile &file);
 // system refuses.
 bool OpenStreamInput(const std::string &path, InputFile &file);
 
-// Reads everything that `path` delivers, through OpenStreamInput, into `text`; false when it
-// cannot be opened, a read fails, or it delivers more than `limit` bytes.
-bool ReadWholeInput(const std::string &path, long long limit, std::string &text);
+// Moves the reading of a regular file to `offset` bytes from its start; false where the
+// system refuses (a pipe or a device, which cannot be moved in).
+bool SeekInputFile(InputFile &file, long long offset);
+
+// How a read of a whole input ended.
+enum class InputRead : std::uint8_t { Done, Failed, TooLarge };
+
+// Reads everything that `path` delivers, through OpenStreamInput, into `text`: Failed where it
+// cannot be opened or a read fails, TooLarge (and no more read) where it delivers more than
+// `limit` bytes.
+InputRead ReadWholeInput(const std::string &path, long long limit, std::string &text);
+
+// Reads from `path`, through OpenStreamInput, up to `count` bytes after its first `skip` into
+// `text`; a regular file's first bytes are passed over unread. `reached` says how far into the
+// input that went, the bytes skipped included: the input's size where it ended before. False
+// where it cannot be opened or a read fails.
+bool ReadInputPart(const std::string &path, long long skip, long long count, std::string &text, long long &reached);
 
 // Writes `text` under `name`, replacing a regular file of that name (through a link, the file
 // it points to) only once the new contents are complete and flushed to the disk, so a failure
@@ -73,26 +87,47 @@ bool PathsReachOneFile(const std::string &a, const std::string &b);
 struct PreparedFile {
     std::string target; // the name it takes: through a link, the file the link points to
     std::string temp;
+    std::string kept;     // a copy of the old file while it may have to come back; empty for none
+    bool existed = false; // whether `target` held a file before
+    bool placed = false;
 };
 
 // Writes `text` for `name` by the rules of ReplaceFileWith, up to the last step; false, with
-// nothing left behind, where that fails.
+// nothing left behind, where that fails. An existing file that the user may not write (another
+// user's read-only file in a folder anyone may write to, say) is refused as the shell's ">"
+// refuses it; a file replaced keeps its mode and, where the system lets us, its owner.
 bool PrepareFile(const std::string &name, const std::string &text, PreparedFile &file);
 
-// Puts every prepared file in place. Where one cannot be put in place, those already placed get
-// their old files back (a file that was new is removed again), the rest are dropped, and
-// `failed` says which one it was. A file replaced is kept under a second name meanwhile (where
-// the file system has hard links), and that name is removed at the end.
-bool PlacePreparedFiles(const std::vector<PreparedFile> &files, std::size_t &failed);
+// Puts every prepared file in place. With `undoable`, each old file is first copied beside
+// itself, so that FinishPlacedFiles can still put it back; where a copy cannot be made,
+// nothing is placed. Where one file cannot be put in place, those already placed get their old
+// files back (a file that was new is removed again), the rest are dropped, and `failed` says
+// which one it was.
+bool PlacePreparedFiles(std::vector<PreparedFile> &files, bool undoable, std::size_t &failed);
+
+// Ends what PlacePreparedFiles began: the new files stay (`keepNew`) and the copies of the old
+// ones are removed, or the old files come back as they were.
+void FinishPlacedFiles(std::vector<PreparedFile> &files, bool keepNew);
 
 // Removes a prepared file's temporary file.
 void DiscardPreparedFile(const PreparedFile &file);
 
-// The steps that files are put in place with: a second name for an existing file (false
-// where the file system has none), a file moved over another name, and a name removed.
-bool MakeHardLink(const std::string &existing, const std::string &link);
+// The steps that files are put in place with: a copy of a file beside it under a temporary
+// name (its bytes and mode), a file moved over another name, and a name removed.
+bool CopyFileBeside(const std::string &path, std::string &copy);
 bool MoveFileOver(const std::string &from, const std::string &to);
 void RemoveFile(const std::string &path);
+
+// From this call on, a stop by the user or the system (SIGINT, SIGTERM, SIGHUP; Ctrl+C or a
+// closed console on Windows) first undoes the outputs under way: temporary files and copies are
+// removed and files already placed get their old contents back, so every output is old. A
+// file-size limit or a closed pipe makes a write fail with a message instead of ending the
+// program. The lister calls it once at its start.
+void GuardOutputsAgainstStops();
+
+// For tests: called after each step of writing outputs (a temporary made or written, an old file
+// copied, a file placed, the copies removed), so that a test can stop the program at that step.
+extern void (*OutputStepHook)();
 
 // Standard output and error carry bytes exactly: on Windows no LF becomes CR LF, so a
 // listing's CR LF line ends arrive as they are.

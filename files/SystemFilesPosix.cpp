@@ -1,12 +1,17 @@
 // The POSIX side of the system interface: paths go to the system byte for byte.
 #include "SystemFiles.h"
 
+#include "OutputsUnderWay.h"
+
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,11 +37,24 @@ namespace {
 bool OpenIf(const std::string &path, InputFile &file, bool (*wanted)(mode_t))
 {
     file = InputFile{};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without O_NONBLOCK, opening a FIFO that nobody writes waits for a writer for ever. Once
+    // open, the reads wait as usual, and find the end at once where no writer is there.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !wanted(opened.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // A writer started just before (a script's `cat m > fifo &`) may open a moment after us:
+    // it has half a second to come, or to write where it is there already.
+    if (S_ISFIFO(opened.st_mode)) {
+        pollfd ready{fd, POLLIN, 0};
+        ::poll(&ready, 1, 500);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }
@@ -66,6 +84,11 @@ long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count)
     }
 }
 
+bool SeekInputFile(InputFile &file, long long offset)
+{
+    return ::lseek(static_cast<int>(file.handle), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
 void CloseInputFile(InputFile &file)
 {
     if (file.handle >= 0)
@@ -75,7 +98,7 @@ void CloseInputFile(InputFile &file)
 
 namespace {
 
-bool WriteAll(int fd, const std::string &text)
+bool WriteAll(int fd, std::string_view text)
 {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -87,6 +110,53 @@ bool WriteAll(int fd, const std::string &text)
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// A new file beside `target` under a short name of its own, so that a target of the longest
+// name a folder takes still has one; noted as an output under way as soon as it exists.
+int CreateTemporaryBeside(const std::string &target, std::string &temp)
+{
+    const std::size_t slash = target.rfind('/');
+    const std::string pattern = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".kelvane-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0)
+        temp = name.data();
+    return fd;
+}
+
+// The mode (and, where the system lets us, the owner) of the file replaced, or the mode a new
+// file gets; the owner first, since a change of owner clears the set-user-ID bits.
+bool TakeModeOf(int fd, const struct stat *existing)
+{
+    if (existing == nullptr) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return ::fchmod(fd, 0666 & ~mask) == 0;
+    }
+    if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())
+        if (::fchown(fd, existing->st_uid, existing->st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
+    return ::fchmod(fd, existing->st_mode & 07777) == 0;
+}
+
+// Writes the file's contents in full and to the disk, then closes it; false, with the file
+// removed and forgotten, where anything fails.
+bool FinishTemporary(int fd, const std::string &temp, const struct stat *existing, const std::string &text)
+{
+    const bool written = TakeModeOf(fd, existing) && WriteAll(fd, text) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed)
+        return true;
+    StopsHeld held;
+    ::unlink(temp.c_str());
+    ForgetOutput(temp);
+    return false;
 }
 
 } // namespace
@@ -108,38 +178,56 @@ bool PrepareFile(const std::string &name, const std::string &text, PreparedFile 
     // reached through a link) would swap a system file for a listing.
     if (replacing && !S_ISREG(existing.st_mode))
         return false;
+    // Renaming over a file needs only the folder's permission; the shell's ">" asks the file's,
+    // and so do we.
+    if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
 
-    // The temporary name is short, so a target of the longest name a folder takes still has one.
-    const std::size_t slash = target.rfind('/');
-    const std::string pattern = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".kelvane-XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    const int fd = ::mkstemp(temp.data());
+    PreparedFile prepared;
+    prepared.target = target;
+    prepared.existed = replacing;
+    int fd;
+    {
+        StopsHeld held;
+        fd = CreateTemporaryBeside(target, prepared.temp);
+        if (fd >= 0)
+            NoteOutput(prepared);
+    }
     if (fd < 0)
         return false;
-
-    mode_t mode;
-    if (replacing) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(temp.data());
+    OutputStepDone();
+    if (!FinishTemporary(fd, prepared.temp, replacing ? &existing : nullptr, text))
         return false;
-    }
-    file.target = target;
-    file.temp = temp.data();
+    OutputStepDone();
+    file = prepared;
     return true;
 }
 
-bool MakeHardLink(const std::string &existing, const std::string &link)
+bool CopyFileBeside(const std::string &path, std::string &copy)
 {
-    return ::link(existing.c_str(), link.c_str()) == 0;
+    const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat existing {};
+    std::string temp;
+    const int to = from < 0 || ::fstat(from, &existing) != 0 ? -1 : CreateTemporaryBeside(path, temp);
+    bool copied = to >= 0 && TakeModeOf(to, &existing);
+    std::vector<char> buffer(copied ? 1 << 16 : 0);
+    for (ssize_t n; copied && (n = ::read(from, buffer.data(), buffer.size())) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        copied = n > 0 && WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    copied = copied && ::fsync(to) == 0;
+    if (from >= 0)
+        ::close(from);
+    if (to >= 0)
+        copied = ::close(to) == 0 && copied;
+    if (!copied) {
+        if (to >= 0)
+            ::unlink(temp.c_str());
+        return false;
+    }
+    copy = temp;
+    return true;
 }
 
 bool MoveFileOver(const std::string &from, const std::string &to)
@@ -166,6 +254,58 @@ bool IdentifyPath(const std::string &path, FileIdentity &identity)
         return false;
     identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), name};
     return true;
+}
+
+namespace {
+
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t StopSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : StopSignals)
+        sigaddset(&set, signal);
+    return set;
+}
+
+void OnStop(int signal)
+{
+    UndoOutputsUnderWay();
+    // Then the stop's own end, as if it had never been caught: the signal is blocked while its
+    // handler runs, so it arrives the moment this returns.
+    std::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+} // namespace
+
+StopsHeld::StopsHeld()
+{
+    static_assert(sizeof saved >= sizeof(sigset_t));
+    const sigset_t stops = StopSet();
+    ::sigprocmask(SIG_BLOCK, &stops, reinterpret_cast<sigset_t *>(saved));
+}
+
+StopsHeld::~StopsHeld()
+{
+    ::sigprocmask(SIG_SETMASK, reinterpret_cast<const sigset_t *>(saved), nullptr);
+}
+
+void GuardOutputsAgainstStops()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    action.sa_mask = StopSet();
+    for (const int signal : StopSignals) {
+        // A stop that the shell told us to ignore (nohup, a background job) stays ignored.
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
+    // A write past the file-size limit or into a pipe whose reader has gone fails and says so.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void UseBinaryStandardStreams()

@@ -2,6 +2,8 @@
 // that takes a name is the wide one, so no name depends on the ANSI code page.
 #include "SystemFiles.h"
 
+#include "OutputsUnderWay.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -151,6 +153,13 @@ long long ReadInputFile(InputFile &file, std::uint8_t *into, long long count)
     return n;
 }
 
+bool SeekInputFile(InputFile &file, long long offset)
+{
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    return ::SetFilePointerEx(AsHandle(file.handle), to, nullptr, FILE_BEGIN) != 0;
+}
+
 void CloseInputFile(InputFile &file)
 {
     if (AsHandle(file.handle) != INVALID_HANDLE_VALUE)
@@ -190,7 +199,9 @@ HANDLE CreateTemporaryBeside(const std::wstring &target, std::wstring &temp)
         temp = folder + L".kelvane-";
         for (int i = 0; i < 6; ++i)
             temp += letters[(seed >> (10 + 6 * i)) % 62];
-        const HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Shared for deletion, so that a stop can remove it while it is still being written.
+        const HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE)
             return handle;
         const DWORD error = ::GetLastError();
@@ -209,7 +220,8 @@ bool PrepareFile(const std::string &name, const std::string &text, PreparedFile 
         return false;
 
     const HANDLE existing = OpenForQuery(target);
-    if (existing != INVALID_HANDLE_VALUE) {
+    const bool replacing = existing != INVALID_HANDLE_VALUE;
+    if (replacing) {
         // Only a regular file is ever replaced, never a folder, a pipe or a device.
         if (InfoOf(existing).kind != PathKind::Regular) {
             ::CloseHandle(existing);
@@ -222,28 +234,56 @@ bool PrepareFile(const std::string &name, const std::string &text, PreparedFile 
         if (length > 0 && length < final.size())
             target = final.substr(0, length);
         ::CloseHandle(existing);
+        // A read-only file is refused here, as the system would refuse to move a file over it.
+        const DWORD attributes = ::GetFileAttributesW(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            return false;
     }
 
+    PreparedFile prepared;
+    prepared.target = Utf8Text(target.c_str());
+    prepared.existed = replacing;
     std::wstring temp;
-    const HANDLE handle = CreateTemporaryBeside(target, temp);
+    HANDLE handle;
+    {
+        StopsHeld held;
+        handle = CreateTemporaryBeside(target, temp);
+        prepared.temp = Utf8Text(temp.c_str());
+        if (handle != INVALID_HANDLE_VALUE)
+            NoteOutput(prepared);
+    }
     if (handle == INVALID_HANDLE_VALUE)
         return false;
+    OutputStepDone();
     // The data reaches the disk before the name moves, so the name always has a whole file.
     const bool written = WriteAll(handle, text) && ::FlushFileBuffers(handle);
     const bool closed = ::CloseHandle(handle);
     if (!written || !closed) {
+        StopsHeld held;
         ::DeleteFileW(temp.c_str());
+        ForgetOutput(prepared.temp);
         return false;
     }
-    file.target = Utf8Text(target.c_str());
-    file.temp = Utf8Text(temp.c_str());
+    OutputStepDone();
+    file = prepared;
     return true;
 }
 
-bool MakeHardLink(const std::string &existing, const std::string &link)
+bool CopyFileBeside(const std::string &path, std::string &copy)
 {
-    std::wstring from, to;
-    return WidePath(existing, from) && WidePath(link, to) && ::CreateHardLinkW(to.c_str(), from.c_str(), nullptr);
+    std::wstring from, temp;
+    if (!WidePath(path, from))
+        return false;
+    const HANDLE handle = CreateTemporaryBeside(from, temp);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(handle);
+    if (!::CopyFileW(from.c_str(), temp.c_str(), FALSE)) {
+        ::DeleteFileW(temp.c_str());
+        return false;
+    }
+    copy = Utf8Text(temp.c_str());
+    return true;
 }
 
 bool MoveFileOver(const std::string &from, const std::string &to)
@@ -304,6 +344,43 @@ bool IdentifyPath(const std::string &path, FileIdentity &identity)
         return false;
     identity.name = Utf8Text(name.c_str());
     return true;
+}
+
+namespace {
+
+// The section a step of writing outputs holds, and a console stop waits for.
+CRITICAL_SECTION &Stops()
+{
+    static CRITICAL_SECTION section;
+    static const bool made = (::InitializeCriticalSection(&section), true);
+    (void)made;
+    return section;
+}
+
+BOOL WINAPI OnConsoleStop(DWORD)
+{
+    // The section stays held: the program ends before any further step can begin.
+    ::EnterCriticalSection(&Stops());
+    UndoOutputsUnderWay();
+    return FALSE;
+}
+
+} // namespace
+
+StopsHeld::StopsHeld()
+{
+    ::EnterCriticalSection(&Stops());
+}
+
+StopsHeld::~StopsHeld()
+{
+    ::LeaveCriticalSection(&Stops());
+}
+
+void GuardOutputsAgainstStops()
+{
+    Stops();
+    ::SetConsoleCtrlHandler(OnConsoleStop, TRUE);
 }
 
 void UseBinaryStandardStreams()

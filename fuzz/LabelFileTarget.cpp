@@ -8,8 +8,9 @@
 //     ignored, as 64tass matches names), in address order;
 //   - the first name of an address stays as given, and the source of a small program under
 //     those names is written without a crash.
-// A long input (LongInput.h: megabytes of lines, many names alike but for case, one name of
-// megabytes) is also read and written in time and memory in proportion to its size.
+// A long input (LongInput.h: megabytes of lines, many names alike but for case, names of the
+// longest length taken; one name of megabytes, refused at its line) is also read and written
+// in time and memory in proportion to its size.
 
 #include "FuzzCheck.h"
 #include "LabelFile.h"
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     for (const SourceName &entry : names.entries) {
         FUZZ_CHECK(!entry.name.empty(), "no empty name");
+        FUZZ_CHECK(entry.name.size() <= LongestName, "no name over the longest length");
         for (char c : entry.name)
             FUZZ_CHECK(static_cast<unsigned char>(c) > ' ' && c != '\x7F', "no blank or control character");
     }

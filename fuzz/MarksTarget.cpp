@@ -7,6 +7,7 @@
 #include "FuzzCheck.h"
 #include "LongInput.h"
 #include "MarksFile.h"
+#include "SourceNames.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(ParseMarks(saved, "saved.marks", again, error), "a saved marks file reads back");
     ApplyMarks(again, *readBack);
     FUZZ_CHECK(std::equal(marks->begin(), marks->begin() + AddressSpaceSize, readBack->begin()), "the same marks");
+    for (const MarksLabel &label : file.labels)
+        FUZZ_CHECK(label.name.size() <= LongestName, "no label over the longest length");
     const auto labels = LastLabels(file), labelsAgain = LastLabels(again);
     FUZZ_CHECK(labels.size() == labelsAgain.size(), "as many labels");
     for (std::size_t i = 0; i < labels.size(); ++i)

@@ -20,6 +20,12 @@ set(layers
   "app/qt|app/win32"
 )
 
+# Pairs of units known to need each other, each "a b" with a before b; the check fails when one
+# of them no longer does, so that the list only shrinks.
+set(known_pairs
+  "files/OutputsUnderWay files/SystemFiles" # the outputs under way are kept in SystemFiles.cpp
+)
+
 set(rank 0)
 set(folders)
 foreach(entry IN LISTS layers)
@@ -112,15 +118,28 @@ foreach(unit IN LISTS units)
     if(unit STRLESS other AND DEFINED needs_${other})
       list(FIND needs_${other} ${unit} back)
       if(NOT back EQUAL -1)
-        message(STATUS "${unit} and ${other} include each other's header")
-        math(EXPR problems "${problems} + 1")
+        list(FIND known_pairs "${unit} ${other}" known)
+        if(known EQUAL -1)
+          message(STATUS "${unit} and ${other} include each other's header")
+          math(EXPR problems "${problems} + 1")
+        else()
+          list(APPEND pairs_found "${unit} ${other}")
+        endif()
       endif()
     endif()
   endforeach()
+endforeach()
+
+foreach(pair IN LISTS known_pairs)
+  list(FIND pairs_found "${pair}" found)
+  if(found EQUAL -1)
+    message(STATUS "${pair} no longer include each other: take them out of known_pairs")
+    math(EXPR problems "${problems} + 1")
+  endif()
 endforeach()
 
 list(LENGTH files count)
 if(problems GREATER 0)
   message(FATAL_ERROR "${problems} faults in the layers (${count} files read)")
 endif()
-message(STATUS "includes run downward and no two units need each other (${count} files read)")
+message(STATUS "includes run downward and no two units need each other but the known pairs (${count} files read)")

@@ -212,6 +212,11 @@ std::string LowerCaseName(std::string_view name)
     return lower;
 }
 
+std::string NameTooLong(std::string_view name)
+{
+    return "a name of " + std::to_string(name.size()) + " characters (" + std::to_string(LongestName) + " at most)";
+}
+
 bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view name, std::string &problem,
                    bool onlyWhereUsed)
 {
@@ -221,6 +226,10 @@ bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view na
     }
     if (name.empty()) {
         problem = "empty name";
+        return false;
+    }
+    if (name.size() > LongestName) {
+        problem = NameTooLong(name);
         return false;
     }
     for (char c : name)

@@ -34,9 +34,18 @@ struct SourceNames {
     std::vector<SourceName> entries;
 };
 
+// The longest name taken. dasm reads lines of at most 511 characters (a longer one crashes it),
+// and a line holds a name with its instruction, an offset and the bytes as a comment; ca65,
+// ACME, 64tass and xa take names of 100,000 characters and more. A name far longer than any
+// a reader would write also multiplies the source by every place that uses it.
+inline constexpr std::size_t LongestName = 200;
+
+// What is wrong with a name over LongestName: "a name of 250 characters (200 at most)".
+std::string NameTooLong(std::string_view name);
+
 // Adds one name. Fails, saying why in `problem`, where the address lies outside 0..65,535 or
-// the name is empty or holds a blank or a control character; an address that already has a
-// name keeps it, and that is no failure.
+// the name is empty, longer than LongestName or holds a blank or a control character; an
+// address that already has a name keeps it, and that is no failure.
 bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view name, std::string &problem,
                    bool onlyWhereUsed = false);
 

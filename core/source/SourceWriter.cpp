@@ -4,6 +4,7 @@
 #include "CrossReferenceLines.h"
 #include "CrossReferences.h"
 #include "HexText.h"
+#include "OpenAddresses.h"
 #include "RoomGuard.h"
 #include "SourceData.h"
 #include "SourceItems.h"
@@ -264,9 +265,11 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     std::vector<std::uint8_t> hints;
     if (!options.textHints.empty()) {
         hints.assign(AddressSpaceSize, NoHint);
-        for (const SourceTextHint &hint : options.textHints) {
-            const DataHint kind = !hint.text ? NumbersHint : hint.screen ? ScreenHint : TextHint;
-            std::fill(hints.begin() + hint.first, hints.begin() + hint.last + 1, kind);
+        // A later hint wins; from the last, each address once, however many hints cover it.
+        OpenAddresses open = AllAddressesOpen();
+        for (auto hint = options.textHints.rbegin(); hint != options.textHints.rend(); ++hint) {
+            const DataHint kind = !hint->text ? NumbersHint : hint->screen ? ScreenHint : TextHint;
+            TakeOpenAddresses(open, hint->first, hint->last, [&](std::int32_t address) { hints[static_cast<std::size_t>(address)] = kind; });
             plan.screenText |= kind == ScreenHint;
         }
     }

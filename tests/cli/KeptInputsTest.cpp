@@ -152,7 +152,7 @@ TEST_F(KeptInputs, TheSourceAndTheMarksAreBothWrittenOrNeitherReplacesItsOldFile
     ExpectInputsKept();
 }
 
-TEST_F(KeptInputs, AddressesOfEntryAndMarkAreReadWholeAsAMarksFileReadsThem)
+TEST_F(KeptInputs, AddressesOfStartEntryAndMarkAreReadWholeAsAMarksFileReadsThem)
 {
     const std::string rule = " is no address (0 to 65535: decimal, $hexadecimal or %binary)";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -175,6 +175,8 @@ TEST_F(KeptInputs, AddressesOfEntryAndMarkAreReadWholeAsAMarksFileReadsThem)
         {{"--entry", "+1"}, "--entry: '+1'" + rule},
         {{"--entry=%2"}, "--entry: '%2'" + rule},
         {{"--entry", "$C000 "}, "--entry: '$C000 '" + rule},
+        // --start too, where the window's "Starting Address" would take 080D as 80 ($0050).
+        {{"--start", "080D"}, "--start: '080D'" + rule},
     };
     for (const auto &[options, message] : cases) {
         std::vector<std::string> args = options;
@@ -193,10 +195,6 @@ TEST_F(KeptInputs, AddressesOfEntryAndMarkAreReadWholeAsAMarksFileReadsThem)
                                  "000049152", "--mark", "word:$0000C009", "--mark", "byte:49163", dir + "/b.prg"});
     EXPECT_EQ(good.code, 0) << good.err;
     EXPECT_NE(good.out.find("C009 DEFW C000\r\nC00B DEFB $48; H\r\n"), std::string::npos) << good.out;
-    // --start is the window's answer to "Starting Address", read as the window reads it.
-    const ListerRun start = List({"--start", "080D", dir + "/b.lst"});
-    EXPECT_EQ(start.code, 0) << start.err;
-    EXPECT_EQ(start.out.substr(0, 5), "0050 ");
 }
 
 #ifndef _WIN32

@@ -138,14 +138,13 @@ TEST_F(SourceHeader, LongOptionsWrapAtNinetySixColumns)
 // the build machine's assemblers.)
 TEST_F(SourceHeader, NamesOfFilesStayInsideTheirComments)
 {
-    const std::string odd = "a\nb\r\tc:d\\e*f/g\xFFh";
     const std::string prg = Write(std::string("p\n\tx.prg"), Program);
     const std::string labels = Write("l\nb\tl:\\*\xFF.lbl", "border = $D020\n");
     const std::string marks = Write("m\n\r:\\*\xFF.marks", "entry $0820\n");
     for (const SourceFormat format : AllFormats) {
         SCOPED_TRACE(std::string(SourceFormatName(format)));
         const ListerRun run = Execute({"--format", std::string(SourceFormatName(format)), "--trace", "--labels", labels,
-                                       "--marks", marks, "--start", odd, prg});
+                                       "--marks", marks, prg});
         ASSERT_EQ(run.code, 0) << run.err;
         const std::string lines = OptionLines(run.out);
         EXPECT_NE(lines.find("traced from $0820 (m"), std::string::npos) << lines;

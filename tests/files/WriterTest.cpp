@@ -205,7 +205,7 @@ TEST_F(Writer, FilesPlacedTogetherAreAllReplacedOrNone)
         std::filesystem::create_directory(FsPath(dir + "/gone"));
         std::filesystem::create_directory(FsPath(dir + "/gone/inside"));
         std::size_t failed = 99;
-        EXPECT_FALSE(PlacePreparedFiles(files, failed));
+        EXPECT_FALSE(PlacePreparedFiles(files, true, failed));
         EXPECT_EQ(failed, 2u);
         EXPECT_EQ(ReadAll(dir + "/old.s"), "old source");
         EXPECT_EQ(ReadAll(dir + "/old.marks"), "old marks");
@@ -216,7 +216,8 @@ TEST_F(Writer, FilesPlacedTogetherAreAllReplacedOrNone)
     ASSERT_TRUE(PrepareFile(dir + "/old.s", "new source", files[0]));
     ASSERT_TRUE(PrepareFile(dir + "/old.marks", "new marks", files[1]));
     std::size_t failed = 99;
-    EXPECT_TRUE(PlacePreparedFiles(files, failed));
+    EXPECT_TRUE(PlacePreparedFiles(files, true, failed));
+    FinishPlacedFiles(files, true);
     EXPECT_EQ(ReadAll(dir + "/old.s"), "new source");
     EXPECT_EQ(ReadAll(dir + "/old.marks"), "new marks");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"old.marks", "old.s"}));

@@ -1,4 +1,4 @@
-// Bad input files of every kind the README's robustness table lists: what Kelvane does with
+// Bad input files of every kind docs/bad-input.md lists: what Kelvane does with
 // each, the state and listing of the program open before kept on every refusal.
 
 #include "RobustSupport.h"

@@ -372,7 +372,12 @@ TEST_F(SourceTextTest, LongNamesAreWrittenWholeAndChangeNothingElse)
                                            : static_cast<std::int32_t>(random() % 0x10000);
         const std::string name = "n" + std::to_string(i) + "_";
         ASSERT_TRUE(AddSourceName(shortNames, address, name, problem));
-        ASSERT_TRUE(AddSourceName(longNames, address, i % 3 ? name : name + longTail, problem));
+        // Given to the writer as they are: the readers hold names to LongestName, the writer
+        // takes any length its callers give.
+        SourceName given;
+        given.address = static_cast<std::uint16_t>(address);
+        given.name = i % 3 ? name : name + longTail;
+        longNames.entries.push_back(given);
     }
     const auto oneBlank = [](std::string text) {
         text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }), text.end());

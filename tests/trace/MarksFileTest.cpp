@@ -121,7 +121,7 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         {"code %12", "'%12' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
         {"code $", "'$' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
         {"code 12AB", "'12AB' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
-        {"byte $C010-", "'' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"byte $C010-", "'$C010-' is no address or range (ADDR or FIRST-LAST, each 0 to 65535: decimal, $hexadecimal or %binary)"},
         {"byte $C010-$C00F", "the range $C010-$C00F ends before it starts"},
         {"byte $C000 $C001", "unexpected '$C001' after the address"},
         {"entry $C000-$C001", "entry takes a single address, not a range"},
