@@ -59,6 +59,12 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
     const std::int32_t start = state.range.RangeStart;
     const std::int32_t end = state.range.RangeEnd;
     auto inRange = [&](std::uint32_t address) { return static_cast<std::int32_t>(address) >= start && static_cast<std::int32_t>(address) < end; };
+    auto runsAt = [&](std::uint32_t address) {
+        for (const MachineArea &area : options.runnable)
+            if (address >= area.first && address <= area.last)
+                return true;
+        return inRange(address);
+    };
     auto vectorAt = [&](std::uint16_t vector) {
         return static_cast<std::uint16_t>(memory.bytes[vector] | memory.bytes[static_cast<std::uint16_t>(vector + 1)] << 8);
     };
@@ -158,9 +164,10 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
             cpu.pc = static_cast<std::uint16_t>(low | CpuPull(cpu, memory) << 8);
             return true;
         }
+        // A jump into the ROM from the top level still does the routine's work, then returns.
+        callRom(cpu.pc);
         if (cpu.s == entryStack)
             return false;
-        callRom(cpu.pc);
         const std::uint8_t low = CpuPull(cpu, memory);
         cpu.pc = static_cast<std::uint16_t>((low | CpuPull(cpu, memory) << 8) + 1);
         return true;
@@ -195,7 +202,7 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
                 kernalHandler(0x0314);
             }
         }
-        if (!inRange(cpu.pc)) {
+        if (!runsAt(cpu.pc)) {
             if (!leaveProgram()) {
                 run.stoppedBy = options.flat ? "left the program" : "returned";
                 return run;
@@ -232,7 +239,7 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
             kernalHandler(0x0316);
             continue;
         }
-        if (operation == CpuOperation::JSR && !inRange(word) && !options.flat) {
+        if (operation == CpuOperation::JSR && !runsAt(word) && !options.flat) {
             callRom(word);
             cpu.pc = static_cast<std::uint16_t>(at + 3);
             continue;

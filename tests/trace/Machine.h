@@ -48,6 +48,7 @@ struct MachineOptions {
     long long irqDelay = 0;     // the interrupt requests come so many instructions later
     std::vector<MachineArea> watched; // the areas whose writes the run records
     bool recordPath = false;
+    std::vector<MachineArea> runnable; // RAM outside the program where it runs code it copied there
 };
 
 // Runs the program in `state` from `entry` for at most `limit` instructions.
