@@ -38,6 +38,7 @@ MachineOptions OptionsFor(const EditProgram &program)
     options.atari = program.machine == EditMachine::Atari;
     options.irqEvery = program.irqEvery;
     options.recordPath = true;
+    options.runnable = program.runnable;
     if (program.machine == EditMachine::C64)
         options.watched = {{0x0400, 0x07FF}, {0xD000, 0xDFFF}};
     else if (program.machine == EditMachine::Atari)
@@ -93,8 +94,9 @@ std::string RecentPath(const MachineRun &original, std::size_t at)
 }
 
 // Where the edited run leaves the path of the original, by the original's addresses: every
-// address of the edited build from the nop at `nopAt` on is one more than the original's.
-std::string PathParting(const MachineRun &original, const MachineRun &edited, std::int32_t nopAt)
+// address of the edited build from the nop at `nopAt` to its `end` is one more than the
+// original's.
+std::string PathParting(const MachineRun &original, const MachineRun &edited, std::int32_t nopAt, std::int32_t end)
 {
     std::size_t skip = !edited.path.empty() && edited.path[0] == nopAt ? 1 : 0;
     for (std::size_t i = 0; i < original.path.size(); ++i) {
@@ -102,7 +104,7 @@ std::string PathParting(const MachineRun &original, const MachineRun &edited, st
             return "; the edited run ends by " + edited.stoppedBy + " on the original's path, after " + std::to_string(i) +
                    " instructions";
         const std::uint16_t at = edited.path[i + skip];
-        const std::uint16_t mapped = at > nopAt ? static_cast<std::uint16_t>(at - 1) : at;
+        const std::uint16_t mapped = at > nopAt && at < end ? static_cast<std::uint16_t>(at - 1) : at;
         if (mapped != original.path[i])
             return "; the edited run goes to $" + Hex4(mapped) + " (as the original's address) where the original goes to $" +
                    Hex4(original.path[i]) + RecentPath(original, i);
@@ -273,6 +275,6 @@ EditOutcome RunEdited(const EditProgram &program, const EditOriginal &original, 
     const MachineRun run = RunMachine(*edited, entry, program.limit + options.irqDelay, options);
     outcome.fault = Difference(original.run, run);
     if (!outcome.fault.empty())
-        outcome.fault += PathParting(original.run, run, original.entry);
+        outcome.fault += PathParting(original.run, run, original.entry, edited->range.RangeEnd);
     return outcome;
 }

@@ -28,6 +28,7 @@ struct EditProgram {
     std::int32_t rawAt = 0;  // where a raw image is loaded
     long long irqEvery = 0;  // the machine's interrupt requests
     long long limit = 200000;
+    std::vector<MachineArea> runnable; // where the program runs code it copied out of itself
 };
 
 // The program as built, and its run from its entry.

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Program {
     EditMachine machine = EditMachine::C64;
     std::int32_t rawAt = 0;
     long long irqEvery = 0;
+    MachineArea runnable{}; // where the program runs code it copies out of itself, if anywhere
 };
 
 const std::string Root = PROJECT_ROOT;
@@ -60,6 +62,15 @@ const Program Programs[] = {
     {"loops", "tests/trace/programs/loops.c", Build::Cc65},
     {"machine-c64", "tests/machines/programs/c64.a", Build::AcmePrg, EditMachine::C64, 0, 60},
     {"machine-atari", "tests/machines/programs/atari.a", Build::AcmePlain, EditMachine::Atari},
+    // The idioms that source must state truly to survive the edit, one small program each.
+    {"pairs", "tests/edit/programs/pairs.a", Build::AcmePrg},
+    {"handlers", "tests/edit/programs/handlers.a", Build::AcmePrg},
+    {"rtssplit", "tests/edit/programs/rtssplit.a", Build::AcmePrg},
+    {"bitskip", "tests/edit/programs/bitskip.a", Build::AcmePrg},
+    {"pagetable", "tests/edit/programs/pagetable.a", Build::AcmePrg},
+    {"rtsnop", "tests/edit/programs/rtsnop.a", Build::AcmePrg},
+    {"states", "tests/edit/programs/states.a", Build::AcmePrg},
+    {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
 };
 
 // The pairs whose edited build does something else today, and the statement of the source that
@@ -98,6 +109,15 @@ const KnownFault KnownFaults[] = {
                           "($1F05,$1F11,$1EF9)"},
     {"nachtm", nullptr, "the table of (row, message) records at $71EE is bytes: the messages' addresses ($2DD7, $2DA5, ...) "
                         "are numbers, which strlen then reads"},
+    {"pairs", nullptr, "a character and a count (lda #$3A / ldx #$08 before JSR) and two key codes stored side by side "
+                       "(lda #$22 / lda #$08) are written as the halves of L083A and L0822"},
+    {"rtssplit", nullptr, "the split RTS tables indexed from one go unseen: lda highs-1,x reads lda L0845,x, the commands are "
+                          "bytes and text (\"alR\"), the tables numbers"},
+    {"pagetable", nullptr, "ldy #$00, the pointer's low byte and the index too, is written #<L0900 beside lda #>L0900, and the "
+                           "table's page is kept by a fill of 222 bytes, not an align"},
+    {"rtsnop", nullptr, "the code after the RTS at $0819 that the program patches to NOP is bytes: its calls of $0824 are "
+                        "numbers"},
+    {"relocated", nullptr, "the block copied to $C000 is bytes at $0821: its calls back into the program ($081C) are numbers"},
 };
 
 // ld65's configuration in the ca65 header gives the memory area the program's exact size, so
@@ -139,6 +159,12 @@ std::string BuildProgram(const Program &program, const std::string &dir)
     return file;
 }
 
+// The program's name in the test's messages.
+void PrintTo(const Program &program, std::ostream *out)
+{
+    *out << program.name;
+}
+
 class EditTest : public TempFolderTest, public ::testing::WithParamInterface<Program> {};
 
 } // namespace
@@ -157,6 +183,8 @@ TEST_P(EditTest, SourceSurvivesANopBeforeTheEntry)
     edit.machine = program.machine;
     edit.rawAt = program.rawAt;
     edit.irqEvery = program.irqEvery;
+    if (program.runnable.last != 0)
+        edit.runnable = {program.runnable};
     edit.limit = program.build == Build::Cc65 ? 1000000 : 200000;
     const EditOriginal original = RunOriginal(edit);
     ASSERT_TRUE(original.fault.empty()) << original.fault;
@@ -190,3 +218,14 @@ INSTANTIATE_TEST_SUITE_P(Programs, EditTest, ::testing::ValuesIn(Programs),
                                      c = '_';
                              return name;
                          });
+
+// A known fault names a program of the test, or it would never be held to account.
+TEST(EditKnownFaults, EachNamesAProgramOfTheTest)
+{
+    for (const KnownFault &known : KnownFaults) {
+        bool found = false;
+        for (const Program &program : Programs)
+            found = found || std::string(program.name) == known.program;
+        EXPECT_TRUE(found) << known.program;
+    }
+}
