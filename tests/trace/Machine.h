@@ -1,10 +1,11 @@
 #pragma once
 // A small 6502 machine for judging the tracer: 64 KiB of RAM holding one program, no ROM. As a
-// C64 (the default), a JSR or JMP out of the program's range is taken as a call of the
-// KERNAL, which returns at once with A = 0 and the carry clear (GETIN finds no key, CHROUT
-// prints nowhere); BRK and interrupts go through the KERNAL's RAM vectors at $0314 and $0316
+// C64 (the default), a JSR or JMP out of the program's range (and out of the RAM it is told the
+// program runs code in) is taken as a call of the KERNAL, which returns at once with A = 0 and
+// the carry clear (GETIN finds no key, CHROUT prints nowhere); BRK and interrupts go through the KERNAL's RAM vectors at $0314 and $0316
 // with the registers saved as the KERNAL saves them, and a jump to the KERNAL's end of an
-// interrupt returns from it; a return past the entry's caller ends the run. With a flat map
+// interrupt returns from it; a return past the entry's caller, or a jump into the ROM from the
+// entry's own level (once the routine is done), ends the run. With a flat map
 // there is no KERNAL: BRK and interrupts go through $FFFE, and leaving the range ends the run.
 // As an Atari, the OS's SETVBV ($E45C) installs the vertical blank handlers (A 6 immediate,
 // 7 deferred; Y low, X high) that the interrupts run, A, X and Y saved as the OS saves them;
