@@ -191,6 +191,8 @@ TEST_P(EditTest, SourceSurvivesANopBeforeTheEntry)
     std::printf("%s: from $%04X, %zu characters printed, %zu writes watched, ended by %s\n", program.name,
                 static_cast<unsigned>(original.entry), original.run.printed.size(), original.run.writes.size(),
                 original.run.stoppedBy.c_str());
+    // A run that shows nothing would survive any edit.
+    EXPECT_FALSE(original.run.printed.empty() && original.run.writes.empty()) << program.name << " shows nothing";
     for (const SourceFormat format : AllFormats) {
         SCOPED_TRACE(SourceFormatName(format));
         const EditOutcome outcome = RunEdited(edit, original, format, dir);
