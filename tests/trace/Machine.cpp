@@ -12,6 +12,8 @@ namespace {
 struct Ram {
     std::array<std::uint8_t, AddressSpaceSize> bytes{};
     std::uint8_t raster = 0;
+    const std::vector<MachineArea> *watched = nullptr;
+    std::vector<MachineWrite> *writes = nullptr;
 
     std::uint8_t Read(std::uint16_t address)
     {
@@ -19,7 +21,13 @@ struct Ram {
             return ++raster;
         return bytes[address];
     }
-    void Write(std::uint16_t address, std::uint8_t value) { bytes[address] = value; }
+    void Write(std::uint16_t address, std::uint8_t value)
+    {
+        bytes[address] = value;
+        for (const MachineArea &area : *watched)
+            if (address >= area.first && address <= area.last)
+                writes->push_back({address, value});
+    }
 };
 
 // Where the C64's KERNAL ends its interrupt handling: the registers it saved pulled, then RTI.
@@ -44,11 +52,19 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
     run.read.assign(AddressSpaceSize, false);
     auto ram = std::make_unique<Ram>();
     Ram &memory = *ram;
+    memory.watched = &options.watched;
+    memory.writes = &run.writes;
     std::memcpy(memory.bytes.data(), state.addressSpace.data(), AddressSpaceSize);
     Cpu6502 cpu;
     const std::int32_t start = state.range.RangeStart;
     const std::int32_t end = state.range.RangeEnd;
     auto inRange = [&](std::uint32_t address) { return static_cast<std::int32_t>(address) >= start && static_cast<std::int32_t>(address) < end; };
+    auto runsAt = [&](std::uint32_t address) {
+        for (const MachineArea &area : options.runnable)
+            if (address >= area.first && address <= area.last)
+                return true;
+        return inRange(address);
+    };
     auto vectorAt = [&](std::uint16_t vector) {
         return static_cast<std::uint16_t>(memory.bytes[vector] | memory.bytes[static_cast<std::uint16_t>(vector + 1)] << 8);
     };
@@ -73,8 +89,32 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
             if (!inRange(0x0314 + static_cast<unsigned>(i)))
                 memory.bytes[0x0314 + i] = handlers[i];
     }
+    // A put of the Atari's CIO on the channel in X: of A alone where the buffer's length is 0,
+    // otherwise of the buffer, a record ending at its EOL.
+    auto printCio = [&]() {
+        const unsigned channel = cpu.x & 0x70;
+        const std::uint8_t command = memory.bytes[0x0342 + channel];
+        if (command != 0x09 && command != 0x0B)
+            return;
+        const unsigned length = memory.bytes[0x0348 + channel] | memory.bytes[0x0349 + channel] << 8;
+        if (length == 0) {
+            run.printed += static_cast<char>(cpu.a);
+            return;
+        }
+        const unsigned buffer = memory.bytes[0x0344 + channel] | memory.bytes[0x0345 + channel] << 8;
+        for (unsigned i = 0; i < length; ++i) {
+            const std::uint8_t c = memory.bytes[(buffer + i) & 0xFFFF];
+            run.printed += static_cast<char>(c);
+            if (command == 0x09 && c == 0x9B)
+                break;
+        }
+    };
     // The ROM routines whose answers the cc65 library relies on; every other one does nothing.
     auto callRom = [&](std::uint16_t routine) {
+        if (!options.flat && !options.atari && routine == 0xFFD2) // CHROUT
+            run.printed += static_cast<char>(cpu.a);
+        if (options.atari && routine == 0xE456)
+            printCio();
         if (routine == 0xFFED) { // SCREEN: 40 columns, 25 rows
             cpu.x = 40;
             cpu.y = 25;
@@ -124,9 +164,10 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
             cpu.pc = static_cast<std::uint16_t>(low | CpuPull(cpu, memory) << 8);
             return true;
         }
+        // A jump into the ROM from the top level still does the routine's work, then returns.
+        callRom(cpu.pc);
         if (cpu.s == entryStack)
             return false;
-        callRom(cpu.pc);
         const std::uint8_t low = CpuPull(cpu, memory);
         cpu.pc = static_cast<std::uint16_t>((low | CpuPull(cpu, memory) << 8) + 1);
         return true;
@@ -144,7 +185,8 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
             run.stoppedBy = "trap";
             return run;
         }
-        const bool due = options.irqEvery > 0 && run.instructions % options.irqEvery == options.irqEvery - 1;
+        const long long counted = run.instructions - options.irqDelay;
+        const bool due = options.irqEvery > 0 && counted >= 0 && counted % options.irqEvery == options.irqEvery - 1;
         if (due && (options.atari || !(cpu.p & FlagI))) {
             if (options.flat) {
                 CpuInterrupt(cpu, memory, 0xFFFE);
@@ -160,7 +202,7 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
                 kernalHandler(0x0314);
             }
         }
-        if (!inRange(cpu.pc)) {
+        if (!runsAt(cpu.pc)) {
             if (!leaveProgram()) {
                 run.stoppedBy = options.flat ? "left the program" : "returned";
                 return run;
@@ -177,6 +219,8 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
             return run;
         }
         recent[static_cast<std::size_t>(run.instructions) % recent.size()] = at;
+        if (options.recordPath)
+            run.path.push_back(at);
         for (int i = 0; i < length; ++i)
             if (inRange(at + static_cast<unsigned>(i)))
                 run.executed[at + static_cast<unsigned>(i)] = true;
@@ -195,7 +239,7 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
             kernalHandler(0x0316);
             continue;
         }
-        if (operation == CpuOperation::JSR && !inRange(word) && !options.flat) {
+        if (operation == CpuOperation::JSR && !runsAt(word) && !options.flat) {
             callRom(word);
             cpu.pc = static_cast<std::uint16_t>(at + 3);
             continue;
