@@ -29,11 +29,6 @@ const PlatformFileKind *FileKindOfPlatform(std::string_view platform)
     return nullptr;
 }
 
-std::string Dollar4(std::int32_t value)
-{
-    return "$" + Hex4(value);
-}
-
 // The window lists the range its loader sets, which for an XEX segment cut short takes in
 // addresses the file never reached (holding the image's bytes from before) and may be empty.
 // The lister lists only bytes the file holds, and a program of none is no success.

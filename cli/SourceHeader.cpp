@@ -34,8 +34,8 @@ std::vector<std::string> SourceHeaderLines(const std::string &path, std::string_
     // The lister refuses a program of no bytes; should an empty range come here all the same, the
     // header claims no byte of it.
     std::string input = "input: " + path + " (" + std::string(kindName) + "), ";
-    input += range.RangeEnd > range.RangeStart ? "$" + Hex4(range.RangeStart) + "-$" + Hex4(range.RangeEnd - 1) + " loaded"
-                                               : "nothing loaded at $" + Hex4(range.RangeStart);
+    input += range.RangeEnd > range.RangeStart ? Dollar4(range.RangeStart) + "-" + Dollar4(range.RangeEnd - 1) + " loaded"
+                                               : "nothing loaded at " + Dollar4(range.RangeStart);
     lines.push_back(std::move(input));
     if (!entries.empty()) {
         std::string line = "entries:";

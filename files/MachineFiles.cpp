@@ -32,13 +32,6 @@ void Place(Placement &placement, std::span<const std::uint8_t> bytes, std::int32
     placement.pieces.push_back({bytes, address});
 }
 
-std::string Dollar4(unsigned value)
-{
-    std::string text = Hex4(static_cast<int>(value));
-    text.insert(text.begin(), '$');
-    return text;
-}
-
 unsigned Word(std::span<const std::uint8_t> bytes, std::size_t at)
 {
     return bytes[at] | static_cast<unsigned>(bytes[at + 1]) << 8;
@@ -104,11 +97,11 @@ INesProblem PlaceINes(std::span<const std::uint8_t> file, int bank, Placement &p
         const std::size_t copies = placement.pieces.size();
         std::string mirrors;
         if (copies > 4) {
-            mirrors = ", mirrored every " + Dollar4(static_cast<unsigned>(prgSize)) + " bytes up to $FFFF";
+            mirrors = ", mirrored every " + Dollar4(static_cast<int>(prgSize)) + " bytes up to $FFFF";
         } else {
             for (std::size_t i = 1; i < copies; ++i)
                 mirrors += (i == 1 ? ", mirrored at " : i + 1 == copies ? " and " : ", ") +
-                           Dollar4(static_cast<unsigned>(placement.pieces[i].address));
+                           Dollar4(static_cast<int>(placement.pieces[i].address));
         }
         placement.howRead = head + " at $8000" + mirrors;
         return INesProblem::None;
@@ -239,7 +232,8 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
         placement.start = static_cast<std::int32_t>(address);
         placement.end = static_cast<std::int32_t>(address + length);
         result.kindName = "DOS 3.3 binary";
-        placement.howRead = "DOS 3.3 binary file: " + Dollar4(length) + " bytes at " + Dollar4(address);
+        placement.howRead =
+            "DOS 3.3 binary file: " + Dollar4(static_cast<int>(length)) + " bytes at " + Dollar4(static_cast<int>(address));
     } else {
         if (file.size() > AddressSpaceSize)
             return fail("Does not fit in memory:");
@@ -255,12 +249,13 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
         placement.start = static_cast<std::int32_t>(start);
         placement.end = static_cast<std::int32_t>(start + static_cast<long long>(file.size()));
         if (kind == MachineFileKind::AppleDos && DosHeaderThatLies(file))
-            result.warning = "the first four bytes read as a DOS 3.3 header of " + Dollar4(Word(file, 2)) + " bytes at " +
-                             Dollar4(Word(file, 0)) + ", but " + Dollar4(static_cast<unsigned>(file.size() - 4)) +
-                             " bytes follow them; the file is read as raw at " + Dollar4(static_cast<unsigned>(start));
+            result.warning = "the first four bytes read as a DOS 3.3 header of " + Dollar4(static_cast<int>(Word(file, 2))) +
+                             " bytes at " + Dollar4(static_cast<int>(Word(file, 0))) + ", but " +
+                             Dollar4(static_cast<int>(file.size() - 4)) + " bytes follow them; the file is read as raw at " +
+                             Dollar4(static_cast<int>(start));
         if (request.offset > 0 || request.length > 0)
-            placement.howRead = Dollar4(static_cast<unsigned>(file.size())) + " bytes from offset " +
-                                std::to_string(request.offset) + " of the file, at " + Dollar4(static_cast<unsigned>(start));
+            placement.howRead = Dollar4(static_cast<int>(file.size())) + " bytes from offset " +
+                                std::to_string(request.offset) + " of the file, at " + Dollar4(static_cast<int>(start));
     }
 
     for (const Placement::Piece &piece : placement.pieces)

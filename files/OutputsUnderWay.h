@@ -4,7 +4,7 @@
 // every change with stops held, so that a stop never finds one half made. Undoing them is all a
 // stop does before the program ends, and it calls nothing but the system's rename and unlink.
 
-#include "SystemFiles.h"
+#include "PreparedFile.h"
 
 #include <string>
 

@@ -6,6 +6,8 @@
 // they are UTF-8, turned into UTF-16 for the wide file calls, so that every name a user can make
 // opens, names outside the ANSI code page included; a path that is no valid UTF-8 opens nothing.
 
+#include "PreparedFile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,16 +83,6 @@ bool IdentifyPath(const std::string &path, FileIdentity &identity);
 // Whether two paths reach one file: the same file through another name or a link, by
 // IdentifyPath; paths that cannot be identified are compared as text.
 bool PathsReachOneFile(const std::string &a, const std::string &b);
-
-// A file written in full under a temporary name beside the one it will take, not yet in place,
-// so that several files are replaced together or none is.
-struct PreparedFile {
-    std::string target; // the name it takes: through a link, the file the link points to
-    std::string temp;
-    std::string kept;     // a copy of the old file while it may have to come back; empty for none
-    bool existed = false; // whether `target` held a file before
-    bool placed = false;
-};
 
 // Writes `text` for `name` by the rules of ReplaceFileWith, up to the last step; false, with
 // nothing left behind, where that fails. An existing file that the user may not write (another

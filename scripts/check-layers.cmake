@@ -22,9 +22,7 @@ set(layers
 
 # Pairs of units known to need each other, each "a b" with a before b; the check fails when one
 # of them no longer does, so that the list only shrinks.
-set(known_pairs
-  "files/OutputsUnderWay files/SystemFiles" # the outputs under way are kept in SystemFiles.cpp
-)
+set(known_pairs)
 
 set(rank 0)
 set(folders)

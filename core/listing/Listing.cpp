@@ -119,6 +119,13 @@ std::string Hex4(int value)
     return {text, 4};
 }
 
+std::string Dollar4(int value)
+{
+    char text[5] = {'$'};
+    PutHex4(text + 1, static_cast<unsigned>(value));
+    return {text, 5};
+}
+
 void BuildListingRows(const ProgramState &state, Listing &rows)
 {
     const std::int32_t start = state.range.RangeStart;
