@@ -248,10 +248,14 @@ TEST_F(AllOrNone, OtherUsersFilesAreRefusedOrKeptWhole)
         ASSERT_EQ(::chmod(theirs.c_str(), c.fileMode), 0);
         const std::string mine = folder + "/mine.lbl";
         const std::string ending = AsUser(Nobody, [&] {
+            if (::access(program.c_str(), R_OK) != 0)
+                ::_exit(77); // the temporary folder lies where nobody cannot reach it
             std::string out, err;
             const int code = RunLister({"--save-labels", mine, "--save-marks", theirs, program}, out, err);
             ::_exit(code == 1 && err == "Error write:" + theirs + "\n" ? 0 : 1);
         });
+        if (ending == "exit 77")
+            GTEST_SKIP() << "the temporary folder is out of reach for nobody";
         EXPECT_EQ(ending, "exit 0") << c.why;
         struct stat info {};
         ASSERT_EQ(::stat(theirs.c_str(), &info), 0);
