@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,16 +175,19 @@ TEST(Tracer, MakesTheWordThatARoutineWasFoundThroughAWordWhereTheCodeNamesItsPla
               "C006 RTS\n"
               "C007 DEFB $00\n"
               "C008 DEFW C004\n");
-    auto state = Program(0xC000, field);
-    const TraceFindings findings = TraceProgram(*state, {});
-    ASSERT_EQ(findings.codePointers.size(), 1u);
-    EXPECT_EQ(findings.codePointers[0].low, 0xC008);
-    EXPECT_EQ(findings.codePointers[0].high, 0xC009);
-    EXPECT_EQ(findings.codePointers[0].target, 0xC004);
+    // Each code pointer as "low high target", in hexadecimal.
+    const auto pointers = [](ProgramState &state) {
+        std::string text;
+        char line[32];
+        for (const TraceCodePointer &p : TraceProgram(state, {}).codePointers)
+            text += (std::snprintf(line, sizeof line, "%04X %04X %04X;", p.low, p.high, p.target), line);
+        return text;
+    };
+    EXPECT_EQ(pointers(*Program(0xC000, field)), "C008 C009 C004;");
     // Nine bytes of the table before the word.
     std::vector<std::uint8_t> deep = {0xB9, 0x07, 0xC0, 0x60, 0xA9, 0x01, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0xC0};
     auto far = Program(0xC000, deep);
-    EXPECT_TRUE(TraceProgram(*far, {}).codePointers.empty());
+    EXPECT_EQ(pointers(*far), "");
     EXPECT_EQ(far->markMap[0xC004], MarkKind::Code);
     EXPECT_EQ(far->markMap[0xC010], MarkKind::Byte);
 }
