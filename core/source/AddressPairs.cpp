@@ -37,6 +37,21 @@ int StoredRegister(std::uint16_t opcode)
     }
 }
 
+// The register an opcode loads from memory (1 A, 2 X, 3 Y), or 0.
+int MemoryLoadRegister(std::uint16_t opcode)
+{
+    switch (opcode) {
+    case 0xA5: case 0xAD: case 0xB5: case 0xBD: case 0xB9: case 0xA1: case 0xB1:
+        return 1;
+    case 0xA6: case 0xAE: case 0xB6: case 0xBE:
+        return 2;
+    case 0xA4: case 0xAC: case 0xB4: case 0xBC:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 // Stores of a register to one address, not indexed: those that may put a half at N or N+1.
 bool PlainStore(std::uint16_t opcode)
 {
@@ -208,6 +223,10 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
     // them (`ldy #2` `lda #<a` `sta (sp),y` `iny` `lda #>a` `sta (sp),y`): such a store is kept
     // by the pointer, the loads of Y and how far Y moved since, above every address.
     int yLoads = 0, yMoved = 0;
+    // A field copied on between the stores of the halves (`sta (sp),y` `iny` `lda (sp),y` `sta
+    // save` `lda #>a` `sta (sp),y`, as cc65's vfprintf puts its structure's address in the place
+    // of the FILE it keeps): only the neighbouring stores then make the pair.
+    bool reloaded = false;
     const std::size_t low = highFirst ? second : first;
     const std::size_t high = highFirst ? first : second;
     const int lowRegister = ImmediateRegister(items[low].statementTemplate);
@@ -227,6 +246,13 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
         // (sp),y`).
         if (held[IndexRegister(opcode)] != NoHalf)
             return PairUse::None;
+        if (const int loads = MemoryLoadRegister(opcode); loads != 0 && lows + highs != 0) {
+            held[loads] = NoHalf;
+            yLoads += loads == 3;
+            yMoved = loads == 3 ? 0 : yMoved;
+            reloaded = true;
+            continue;
+        }
         if (const int stores = StoredRegister(opcode); stores != 0) {
             const bool throughPointer = opcode == 0x91;
             if ((!PlainStore(opcode) && !throughPointer) || held[stores] == NoHalf)
@@ -278,7 +304,7 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
             highFirst ? lowRegister == 1 && highRegister == 2 && held[1] == LowHalfHeld
                       : (lowRegister < highRegister && held[lowRegister] == LowHalfHeld) ||
                             std::any_of(lowStores, lowStores + lows, [](std::int32_t at) { return at < 0x100; });
-        if (!PassesOn(opcode) || k <= second || held[highRegister] != HighHalfHeld || !lowPassed || lowAdded)
+        if (!PassesOn(opcode) || k <= second || held[highRegister] != HighHalfHeld || !lowPassed || lowAdded || reloaded)
             return PairUse::None;
         // A register that the routine called uses as an index holds an offset.
         if (opcode == 0x20 || opcode == 0x4C)
@@ -369,6 +395,12 @@ AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_
             continue;
         }
         stored |= StoredRegister(opcode) == firstRegister;
+        // Once the first half is stored, a field copied on in its register (a load and a store)
+        // before the other half (UsedAsAddress).
+        if (stored && reach == PairReach && MemoryLoadRegister(opcode) == firstRegister) {
+            reach += 2;
+            continue;
+        }
         // Anything else than a store (or Y moved on for the next one) between them, and they are
         // no pair.
         if (StoredRegister(opcode) == 0 && opcode != 0xC8 && opcode != 0x88)

@@ -113,6 +113,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
             progress = FollowDispatches(t, true);
     }
     MarkAddressTables(t);
+    MarkStoredAddresses(t);
     FollowAddressPairs(t, referenced, true);
     NoteInlineData(t);
     WriteMarks(t, state.markMap);

@@ -246,10 +246,69 @@ bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced)
     t.fromData = true;
     for (const std::int32_t at : t.storedBoundaryWords)
         if (TestBit(t.mayBeBoundary.data(), WordAt(*t.image, at)) && t.claim[static_cast<std::size_t>(at)] == Free &&
-            t.claim[static_cast<std::size_t>(at + 1)] == Free && Credible(t, referenced, WordAt(*t.image, at)))
+            t.claim[static_cast<std::size_t>(at + 1)] == Free && Credible(t, referenced, WordAt(*t.image, at))) {
+            t.storedFinds.push_back(at);
             found = true;
+        }
     t.fromData = false;
     return found;
+}
+
+namespace {
+
+// The addresses that the code names as data: absolute operands, and two immediate loads one
+// after the other into different registers (`lda #<table` `ldx #>table`), the lower register
+// the low half.
+std::vector<bool> NamedData(const Tracer &t)
+{
+    const auto &facts = Facts();
+    std::vector<bool> named(AddressSpaceSize, false);
+    for (const std::int32_t at : t.lists.dataAccesses)
+        named[static_cast<std::size_t>(OperandWord(t, at))] = true;
+    for (const std::int32_t at : t.lists.immediateLoads) {
+        const std::int32_t next = at + 2;
+        if (!InRange(t, next) || t.claim[static_cast<std::size_t>(next)] != InstructionStart || !facts[ByteAt(t, next)].immediateLoad)
+            continue;
+        const int first = facts[ByteAt(t, at)].loadRegister, second = facts[ByteAt(t, next)].loadRegister;
+        if (first != second)
+            named[static_cast<std::size_t>(first < second ? ByteAt(t, at + 1) | ByteAt(t, next + 1) << 8
+                                                          : ByteAt(t, next + 1) | ByteAt(t, at + 1) << 8)] = true;
+    }
+    return named;
+}
+
+} // namespace
+
+// The words that made routines code are their addresses, the program's own (cc65 keeps its
+// output routine in a structure, its one constructor in a table of one word): written as
+// numbers, the routines would move away from them under an edit. Taken are the words that
+// point at such a routine where the code names the word or an address a few bytes before it,
+// a structure's field or a table's entry; a word deep in other data that happens to read as
+// the address (cc65's table of character classes) has no name near it. A word that later
+// claims took (an operand of code found after it) is none.
+void MarkStoredAddresses(Tracer &t)
+{
+    if (t.storedFinds.empty())
+        return;
+    constexpr std::int32_t FieldReach = 7; // the bytes before a word that its name may lie back
+    AddressBits found{};
+    for (const std::int32_t at : t.storedFinds)
+        SetBit(found, WordAt(*t.image, at), true);
+    const std::vector<bool> named = NamedData(t);
+    auto namedNear = [&](std::int32_t at) {
+        for (std::int32_t before = at; before >= at - FieldReach && before >= t.start; --before)
+            if (named[static_cast<std::size_t>(before)])
+                return true;
+        return false;
+    };
+    for (const std::int32_t at : t.storedBoundaryWords) {
+        const std::int32_t target = WordAt(*t.image, at);
+        if (!TestBit(found.data(), target) || !FreePair(t, at) || t.claim[static_cast<std::size_t>(target)] != InstructionStart ||
+            !namedNear(at))
+            continue;
+        ClaimWord(t, at);
+        t.findings->codePointers.push_back({at, at + 1, target, 0});
+    }
 }
 
 // The first address from `at` on, in steps of two, whose bit in `bits(block)` is set, or
@@ -373,9 +432,16 @@ void MarkAddressTables(Tracer &t)
             oneValue = oneValue && WordAt(*t.image, run) == WordAt(*t.image, at);
             run += 2;
         }
-        if (run - at >= 6 && !oneValue)
-            for (std::int32_t entry = at; entry < run; entry += 2)
+        if (run - at >= 6 && !oneValue) {
+            // Entries all one before a routine are a table for RTS; any other is of addresses.
+            int lessOne = 0;
+            for (std::int32_t entry = at; entry < run; entry += 2) {
                 ClaimWord(t, entry);
+                const std::int32_t word = WordAt(*t.image, entry);
+                lessOne += !TestBit(starts.data(), word) && TestBit(starts.data(), word + 1);
+            }
+            t.findings->wordTables.push_back({at, (run - at) / 2, lessOne == (run - at) / 2 ? 1 : 0});
+        }
         at = run;
     }
 }

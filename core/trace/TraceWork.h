@@ -222,6 +222,8 @@ struct Tracer {
     std::vector<std::int32_t> brks;
     // The low halves' operands of the immediate pairs through which code was found.
     std::vector<std::int32_t> pairFinds;
+    // The words in the data through which code was found (FollowStoredAddresses).
+    std::vector<std::int32_t> storedFinds;
     std::vector<Dispatch> dispatches;
     std::size_t dispatchesDone = 0;
     std::vector<Dispatch> openEnded; // tables of no known length, waiting (see FollowDispatches)
@@ -307,6 +309,8 @@ void NoteDataWords(Tracer &t);
 bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced);
 bool FollowRoutineTables(Tracer &t);
 void MarkAddressTables(Tracer &t);
+// Once no more code is to be found: the words through which it was found become words.
+void MarkStoredAddresses(Tracer &t);
 
 // TraceKnown.cpp: what a path knows of registers and flags.
 // Updates `state` for the instruction at `at` (a branch: for the way not taken).

@@ -87,26 +87,16 @@ const KnownFault KnownFaults[] = {
                          "bytes, not an align: the edit moves it off its page"},
     {"vbi", nullptr, "SETVBV's selector and handler: lda #<L2006 / ldx #>L2006 pair A = 6 with X, and the handlers' addresses in "
                      "X and Y ($202C, $203F) are numbers"},
-    {"hello", nullptr, "cprintf's output routine $1040, kept in DATA at $11C2 and copied into the JMP at $1194, is written as "
-                       "bytes ($00,$40,$10)"},
-    {"ascii", nullptr, "cprintf's output routine $10B4, kept in DATA at $1279 and copied into the JMP at $124B, is written as "
-                       "bytes ($00,$B4,$10)"},
-    {"fire", nullptr, "cprintf's output routine $17B1, kept in DATA at $1988 and copied into the JMP at $195A, is written as "
-                      "bytes ($00,$B1,$17)"},
-    {"plasma", nullptr, "cprintf's output routine $1726, kept in DATA at $1A01 and copied into the JMP at $19CF, is written as "
-                        "bytes ($00,$26,$17)"},
-    {"sieve", nullptr, "the constructor table at $178D, called through the JSR at $171A, holds initstdout ($177C) as bytes "
-                       "($7C,$17)"},
-    {"switches", nullptr, "the constructor table at $14CD, called through the JSR at $145A, holds initstdout ($14BC) as bytes "
-                          "($BC,$14)"},
-    {"pointers", nullptr, "the constructor table at $18B6, called through the JSR at $183F, holds initstdout ($18A5) as bytes "
-                          "($A5,$18)"},
-    {"formats", nullptr, "the constructor table at $15BE, called through the JSR at $1542, holds initstdout ($15AD) as bytes "
-                         "($AD,$15)"},
-    {"mandelbrot", nullptr, "the constructor table at $248A, called through the JSR at $2394, is words of numbers under --trace "
-                            "($247E,$243C,$2472)"},
-    {"gunzip65", nullptr, "the constructor table at $1F22, called through the JSR at $1E77, is words of numbers under --trace "
-                          "($1F05,$1F11,$1EF9)"},
+    {"sieve", nullptr, "the word stdout at $16F2, the address of its FILE in the table at $16D8, is bytes: edited, it points "
+                       "a byte short, and write() takes the wrong file"},
+    {"switches", nullptr, "the word stdout at $1432, the address of its FILE in the table at $1418, is bytes: edited, it points "
+                          "a byte short, and write() takes the wrong file"},
+    {"pointers", nullptr, "the word stdout at $1817, the address of its FILE in the table at $17FD, is bytes: edited, it points "
+                          "a byte short, and write() takes the wrong file"},
+    {"formats", nullptr, "the word stdout at $151A, the address of its FILE in the table at $1500, is bytes: edited, it points "
+                         "a byte short, and write() takes the wrong file"},
+    {"gunzip65", nullptr, "the word stdout at $1E52, the address of its FILE in the table at $1E38, is bytes: edited, it points "
+                          "a byte short, and write() takes the wrong file"},
     {"nachtm", nullptr, "the table of (row, message) records at $71EE is bytes: the messages' addresses ($2DD7, $2DA5, ...) "
                         "are numbers, which strlen then reads"},
     {"pairs", nullptr, "a character and a count (lda #$3A / ldx #$08 before JSR) and two key codes stored side by side "

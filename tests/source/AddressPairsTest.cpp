@@ -182,6 +182,16 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "\tldy #$02\n\tlda #<LC018\n\tsta ($02),y\n\tiny\n\tlda #>LC018\n\tsta ($02),y\n"
          "\tldy #$02\n\tlda #$18\n\tsta ($02),y\n\tiny\n\tiny\n\tlda #$C0\n\tsta ($02),y\n\trts\n\n"
          "LC018:\n\t.byte $01,$02,$03\n"},
+        {"stored through a pointer at Y and Y + 1 with a field copied on between them (cc65's vfprintf); at Y twice, numbers",
+         0xC000,
+         "\tldy #2\n\tlda #<table\n\tsta ($02),y\n\tiny\n\tlda ($02),y\n\tsta $FB\n\tlda #>table\n\tsta ($02),y\n"
+         "\tlda #<table\n\tsta ($02),y\n\tlda ($02),y\n\tsta $FB\n\tlda #>table\n\tsta ($02),y\n\trts\n"
+         "data\n"
+         "table\t!byte 1,2,3\n",
+         {},
+         "\tldy #$02\n\tlda #<LC01C\n\tsta ($02),y\n\tiny\n\tlda ($02),y\n\tsta $FB\n\tlda #>LC01C\n\tsta ($02),y\n"
+         "\tlda #$1C\n\tsta ($02),y\n\tlda ($02),y\n\tsta $FB\n\tlda #$C0\n\tsta ($02),y\n\trts\n\n"
+         "LC01C:\n\t.byte $01,$02,$03\n"},
         {"an array's base added to an index in A/X, and subtracted; a negation and a carry cleared between stay numbers",
          0xC000,
          "\tclc\n\tadc #<table\n\ttay\n\ttxa\n\tadc #>table\n\ttax\n\ttya\n\tjsr $FFD2\n"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,37 @@ TEST(Tracer, FollowsAnAddressBuiltByTwoImmediateLoads)
     EXPECT_EQ(reversed.codePointers[0].low, 0xC005);
     EXPECT_EQ(reversed.codePointers[0].high, 0xC001);
     EXPECT_EQ(reversed.codePointers[0].target, 0xC009);
+}
+
+// A word in the data through which a routine was found is its address where the code names
+// the word or a place a few bytes before it (a structure's field); the same word deep in a
+// table that the code names only far before it stays bytes, the routine code all the same.
+TEST(Tracer, MakesTheWordThatARoutineWasFoundThroughAWordWhereTheCodeNamesItsPlace)
+{
+    // LDA $C007,Y, RTS; the routine LDA #$01, RTS; a structure of a byte and the routine's word.
+    const std::vector<std::uint8_t> field = {0xB9, 0x07, 0xC0, 0x60, 0xA9, 0x01, 0x60, 0x00, 0x04, 0xC0};
+    EXPECT_EQ(Traced(0xC000, field),
+              "C000 LDA $C007,Y\n"
+              "C003 RTS\n"
+              "C004 LDA #$01\n"
+              "C006 RTS\n"
+              "C007 DEFB $00\n"
+              "C008 DEFW C004\n");
+    // Each code pointer as "low high target", in hexadecimal.
+    const auto pointers = [](ProgramState &state) {
+        std::string text;
+        char line[32];
+        for (const TraceCodePointer &p : TraceProgram(state, {}).codePointers)
+            text += (std::snprintf(line, sizeof line, "%04X %04X %04X;", p.low, p.high, p.target), line);
+        return text;
+    };
+    EXPECT_EQ(pointers(*Program(0xC000, field)), "C008 C009 C004;");
+    // Nine bytes of the table before the word.
+    std::vector<std::uint8_t> deep = {0xB9, 0x07, 0xC0, 0x60, 0xA9, 0x01, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0xC0};
+    auto far = Program(0xC000, deep);
+    EXPECT_EQ(pointers(*far), "");
+    EXPECT_EQ(far->markMap[0xC004], MarkKind::Code);
+    EXPECT_EQ(far->markMap[0xC010], MarkKind::Byte);
 }
 
 TEST(Tracer, TakesNoCandidateThatDoesNotDecodeAsPlausibleCode)
