@@ -215,6 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     options.splitTables = findings.splitTables;
     options.wordTables = findings.wordTables;
     options.codePointers = findings.codePointers;
+    options.bitSkips = findings.bitSkips;
     if (flags & 0x40) {
         const std::vector<SourceTextHint> screen = C64ScreenTextHints(*state);
         options.textHints.insert(options.textHints.begin(), screen.begin(), screen.end());

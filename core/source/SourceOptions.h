@@ -50,6 +50,9 @@ struct SourceOptions {
     // The tracer's addresses of code built of two bytes: two immediate loads among them are the
     // halves of an address, however the code goes on to use them.
     std::vector<TraceCodePointer> codePointers;
+    // The tracer's BIT skips: each BIT opcode is written as a byte with a remark, and the
+    // instruction it skips under a label of its own, where the marks make it code.
+    std::vector<TraceBitSkip> bitSkips;
     // The machine's character set, in which data that reads as text is written as strings.
     SourceCharset charset = SourceCharset::Ascii;
     // Where given, the word marks known to hold addresses (the tracer followed them, they are

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -307,11 +308,40 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         PutEndLabel(plan, text);
 }
 
+// Where the tracer found BIT skips, the state with each skip's opcode a byte mark, so that the
+// walk starts the skipped instruction at its own address, and the remarks with what the byte
+// does; nullptr where nothing changes.
+std::unique_ptr<ProgramState> SkipsAsBytes(const ProgramState &state, const SourceOptions &options, SourceRemarks &remarks)
+{
+    std::unique_ptr<ProgramState> skipped;
+    for (const TraceBitSkip &skip : options.bitSkips) {
+        const auto at = static_cast<std::size_t>(skip.at);
+        if (skip.at < state.range.RangeStart || skip.at + skip.skipped >= state.range.RangeEnd ||
+            state.markMap[at] != MarkKind::Code || state.markMap[at + 1] != MarkKind::Code)
+            continue;
+        if (!skipped)
+            skipped = std::make_unique<ProgramState>(state);
+        skipped->markMap[at] = MarkKind::Byte;
+        // A remark of the user's wins.
+        if (std::none_of(remarks.begin(), remarks.end(), [&](const SourceRemark &r) { return r.address == skip.at; }))
+            remarks.push_back({static_cast<std::uint16_t>(skip.at),
+                               skip.skipped == 1 ? "BIT, which skips the next byte" : "BIT, which skips the next 2 bytes"});
+    }
+    std::stable_sort(remarks.begin(), remarks.end(), [](const SourceRemark &a, const SourceRemark &b) { return a.address < b.address; });
+    return skipped;
+}
+
 } // namespace
 
-void WriteSourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,
+void WriteSourceText(const ProgramState &given, const SourceNames &names, const SourceRemarks &givenRemarks,
                      const SourceOptions &options, std::string &text)
 {
+    SourceRemarks skipRemarks;
+    if (!options.bitSkips.empty())
+        skipRemarks = givenRemarks;
+    const std::unique_ptr<ProgramState> skipped = SkipsAsBytes(given, options, skipRemarks);
+    const ProgramState &state = skipped ? *skipped : given;
+    const SourceRemarks &remarks = skipped ? skipRemarks : givenRemarks;
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{.state = state,
                     .table = table,

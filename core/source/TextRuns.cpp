@@ -228,6 +228,21 @@ bool ReadsAsWords(const std::uint8_t *image, std::size_t from, std::size_t lengt
            (3 * letters >= 2 * visible || letters >= 8) && words >= 1 && alone <= words;
 }
 
+// Whether `byte` ends a line of text in `charset`: CR, ATASCII's $9B, the Apple II's $8D.
+bool LineEnd(SourceCharset charset, std::uint8_t byte)
+{
+    switch (charset) {
+    case SourceCharset::Atascii:
+        return byte == 0x9B;
+    case SourceCharset::Apple2:
+        return byte == 0x8D;
+    case SourceCharset::Screen:
+        return false;
+    default:
+        return byte == 0x0D;
+    }
+}
+
 TextFinding FindTextIn(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset,
                        bool referenced, bool besideText)
 {
@@ -257,13 +272,15 @@ TextFinding FindTextIn(const std::uint8_t *image, std::size_t from, std::size_t 
     // character set has its own character there (PETSCII's capitals), the run holds it already.
     const bool highEnded = !zeroEnded && next < end && image[next] >= 0x80 && literals[image[next] & 0x7F] != '\0' &&
                            IsLetter(literals[image[next] & 0x7F]);
-    // The Apple II's text ends with a zero or a line end; one that reads as words and ends
-    // neither way must be long.
-    const bool lineEnded = highText && image[next - 1] == 0x8D;
-    bool strong = Strong(count) && DifferentLetters(image, from, length, literals,
-                                                     highEnded ? literals[image[next] & 0x7F] : '\0');
+    const bool lineEnded = LineEnd(charset, image[next - 1]);
+    // Letters alone are no evidence: a colour ramp ($62,$64,...) reads "bdfhjln" and a table of
+    // random values has runs of letters. Text found in the bytes alone must end as strings
+    // end (a zero, a line end, a last letter with its high bit set), or the program must say
+    // so (print it, copy it to the screen, pass it inline: the hints).
+    bool strong = (zeroEnded || highEnded || lineEnded) && Strong(count) &&
+                  DifferentLetters(image, from, length, literals, highEnded ? literals[image[next] & 0x7F] : '\0');
     if (strong && highText)
-        strong = (zeroEnded || lineEnded || count.visible >= 12) && ReadsAsWords(image, from, length);
+        strong = ReadsAsWords(image, from, length);
     if (strong) {
         if (zeroEnded || highEnded)
             ++length;

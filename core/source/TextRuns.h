@@ -47,7 +47,9 @@ bool HoldsText(const std::uint8_t *image, std::size_t from, std::size_t end, Sou
 // letter before a zero. A quick test before FindText at every address of short data.
 bool MayHoldText(const std::uint8_t *image, std::size_t from, std::size_t end, SourceCharset charset);
 
-// The string that starts at `from`, if any, in image[from, end): `referenced` says that the
+// The string that starts at `from`, if any, in image[from, end), found in the bytes alone: it
+// must end as strings end (a zero, a line end, a last letter with its high bit set) or follow
+// its length byte, for letters are no evidence by themselves. `referenced` says that the
 // program refers to its first byte, `besideText` that text ends right before it, which lets a
 // short string ended by a zero count too. Where the machine is the Apple II, its text with every
 // high bit set is looked for first, then plain ASCII.

@@ -116,6 +116,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     MarkStoredAddresses(t);
     FollowAddressPairs(t, referenced, true);
     NoteInlineData(t);
+    NoteBitSkips(t);
     WriteMarks(t, state.markMap);
     auto byLow = [](const auto &a, const auto &b) { return a.low < b.low; };
     std::sort(findings.splitTables.begin(), findings.splitTables.end(), byLow);

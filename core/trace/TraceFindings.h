@@ -51,10 +51,19 @@ struct TraceHandler {
     bool romCall = false;
 };
 
+// The BIT skip: a BIT opcode ($2C, or $24) whose operand is an instruction of its own that
+// another way enters (`lda #1` / `.byte $2C` / `two: lda #2`). Run from before, the BIT reads
+// an address and changes only flags, which skips that instruction; its operand is no address.
+struct TraceBitSkip {
+    std::int32_t at = 0;      // the BIT opcode
+    std::int32_t skipped = 0; // the bytes it skips: 2 for BIT abs, 1 for BIT zp
+};
+
 struct TraceFindings {
     std::vector<TraceSplitTable> splitTables;
     std::vector<TraceWordTable> wordTables;
     std::vector<TraceCodePointer> codePointers;
     std::vector<TraceInlineData> inlineData;
     std::vector<TraceHandler> handlers;
+    std::vector<TraceBitSkip> bitSkips;
 };

@@ -65,6 +65,7 @@ bool FollowOverlap(Tracer &t, std::int32_t &at)
     for (int i = 0; i < f.length; ++i)
         if (t.claim[static_cast<std::size_t>(at + i)] == Free)
             SetClaim(t, at + i, Operand);
+    t.overlaps.push_back(at);
     at += f.length;
     return true;
 }

@@ -228,6 +228,8 @@ struct Tracer {
     std::size_t dispatchesDone = 0;
     std::vector<Dispatch> openEnded; // tables of no known length, waiting (see FollowDispatches)
     std::vector<InlineFound> inlineData;
+    // Instructions a way entered inside another's bytes (FollowOverlap), outside speculation.
+    std::vector<std::int32_t> overlaps;
     std::vector<Decision> decisions;
     std::vector<CarriedBounds> carried; // waiting for their paths to be followed
     // The bounds on A at calls (`at` the JSR), for a jump table after the call; and the calls
@@ -339,5 +341,8 @@ void FollowBrksPast(Tracer &t);
 std::int32_t ReturnPoint(Tracer &t, std::int32_t call, std::int32_t routine);
 // The inline data found, into the findings.
 void NoteInlineData(Tracer &t);
+
+// TraceSkips.cpp: the BIT opcodes that skip the instruction in their operand, into the findings.
+void NoteBitSkips(Tracer &t);
 
 } // namespace trace

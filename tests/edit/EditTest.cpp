@@ -67,6 +67,7 @@ const Program Programs[] = {
     {"handlers", "tests/edit/programs/handlers.a", Build::AcmePrg},
     {"rtssplit", "tests/edit/programs/rtssplit.a", Build::AcmePrg},
     {"bitskip", "tests/edit/programs/bitskip.a", Build::AcmePrg},
+    {"text", "tests/edit/programs/text.a", Build::AcmePrg},
     {"pagetable", "tests/edit/programs/pagetable.a", Build::AcmePrg},
     {"rtsnop", "tests/edit/programs/rtsnop.a", Build::AcmePrg},
     {"states", "tests/edit/programs/states.a", Build::AcmePrg},

@@ -138,6 +138,13 @@ const std::vector<DataCase> &DataCases()
         {"one or two letters over and over are a table of flags, no text",
          {}, Join({Bytes("ffff"), {0xA6, 0x88, 0x88}, Bytes("pffff"), {0x09}}), SourceCharset::Ascii,
          "\t.byte $66,$66,$66,$66,$A6,$88,$88,$70,$66,$66,$66,$66,$09\n"},
+        {"letters alone are no text: a colour ramp, with no end a string has",
+         {}, {0x62, 0x64, 0x66, 0x68, 0x6A, 0x6C, 0x6E, 0x6C, 0x6A, 0x68, 0x66, 0x64, 0x62, 0x01, 0x03}, SourceCharset::Ascii,
+         nullptr},
+        {"... nor random stars whose bytes happen to read \"n@GS\"",
+         {}, {0x17, 0x9A, 0x4E, 0x40, 0xC7, 0xD3, 0xEF, 0x03, 0x8B, 0x6D, 0xF1, 0x2B}, SourceCharset::Petscii, nullptr},
+        {"... while the same letters ended by a zero end as a string does",
+         {}, {0x62, 0x64, 0x66, 0x68, 0x6A, 0x6C, 0x6E, 0x00}, SourceCharset::Ascii, "\t.byte \"bdfhjln\",$00\n"},
         {"text breaks at a label inside it",
          {0xAD, 0x08, 0xC0}, Join({Bytes("Hello world"), {0}}), SourceCharset::Ascii,
          "\tlda LC008\n"
@@ -237,12 +244,12 @@ TEST_F(DataSource, EachAssemblerSpellsItsOwnDirectives)
     options.format = SourceFormat::Dasm;
     EXPECT_NE(SourceText(*state, {}, {}, options).find("\t.byte $93,$05,$C8,\"ELLO \",$D7,\"ORLD!\",$0D,$00\n"),
               std::string::npos);
-    const auto caret = StateOf({"caret", {}, Bytes("Press ^C /* or */ stop"), SourceCharset::Ascii, ""});
+    const auto caret = StateOf({"caret", {}, Join({Bytes("Press ^C /* or */ stop"), {0}}), SourceCharset::Ascii, ""});
     options.charset = SourceCharset::Ascii;
     options.format = SourceFormat::Xa;
-    EXPECT_NE(SourceText(*caret, {}, {}, options).find("\t.aasc \"Press \",$5E,\"C /* or */ stop\"\n"), std::string::npos);
+    EXPECT_NE(SourceText(*caret, {}, {}, options).find("\t.aasc \"Press \",$5E,\"C /* or */ stop\",$00\n"), std::string::npos);
     options.format = SourceFormat::Dasm;
-    EXPECT_NE(SourceText(*caret, {}, {}, options).find("\t.byte \"Press ^C /\",$2A,\" or \",$2A,\"/ stop\"\n"),
+    EXPECT_NE(SourceText(*caret, {}, {}, options).find("\t.byte \"Press ^C /\",$2A,\" or \",$2A,\"/ stop\",$00\n"),
               std::string::npos);
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*caret, {}, format, dir, "a caret and a comment in a string");

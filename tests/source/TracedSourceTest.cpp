@@ -159,3 +159,29 @@ TEST_F(TracedSource, AnIndexedReadBeforeATableRefersToTheTable)
             EXPECT_NE(t.source.find(std::string(c.high) + "\n"), std::string::npos) << t.source;
         }
 }
+
+// The BIT skip: the $2C is a byte with a remark, and the load it skips, which the second way
+// enters, an instruction under its own label; the calls name it by that label. Before an
+// instruction of three bytes $2C stays the BIT it is.
+TEST_F(TracedSource, TheBitSkipIsAByteAndTheSkippedLoadHasItsLabel)
+{
+    // At $C000: JSR $C007, JSR $C00A, RTS; then LDA #1, $2C, LDA #2, RTS.
+    const std::string skip("\x00\xC0\x20\x07\xC0\x20\x0A\xC0\x60\xA9\x01\x2C\xA9\x02\x60", 15);
+    for (const Traced &t : TraceAndAssemble(dir, skip)) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        const std::string suffix = t.format == SourceFormat::Ca65 || t.format == SourceFormat::Xa ? ":" : "";
+        EXPECT_NE(t.source.find("\tjsr LC00A\n"), std::string::npos) << t.source;
+        const std::size_t remark = t.source.find("; BIT, which skips the next 2 bytes\n");
+        ASSERT_NE(remark, std::string::npos) << t.source;
+        const std::size_t line = t.source.rfind('\n', remark) + 1;
+        EXPECT_NE(t.source.substr(line, remark - line).find("$2C "), std::string::npos) << t.source;
+        EXPECT_EQ(After(t.source, "LC00A" + suffix), "\tlda #$02") << t.source;
+        EXPECT_EQ(t.source.find("bit"), std::string::npos) << t.source;
+    }
+    // LDA $C000 after the $2C: no skip, and the second way's call lands inside the BIT.
+    const std::string none("\x00\xC0\x20\x07\xC0\x20\x0A\xC0\x60\xA9\x01\x2C\xAD\x00\xC0\x60", 16);
+    for (const Traced &t : TraceAndAssemble(dir, none)) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        EXPECT_EQ(t.source.find("skips"), std::string::npos) << t.source;
+    }
+}

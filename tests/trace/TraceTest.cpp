@@ -654,3 +654,38 @@ TEST(Tracer, ARoutineThatSavesARegisterOnTheStackReturnsRightAfterItsCall)
               "C00C BNE $C007\n"
               "C00E RTS\n");
 }
+
+// A BIT opcode whose operand is an instruction another way enters is a skip: BIT abs before an
+// instruction of two bytes, BIT zp before one of one, whichever way in the paths take first.
+// Before an instruction of three bytes $2C is no skip. The BIT stays code in the listing, as
+// the way from above runs it.
+TEST(Tracer, FindsTheBitThatSkipsTheInstructionInItsOperand)
+{
+    const struct {
+        const char *name;
+        std::vector<std::uint8_t> bytes; // at $C000: JSR one, JSR two, RTS, then the routine
+        std::vector<TraceBitSkip> skips;
+    } cases[] = {
+        {"lda #1 / BIT abs / two: lda #2",
+         {0x20, 0x07, 0xC0, 0x20, 0x0A, 0xC0, 0x60, 0xA9, 0x01, 0x2C, 0xA9, 0x02, 0x60},
+         {{0xC009, 2}}},
+        {"the same entered at two first",
+         {0x20, 0x0A, 0xC0, 0x20, 0x07, 0xC0, 0x60, 0xA9, 0x01, 0x2C, 0xA9, 0x02, 0x60},
+         {{0xC009, 2}}},
+        {"clc / BIT zp / two: sec", {0x20, 0x07, 0xC0, 0x20, 0x09, 0xC0, 0x60, 0x18, 0x24, 0x38, 0x60}, {{0xC008, 1}}},
+        {"lda #1 / $2C / two: lda $C000", {0x20, 0x07, 0xC0, 0x20, 0x0A, 0xC0, 0x60, 0xA9, 0x01, 0x2C, 0xAD, 0x00, 0xC0, 0x60},
+         {}},
+        {"BIT abs that no way enters inside", {0x20, 0x07, 0xC0, 0x60, 0x00, 0x00, 0x00, 0x2C, 0xA9, 0x02, 0x60}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = Program(0xC000, c.bytes);
+        const TraceFindings findings = TraceProgram(*state, {});
+        ASSERT_EQ(findings.bitSkips.size(), c.skips.size());
+        for (std::size_t i = 0; i < c.skips.size(); ++i) {
+            EXPECT_EQ(findings.bitSkips[i].at, c.skips[i].at);
+            EXPECT_EQ(findings.bitSkips[i].skipped, c.skips[i].skipped);
+            EXPECT_EQ(state->markMap[static_cast<std::size_t>(c.skips[i].at)], MarkKind::Code);
+        }
+    }
+}
