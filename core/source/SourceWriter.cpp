@@ -33,8 +33,11 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     if (plan.table.linkerConfig) {
         out += "; MEMORY { M: start = $";
         out += hex4(static_cast<unsigned>(plan.start));
+        // The area reaches the top of memory, so that the source still links once an edit adds
+        // bytes; ld65 does not fill an area unless told, so the file holds the program's bytes
+        // alone.
         out += ", size = $";
-        const std::int32_t size = plan.end - plan.start;
+        const std::int32_t size = AddressSpaceSize - plan.start;
         out += size > 0xFFFF ? "10000" : hex4(static_cast<unsigned>(size));
         out += ", file = %O; } SEGMENTS { CODE: load = M; }\n";
     }

@@ -120,10 +120,6 @@ const KnownFault KnownFaults[] = {
     {"relocated", nullptr, "the block copied to $C000 is bytes at $0821: its calls back into the program ($081C) are numbers"},
 };
 
-// ld65's configuration in the ca65 header gives the memory area the program's exact size, so
-// ld65 refuses the edited build; the test widens the area by the byte inserted.
-constexpr bool Ld65AreaTooSmall = true;
-
 const KnownFault *KnownFaultOf(const std::string &program, SourceFormat format)
 {
     for (const KnownFault &known : KnownFaults)
@@ -206,9 +202,6 @@ TEST_P(EditTest, SourceSurvivesANopBeforeTheEntry)
                           << outcome.source;
         std::printf("  %-7s %s\n", std::string(SourceFormatName(format)).c_str(),
                     outcome.fault.empty() ? "survives" : (outcome.fault + (known ? " (known)" : "")).c_str());
-        if (format == SourceFormat::Ca65 && outcome.assembled) {
-            EXPECT_EQ(outcome.areaTooSmall, Ld65AreaTooSmall) << "ld65's memory area; take Ld65AreaTooSmall to false";
-        }
     }
 }
 
