@@ -265,6 +265,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     for (const std::uint16_t entry : options.entries)
         if (InRange(plan, entry) && (plan.places[entry] & OffsetMask) == 0)
             plan.places[entry] |= Referenced;
+    plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, plan.start,
+                                  plan.end);
     std::vector<std::uint8_t> hints;
     if (!options.textHints.empty()) {
         hints.assign(AddressSpaceSize, NoHint);

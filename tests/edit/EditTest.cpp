@@ -68,6 +68,7 @@ const Program Programs[] = {
     {"rtssplit", "tests/edit/programs/rtssplit.a", Build::AcmePrg},
     {"bitskip", "tests/edit/programs/bitskip.a", Build::AcmePrg},
     {"pagetable", "tests/edit/programs/pagetable.a", Build::AcmePrg},
+    {"farpage", "tests/edit/programs/farpage.a", Build::AcmePrg},
     {"rtsnop", "tests/edit/programs/rtsnop.a", Build::AcmePrg},
     {"states", "tests/edit/programs/states.a", Build::AcmePrg},
     {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
@@ -82,9 +83,8 @@ struct KnownFault {
 };
 
 const KnownFault KnownFaults[] = {
-    {"flat", nullptr, "the vectors at $FFFA follow a gap of a fixed size (a fill of 8117 bytes), so the edited ROM runs past $FFFF"},
-    {"selfmod", nullptr, "the table at $0900 that JMP (L0900) reaches by the low byte it stores is page-aligned by a fill of 97 "
-                         "bytes, not an align: the edit moves it off its page"},
+    {"selfmod", nullptr, "the low byte of vectors+2 that the code stores into the operand of JMP (L0897) at $0835 is a number "
+                         "(lda #$99), so the edited jump takes the wrong word"},
     {"vbi", nullptr, "SETVBV's selector and handler: lda #<L2006 / ldx #>L2006 pair A = 6 with X, and the handlers' addresses in "
                      "X and Y ($202C, $203F) are numbers"},
     {"hello", nullptr, "cprintf's output routine $1040, kept in DATA at $11C2 and copied into the JMP at $1194, is written as "
@@ -113,8 +113,6 @@ const KnownFault KnownFaults[] = {
                        "(lda #$22 / lda #$08) are written as the halves of L083A and L0822"},
     {"rtssplit", nullptr, "the split RTS tables indexed from one go unseen: lda highs-1,x reads lda L0845,x, the commands are "
                           "bytes and text (\"alR\"), the tables numbers"},
-    {"pagetable", nullptr, "ldy #$00, the pointer's low byte and the index too, is written #<L0900 beside lda #>L0900, and the "
-                           "table's page is kept by a fill of 222 bytes, not an align"},
     {"rtsnop", nullptr, "the code after the RTS at $0819 that the program patches to NOP is bytes: its calls of $0824 are "
                         "numbers"},
     {"relocated", nullptr, "the block copied to $C000 is bytes at $0821: its calls back into the program ($081C) are numbers"},
