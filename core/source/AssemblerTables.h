@@ -64,6 +64,11 @@ struct AssemblerTable {
     const char *wordDirective;
     std::string_view wordSeparator; // between the words of a list
     std::string_view fillDirective; // followed by the count and the value
+    // Pads up to the next page's first byte, followed by the value; the fill directive with
+    // the count worked out from the program counter where the assembler has no align of its
+    // own that works where the source sets the origin.
+    std::string_view pageAlign;
+    std::string_view programCounter; // the symbol of the address the next byte goes to
     // The spelling of a string in each character set, and the lines at the top that make the
     // assembler translate a literal's characters into that set (nullptr where it needs none);
     // screen codes beside the machine's own set, set up where the program has them.

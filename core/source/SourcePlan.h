@@ -7,6 +7,7 @@
 #include "AddressPairs.h"
 #include "AssemblerTables.h"
 #include "CrossReferences.h"
+#include "FixedLayout.h"
 #include "SourceItems.h"
 #include "SourceNames.h"
 #include "SourceOptions.h"
@@ -68,6 +69,7 @@ struct SourcePlan {
     // covers (see PlaceNames), nameIndex holding the name for each of their bytes.
     std::vector<AddressRun> rangeCovers{};
     bool endLabel = false; // an address pair builds the range's end, which takes a label
+    FixedLayout layout{};  // the addresses the gaps before which must reach
     // The later load of the last pair found stored, which starts no pair of its own whether or
     // not its value is a place; and the pairs whose value lies inside an item, kept until the references
     // tell whether the program uses that byte.

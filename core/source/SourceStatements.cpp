@@ -154,18 +154,50 @@ char *PutTableEntry(const SourcePlan &plan, char *out, const WalkedItem &item)
     return out;
 }
 
+// A fill of its own count; or one that pads up to an address the program needs fixed, so that
+// it shrinks as the code before it grows: up to the address itself, or up to the next page's
+// first byte, after a fill of the whole pages where the gap holds some.
+char *PutFill(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const std::int32_t end = item.address + item.length;
+    const GapEnd gap = GapEndAt(plan.layout, end);
+    const unsigned count = gap == GapEnd::Count       ? item.length
+                           : gap == GapEnd::PageStart ? item.length & ~0xFFU
+                                                      : 0;
+    const unsigned value = Read(plan, item.address);
+    if (gap == GapEnd::Count || count != 0) {
+        *out++ = '\t';
+        out = Put(out, plan.table.fillDirective);
+        *out++ = ' ';
+        out = PutDecimal(out, count);
+        out = Put(out, ", $");
+        out = PutHex2(out, value);
+        if (gap == GapEnd::Count)
+            return out;
+        *out++ = '\n';
+    }
+    *out++ = '\t';
+    if (gap == GapEnd::PageStart) {
+        out = Put(out, plan.table.pageAlign);
+    } else {
+        out = Put(out, plan.table.fillDirective);
+        out = Put(out, " $");
+        out = PutHex4(out, static_cast<unsigned>(end));
+        *out++ = '-';
+        out = Put(out, plan.table.programCounter);
+        out = Put(out, ", ");
+    }
+    *out++ = '$';
+    return PutHex2(out, value);
+}
+
 // A statement of the analysis of data: several bytes, a fill, a word list or a string. `words`
 // are the items of a word list.
 char *PutGroup(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
     switch (item.statement) {
     case Statement::Fill:
-        *out++ = '\t';
-        out = Put(out, plan.table.fillDirective);
-        *out++ = ' ';
-        out = PutDecimal(out, item.length);
-        out = Put(out, ", $");
-        return PutHex2(out, Read(plan, item.address));
+        return PutFill(plan, out, item);
     case Statement::Words:
         return PutWords(plan, out, item);
     case Statement::Text:

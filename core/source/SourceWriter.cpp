@@ -34,8 +34,11 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     if (plan.table.linkerConfig) {
         out += "; MEMORY { M: start = $";
         out += hex4(static_cast<unsigned>(plan.start));
+        // The area reaches the top of memory, so that the source still links once an edit adds
+        // bytes; ld65 does not fill an area unless told, so the file holds the program's bytes
+        // alone.
         out += ", size = $";
-        const std::int32_t size = plan.end - plan.start;
+        const std::int32_t size = AddressSpaceSize - plan.start;
         out += size > 0xFFFF ? "10000" : hex4(static_cast<unsigned>(size));
         out += ", file = %O; } SEGMENTS { CODE: load = M; }\n";
     }
@@ -263,6 +266,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     for (const std::uint16_t entry : options.entries)
         if (InRange(plan, entry) && (plan.places[entry] & OffsetMask) == 0)
             plan.places[entry] |= Referenced;
+    plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, plan.start,
+                                  plan.end);
     std::vector<std::uint8_t> hints;
     if (!options.textHints.empty()) {
         hints.assign(AddressSpaceSize, NoHint);

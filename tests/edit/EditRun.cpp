@@ -6,7 +6,6 @@
 
 #include "../cli/ListerProcess.h"
 
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -171,23 +170,6 @@ std::string InsertNopBefore(const std::string &source, const std::string &label)
     return {};
 }
 
-std::string WidenMemoryAreas(const std::string &source)
-{
-    const std::size_t first = source.find('\n');
-    const std::size_t second = source.find('\n', first + 1);
-    std::string config = source.substr(first + 1, second - first - 1);
-    const std::string key = "size = $";
-    for (std::size_t at = config.find(key); at != std::string::npos; at = config.find(key, at + 1)) {
-        std::size_t digits = at + key.size();
-        std::size_t end = digits;
-        while (end < config.size() && std::isxdigit(static_cast<unsigned char>(config[end])))
-            ++end;
-        const unsigned size = static_cast<unsigned>(std::stoul(config.substr(digits, end - digits), nullptr, 16));
-        config.replace(digits, end - digits, Hex4(size + 1));
-    }
-    return source.substr(0, first + 1) + config + source.substr(second);
-}
-
 EditOriginal RunOriginal(const EditProgram &program)
 {
     EditOriginal original;
@@ -242,18 +224,11 @@ EditOutcome RunEdited(const EditProgram &program, const EditOriginal &original, 
         outcome.fault = "no line holds the entry's label " + label;
         return outcome;
     }
-    Assembled assembled = Assemble(format, outcome.source, dir);
-    if (!assembled.ok && format == SourceFormat::Ca65) {
-        const Assembled widened = Assemble(format, WidenMemoryAreas(outcome.source), dir);
-        outcome.areaTooSmall = widened.ok;
-        if (widened.ok)
-            assembled = widened;
-    }
+    const Assembled assembled = Assemble(format, outcome.source, dir);
     if (!assembled.ok) {
         outcome.fault = "the edited source does not assemble: " + FirstLine(assembled.log);
         return outcome;
     }
-    outcome.assembled = true;
     const std::string &bytes = assembled.bytes;
     const std::int32_t origin = original.state->range.RangeStart;
     if (origin + static_cast<std::int32_t>(bytes.size()) > AddressSpaceSize) {

@@ -40,10 +40,8 @@ struct EditOriginal {
 };
 
 struct EditOutcome {
-    std::string fault;         // empty where the edited build does what the original does
-    bool assembled = false;    // the edited source assembled, its memory areas widened where ld65 needed it
-    bool areaTooSmall = false; // ca65: ld65 took the edited build only with its memory area widened
-    std::string source;        // the edited source, for the report of a fault
+    std::string fault;  // empty where the edited build does what the original does
+    std::string source; // the edited source, for the report of a fault
 };
 
 EditOriginal RunOriginal(const EditProgram &program);
@@ -54,7 +52,3 @@ EditOutcome RunEdited(const EditProgram &program, const EditOriginal &original, 
 // `source` with "\tnop" before the line of `label`, the label of the entry's statement; empty
 // where no line holds the label.
 std::string InsertNopBefore(const std::string &source, const std::string &label);
-
-// The ld65 configuration on the ca65 source's second line with each memory area one byte
-// larger, so that the edited build fits where the area is the program's exact size.
-std::string WidenMemoryAreas(const std::string &source);

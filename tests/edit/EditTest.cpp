@@ -69,6 +69,7 @@ const Program Programs[] = {
     {"bitskip", "tests/edit/programs/bitskip.a", Build::AcmePrg},
     {"text", "tests/edit/programs/text.a", Build::AcmePrg},
     {"pagetable", "tests/edit/programs/pagetable.a", Build::AcmePrg},
+    {"farpage", "tests/edit/programs/farpage.a", Build::AcmePrg},
     {"rtsnop", "tests/edit/programs/rtsnop.a", Build::AcmePrg},
     {"states", "tests/edit/programs/states.a", Build::AcmePrg},
     {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
@@ -83,9 +84,8 @@ struct KnownFault {
 };
 
 const KnownFault KnownFaults[] = {
-    {"flat", nullptr, "the vectors at $FFFA follow a gap of a fixed size (a fill of 8117 bytes), so the edited ROM runs past $FFFF"},
-    {"selfmod", nullptr, "the table at $0900 that JMP (L0900) reaches by the low byte it stores is page-aligned by a fill of 97 "
-                         "bytes, not an align: the edit moves it off its page"},
+    {"selfmod", nullptr, "the low byte of vectors+2 that the code stores into the operand of JMP (L0897) at $0835 is a number "
+                         "(lda #$99), so the edited jump takes the wrong word"},
     {"vbi", nullptr, "SETVBV's selector and handler: lda #<L2006 / ldx #>L2006 pair A = 6 with X, and the handlers' addresses in "
                      "X and Y ($202C, $203F) are numbers"},
     {"sieve", nullptr, "the word stdout at $16F2, the address of its FILE in the table at $16D8, is bytes: edited, it points "
@@ -104,16 +104,10 @@ const KnownFault KnownFaults[] = {
                        "(lda #$22 / lda #$08) are written as the halves of L083A and L0822"},
     {"rtssplit", nullptr, "the split RTS tables indexed from one go unseen: lda highs-1,x reads lda L0845,x, the commands are "
                           "bytes and text (\"alR\"), the tables numbers"},
-    {"pagetable", nullptr, "ldy #$00, the pointer's low byte and the index too, is written #<L0900 beside lda #>L0900, and the "
-                           "table's page is kept by a fill of 222 bytes, not an align"},
     {"rtsnop", nullptr, "the code after the RTS at $0819 that the program patches to NOP is bytes: its calls of $0824 are "
                         "numbers"},
     {"relocated", nullptr, "the block copied to $C000 is bytes at $0821: its calls back into the program ($081C) are numbers"},
 };
-
-// ld65's configuration in the ca65 header gives the memory area the program's exact size, so
-// ld65 refuses the edited build; the test widens the area by the byte inserted.
-constexpr bool Ld65AreaTooSmall = true;
 
 const KnownFault *KnownFaultOf(const std::string &program, SourceFormat format)
 {
@@ -197,9 +191,6 @@ TEST_P(EditTest, SourceSurvivesANopBeforeTheEntry)
                           << outcome.source;
         std::printf("  %-7s %s\n", std::string(SourceFormatName(format)).c_str(),
                     outcome.fault.empty() ? "survives" : (outcome.fault + (known ? " (known)" : "")).c_str());
-        if (format == SourceFormat::Ca65 && outcome.assembled) {
-            EXPECT_EQ(outcome.areaTooSmall, Ld65AreaTooSmall) << "ld65's memory area; take Ld65AreaTooSmall to false";
-        }
     }
 }
 

@@ -216,7 +216,7 @@ TEST_F(SourceTextTest, ReadsAsAProgrammerWouldWriteIt)
     options.crossReferences = true;
     const std::string text = SourceText(*state, names, {{0xC006, "again"}}, options);
     EXPECT_EQ(text, "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below\n"
-                    "; MEMORY { M: start = $C000, size = $0011, file = %O; } SEGMENTS { CODE: load = M; }\n"
+                    "; MEMORY { M: start = $C000, size = $4000, file = %O; } SEGMENTS { CODE: load = M; }\n"
                     "\t.setcpu \"6502X\"\n"
                     "pointer = $12\n"
                     "EXTCOL = $D020\n"
