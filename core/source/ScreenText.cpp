@@ -95,24 +95,32 @@ struct Copied {
     std::int32_t last = 0;
 };
 
-// The byte a loop stops at before it stores (`beq` after the load, or after a `cmp #` of it), or
-// -1 where it stops at none.
+// The byte a loop stops at, tested at code[at] while A holds the byte loaded: a `beq` (a zero)
+// or a `cmp #` and a `beq`; -1 where it tests none. `next` is the instruction after the test.
 struct EndTest {
     std::int32_t end = -1;
-    std::size_t store = 0; // the index of the store after the test
+    std::size_t next = 0;
 };
 
-Copied CopiedBy(const ProgramState &state, const std::vector<Instruction> &code, std::size_t load, const EndTest &test,
-                const IndexOpcodes &r)
+EndTest EndTestAt(const std::vector<Instruction> &code, std::size_t at)
+{
+    if (at + 1 < code.size() && code[at].opcode == CmpImmediate && code[at + 1].opcode == Beq)
+        return {code[at].operand & 0xFF, at + 2};
+    if (at < code.size() && code[at].opcode == Beq)
+        return {0, at + 1};
+    return {-1, at};
+}
+
+Copied CopiedBy(const ProgramState &state, const std::vector<Instruction> &code, std::size_t load, std::size_t store,
+                std::int32_t end, const IndexOpcodes &r)
 {
     if (load == 0 || code[load - 1].opcode != r.loadIndex)
         return {};
     const std::int32_t start = code[load - 1].operand & 0xFF;
     const std::int32_t table = code[load].operand;
-    const std::size_t store = test.store;
-    if (test.end >= 0) {
+    if (end >= 0) {
         for (std::int32_t at = table + start; at < state.range.RangeEnd && at < table + start + 1000; ++at)
-            if (state.addressSpace[static_cast<std::size_t>(at)] == test.end)
+            if (state.addressSpace[static_cast<std::size_t>(at)] == end)
                 return {table + start, at};
         return {};
     }
@@ -177,24 +185,21 @@ std::vector<SourceTextHint> C64ScreenTextHints(const ProgramState &state)
         for (const IndexOpcodes &r : IndexRegisters) {
             if (code[load].opcode != r.loadIndexed)
                 continue;
-            EndTest test{-1, load + 1};
-            if (code[test.store].opcode == CmpImmediate && test.store + 1 < code.size() &&
-                code[test.store + 1].opcode == Beq)
-                test = {code[test.store].operand & 0xFF, test.store + 2};
-            else if (code[test.store].opcode == Beq)
-                test = {0, test.store + 1};
-            if (test.store >= code.size())
+            // The loop stops at its end byte before it stores it, or after: then the screen
+            // shows that byte too, and it is part of the text.
+            const EndTest before = EndTestAt(code, load + 1);
+            const std::size_t store = before.next;
+            if (store >= code.size() || code[store].opcode != r.storeIndexed || !OnScreen(screens, code[store].operand))
                 continue;
-            const std::size_t store = test.store;
-            if (code[store].opcode != r.storeIndexed || !OnScreen(screens, code[store].operand))
-                continue;
-            const Copied copied = CopiedBy(state, code, load, test, r);
+            const EndTest after = before.end < 0 ? EndTestAt(code, store + 1) : EndTest{};
+            const Copied copied = CopiedBy(state, code, load, store, std::max(before.end, after.end), r);
             if (copied.first > copied.last || copied.first < state.range.RangeStart || copied.last >= state.range.RangeEnd)
                 continue;
             const bool allData = std::all_of(state.markMap.begin() + copied.first, state.markMap.begin() + copied.last + 1,
                                              [](MarkKind mark) { return mark == MarkKind::Byte; });
-            // The text itself, without the byte that ends it, which ends its statement as a number.
-            const bool ended = test.end >= 0;
+            // The text itself, without the byte that ends it where the loop leaves that byte
+            // off the screen: it ends its statement as a number.
+            const bool ended = before.end >= 0;
             const std::int32_t textEnd = ended ? copied.last : copied.last + 1;
             if (allData && HoldsText(state.addressSpace.data(), static_cast<std::size_t>(copied.first),
                                      static_cast<std::size_t>(textEnd), SourceCharset::Screen))
