@@ -55,7 +55,7 @@ constexpr IndexOpcodes IndexRegisters[] = {
     {0xB9, 0x99, 0xC8, 0x88, 0xC0, 0xA0, 'Y'},
 };
 
-constexpr std::uint8_t Beq = 0xF0, Bne = 0xD0, Bpl = 0x10, Bcc = 0x90;
+constexpr std::uint8_t Beq = 0xF0, Bne = 0xD0, Bpl = 0x10, Bcc = 0x90, CmpImmediate = 0xC9;
 
 std::int32_t BranchTarget(const Instruction &branch)
 {
@@ -87,23 +87,40 @@ bool LeavesTheWay(std::uint8_t opcode)
 }
 
 // The bytes the loop at `load` copies, [first, last], or first > last where the loop does not
-// say: the index starts at the immediate loaded just before the loop and ends at a zero, at a
-// compare after its increment, or at zero or below after its decrement.
+// say: the index starts at the immediate loaded just before the loop and ends at the byte it
+// stops at (a zero, or the byte it compares with), at a compare after its increment, or at zero
+// or below after its decrement. Where it stops at a byte, `last` is that byte.
 struct Copied {
     std::int32_t first = 1;
     std::int32_t last = 0;
 };
 
+// The byte a loop stops at, tested at code[at] while A holds the byte loaded: a `beq` (a zero)
+// or a `cmp #` and a `beq`; -1 where it tests none. `next` is the instruction after the test.
+struct EndTest {
+    std::int32_t end = -1;
+    std::size_t next = 0;
+};
+
+EndTest EndTestAt(const std::vector<Instruction> &code, std::size_t at)
+{
+    if (at + 1 < code.size() && code[at].opcode == CmpImmediate && code[at + 1].opcode == Beq)
+        return {code[at].operand & 0xFF, at + 2};
+    if (at < code.size() && code[at].opcode == Beq)
+        return {0, at + 1};
+    return {-1, at};
+}
+
 Copied CopiedBy(const ProgramState &state, const std::vector<Instruction> &code, std::size_t load, std::size_t store,
-                bool zeroEnded, const IndexOpcodes &r)
+                std::int32_t end, const IndexOpcodes &r)
 {
     if (load == 0 || code[load - 1].opcode != r.loadIndex)
         return {};
     const std::int32_t start = code[load - 1].operand & 0xFF;
     const std::int32_t table = code[load].operand;
-    if (zeroEnded) {
+    if (end >= 0) {
         for (std::int32_t at = table + start; at < state.range.RangeEnd && at < table + start + 1000; ++at)
-            if (state.addressSpace[static_cast<std::size_t>(at)] == 0)
+            if (state.addressSpace[static_cast<std::size_t>(at)] == end)
                 return {table + start, at};
         return {};
     }
@@ -168,22 +185,26 @@ std::vector<SourceTextHint> C64ScreenTextHints(const ProgramState &state)
         for (const IndexOpcodes &r : IndexRegisters) {
             if (code[load].opcode != r.loadIndexed)
                 continue;
-            std::size_t store = load + 1;
-            const bool zeroEnded = code[store].opcode == Beq;
-            if (zeroEnded && ++store >= code.size())
+            // The loop stops at its end byte before it stores it, or after: then the screen
+            // shows that byte too, and it is part of the text.
+            const EndTest before = EndTestAt(code, load + 1);
+            const std::size_t store = before.next;
+            if (store >= code.size() || code[store].opcode != r.storeIndexed || !OnScreen(screens, code[store].operand))
                 continue;
-            if (code[store].opcode != r.storeIndexed || !OnScreen(screens, code[store].operand))
-                continue;
-            const Copied copied = CopiedBy(state, code, load, store, zeroEnded, r);
+            const EndTest after = before.end < 0 ? EndTestAt(code, store + 1) : EndTest{};
+            const Copied copied = CopiedBy(state, code, load, store, std::max(before.end, after.end), r);
             if (copied.first > copied.last || copied.first < state.range.RangeStart || copied.last >= state.range.RangeEnd)
                 continue;
             const bool allData = std::all_of(state.markMap.begin() + copied.first, state.markMap.begin() + copied.last + 1,
                                              [](MarkKind mark) { return mark == MarkKind::Byte; });
-            // The text itself, without the zero that ends it.
-            const std::int32_t textEnd = zeroEnded ? copied.last : copied.last + 1;
+            // The text itself, without the byte that ends it where the loop leaves that byte
+            // off the screen: it ends its statement as a number.
+            const bool ended = before.end >= 0;
+            const std::int32_t textEnd = ended ? copied.last : copied.last + 1;
             if (allData && HoldsText(state.addressSpace.data(), static_cast<std::size_t>(copied.first),
                                      static_cast<std::size_t>(textEnd), SourceCharset::Screen))
-                hints.push_back({static_cast<std::uint16_t>(copied.first), static_cast<std::uint16_t>(copied.last), true, true});
+                hints.push_back({static_cast<std::uint16_t>(copied.first), static_cast<std::uint16_t>(copied.last), true, true,
+                                 ended});
         }
     return hints;
 }

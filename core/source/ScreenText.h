@@ -1,9 +1,9 @@
 #pragma once
 // Where a Commodore program copies text to its screen itself: a loop that loads a byte of a
 // table and stores it into screen memory with the same index (`lda msg,x` / `sta $0400,x`),
-// over as many bytes as the loop counts (a compare of the index, a count down, or a zero it
-// stops at). The screen takes screen codes, not PETSCII, so such bytes are written as screen
-// codes; only this evidence makes them so.
+// over as many bytes as the loop counts (a compare of the index, a count down, or a byte it
+// stops at: a zero, or the $FF or "#" it compares with). The screen takes screen codes, not
+// PETSCII, so such bytes are written as screen codes; only this evidence makes them so.
 
 #include "AddressSpace.h"
 #include "SourceWriter.h"

@@ -25,6 +25,9 @@ struct SourceTextHint {
     std::uint16_t last = 0; // inclusive
     bool text = true;
     bool screen = false; // text the program copies to screen memory: screen codes
+    // The last byte is the one the program stops at (a zero, the $FF or "#" its loop compares
+    // with), which ends the string: a number, though the set has a character for it.
+    bool ended = false;
 };
 
 struct SourceOptions {

@@ -275,9 +275,14 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         OpenAddresses open = AllAddressesOpen();
         for (auto hint = options.textHints.rbegin(); hint != options.textHints.rend(); ++hint) {
             const DataHint kind = !hint->text ? NumbersHint : hint->screen ? ScreenHint : TextHint;
-            TakeOpenAddresses(open, hint->first, hint->last, [&](std::int32_t address) { hints[static_cast<std::size_t>(address)] = kind; });
+            TakeOpenAddresses(open, hint->first, hint->last, [&](std::int32_t address) {
+                hints[static_cast<std::size_t>(address)] = kind;
+                if (hint->ended && address == hint->last && kind != NumbersHint)
+                    plan.textEnds.push_back(static_cast<std::uint16_t>(address));
+            });
             plan.screenText |= kind == ScreenHint;
         }
+        std::sort(plan.textEnds.begin(), plan.textEnds.end());
     }
     const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data(),
                             !options.includeBytes && options.commentLines.empty()};

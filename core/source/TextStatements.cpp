@@ -3,7 +3,16 @@
 #include "StatementPieces.h"
 #include "TextRuns.h"
 
+#include <algorithm>
+
 namespace {
+
+// Whether the byte at `address` ends a string, as the program stops at it.
+bool EndsText(const SourcePlan &plan, std::int32_t address)
+{
+    return !plan.textEnds.empty() &&
+           std::binary_search(plan.textEnds.begin(), plan.textEnds.end(), static_cast<std::uint16_t>(address));
+}
 
 // A string after its tab: runs of the characters a literal holds in quotes, every other byte a
 // number, in one statement, as `spelling` spells it; `literals` is the character set of its
@@ -21,7 +30,7 @@ char *PutText(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t
             for (std::size_t i = 0; i + 1 < plan.table.petsciiLiterals.size(); i += 2)
                 if (static_cast<std::uint8_t>(plan.table.petsciiLiterals[i]) == byte)
                     c = plan.table.petsciiLiterals[i + 1];
-        if (c != '\0' && plan.table.textRefuses.find(c) != std::string_view::npos)
+        if (c != '\0' && (plan.table.textRefuses.find(c) != std::string_view::npos || EndsText(plan, at)))
             c = '\0';
         if (c != '\0') {
             if (!quoted) {

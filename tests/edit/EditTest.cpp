@@ -68,6 +68,7 @@ const Program Programs[] = {
     {"rtssplit", "tests/edit/programs/rtssplit.a", Build::AcmePrg},
     {"bitskip", "tests/edit/programs/bitskip.a", Build::AcmePrg},
     {"text", "tests/edit/programs/text.a", Build::AcmePrg},
+    {"screen", "tests/edit/programs/screen.a", Build::AcmePrg},
     {"pagetable", "tests/edit/programs/pagetable.a", Build::AcmePrg},
     {"farpage", "tests/edit/programs/farpage.a", Build::AcmePrg},
     {"rtsnop", "tests/edit/programs/rtsnop.a", Build::AcmePrg},

@@ -355,6 +355,18 @@ const std::vector<ScreenCase> &ScreenCases()
         {"the screen the program moves to $2000 by $D018",
          {0xA9, 0x84, 0x8D, 0x18, 0xD0, 0xA2, 0x00, 0xBD, 0x13, 0xC0, 0xF0, 0x06, 0x9D, 0x00, 0x20, 0xE8, 0xD0, 0xF5, 0x60},
          Join({Screen("game over"), {0}}), "\tscrcode { \"game over\",$00 }\n"},
+        {"a loop that stops at the $FF it compares with, which ends the string",
+         {0xA2, 0x00, 0xBD, 0x10, 0xC0, 0xC9, 0xFF, 0xF0, 0x06, 0x9D, 0x00, 0x04, 0xE8, 0xD0, 0xF3, 0x60},
+         Join({Screen("hello from the screen"), {0xFF}}), "\tscrcode { \"hello from the screen\",$FF }\n"},
+        {"a loop that stops at the \"#\" it compares with: a number, though the screen has the character",
+         {0xA0, 0x00, 0xB9, 0x10, 0xC0, 0xC9, 0x23, 0xF0, 0x06, 0x99, 0x28, 0x04, 0xC8, 0xD0, 0xF3, 0x60},
+         Screen("SCORE 100#"), "\tscrcode { \"SCORE 100\",$23 }\n"},
+        {"a loop that copies the \"#\" before it compares with it: the screen shows it, as text",
+         {0xA0, 0x00, 0xB9, 0x10, 0xC0, 0x99, 0x28, 0x04, 0xC9, 0x23, 0xF0, 0x03, 0xC8, 0xD0, 0xF3, 0x60},
+         Screen("SCORE 100#"), "\tscrcode { \"SCORE 100#\" }\n"},
+        {"a loop that compares with a byte the table never holds",
+         {0xA2, 0x00, 0xBD, 0x10, 0xC0, 0xC9, 0xFF, 0xF0, 0x06, 0x9D, 0x00, 0x04, 0xE8, 0xD0, 0xF3, 0x60},
+         Screen("hello there"), nullptr},
         {"a store to colour memory is no screen", {0xA2, 0x00, 0xBD, 0x0E, 0xC0, 0xF0, 0x06, 0x9D, 0x00, 0xD8, 0xE8, 0xD0, 0xF5, 0x60},
          Join({Screen("hello"), {0}}), nullptr},
         {"graphics copied to the screen are no text",
@@ -391,25 +403,36 @@ TEST_F(DataSource, ScreenCodesWhereTheProgramCopiesToTheScreen)
 }
 
 // Each assembler's way to screen codes: ACME's !scr, 64tass's encoding, xa's -O PETSCREEN, and in
-// dasm, which has none, the bytes with the text as a comment.
+// dasm, which has none, the bytes with the text as a comment; the byte the loop stops at after
+// the text, a zero or a "#", a number in each.
 TEST_F(DataSource, EachAssemblerSpellsScreenCodes)
 {
-    const ScreenCase &c = ScreenCases()[0];
-    const auto state = StateOf({c.what, c.code, c.data, SourceCharset::Petscii, ""});
-    SourceOptions options;
-    options.charset = SourceCharset::Petscii;
-    options.textHints = C64ScreenTextHints(*state);
-    const std::pair<SourceFormat, const char *> spellings[] = {
-        {SourceFormat::Acme, "\t!scr \"hello, world!\",$00\n"},
-        {SourceFormat::Tass64, "\t.text scrcode(\"hello, world!\"),$00\n"},
-        {SourceFormat::Dasm, "\t.byte $08,$05,$0C,$0C,$0F,$2C,$20,$17,$0F,$12,$0C,$04,$21,$00\t; \"hello, world!\",$00\n"},
-        {SourceFormat::Xa, "\t.asc \"hello, world!\",$00\n"},
+    struct Spelling {
+        std::size_t screenCase;
+        SourceFormat format;
+        const char *statement;
     };
-    for (const auto &[format, spelling] : spellings) {
-        options.format = format;
+    const Spelling spellings[] = {
+        {0, SourceFormat::Acme, "\t!scr \"hello, world!\",$00\n"},
+        {0, SourceFormat::Tass64, "\t.text scrcode(\"hello, world!\"),$00\n"},
+        {0, SourceFormat::Dasm, "\t.byte $08,$05,$0C,$0C,$0F,$2C,$20,$17,$0F,$12,$0C,$04,$21,$00\t; \"hello, world!\",$00\n"},
+        {0, SourceFormat::Xa, "\t.asc \"hello, world!\",$00\n"},
+        {6, SourceFormat::Acme, "\t!scr \"SCORE 100\",$23\n"},
+        {6, SourceFormat::Tass64, "\t.text scrcode(\"SCORE 100\"),$23\n"},
+        {6, SourceFormat::Dasm, "\t.byte $53,$43,$4F,$52,$45,$20,$31,$30,$30,$23\t; \"SCORE 100\",$23\n"},
+        {6, SourceFormat::Xa, "\t.asc \"SCORE 100\",$23\n"},
+    };
+    for (const Spelling &spelling : spellings) {
+        const ScreenCase &c = ScreenCases()[spelling.screenCase];
+        const auto state = StateOf({c.what, c.code, c.data, SourceCharset::Petscii, ""});
+        SourceOptions options;
+        options.charset = SourceCharset::Petscii;
+        options.textHints = C64ScreenTextHints(*state);
+        options.format = spelling.format;
         const std::string text = SourceText(*state, {}, {}, options);
-        EXPECT_NE(text.find(spelling), std::string::npos) << text;
-        EXPECT_EQ(text.substr(0, text.find('\n')).find("-O PETSCREEN") != std::string::npos, format == SourceFormat::Xa);
+        EXPECT_NE(text.find(spelling.statement), std::string::npos) << text;
+        EXPECT_EQ(text.substr(0, text.find('\n')).find("-O PETSCREEN") != std::string::npos,
+                  spelling.format == SourceFormat::Xa);
     }
 }
 
