@@ -6,6 +6,7 @@
 #include "TraceWork.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace trace {
 
@@ -41,22 +42,28 @@ bool FollowTable(Tracer &t, std::int32_t low, std::int32_t high, int count, int 
     const bool words = high == low + 1;
     const int step = words ? 2 : 1;
     bool known = count > 0;
-    if (!known) {
+    if (!known)
         count = MaxDispatchEntries;
-        // The low bytes stop where the high bytes begin, and the other way round.
-        if (!words && high > low)
-            count = std::min(count, high - low);
-        if (!words && low > high)
-            count = std::min(count, low - high);
-    }
-    // A table indexed from 1 (or from 2) starts an entry or two before its first entry, in
-    // the code before it.
+    // A table indexed from 1 (or from 2) starts an entry or two before its first entry: in the
+    // code before it, or in a variable before it, or (a split table's other half) in the last
+    // bytes of the table before; such an entry builds no address of code.
     auto isCode = [&](std::int32_t at) {
         return InRange(t, at) && (t.claim[static_cast<std::size_t>(at)] == InstructionStart || t.claim[static_cast<std::size_t>(at)] == Operand);
     };
+    auto noCode = [&](int i) {
+        const std::int32_t target = ((ByteAt(t, low + i * step) | ByteAt(t, high + i * step) << 8) + bias) & 0xFFFF;
+        if (!InRange(t, target))
+            return true;
+        const Claim claim = t.claim[static_cast<std::size_t>(target)];
+        return claim != Free && claim != InstructionStart;
+    };
     int first = 0;
-    while (first < 2 && first < count && (isCode(low + first * step) || isCode(high + first * step)))
+    while (first < 2 && first < count && (isCode(low + first * step) || isCode(high + first * step) || noCode(first)))
         ++first;
+    // The low bytes stop where the high bytes begin, and the other way round; both halves
+    // start `first` entries past where the code reads them.
+    if (!known && !words && high != low)
+        count = std::min(count, std::abs(high - low) + first);
     // Without a known count, a table ends where the code names another address: the start of
     // the next table.
     std::vector<bool> named;
@@ -71,7 +78,10 @@ bool FollowTable(Tracer &t, std::int32_t low, std::int32_t high, int count, int 
     for (int i = first; i < count; ++i) {
         const std::int32_t lowAt = low + i * step;
         const std::int32_t highAt = high + i * step;
-        if (!known && i > first && (named[static_cast<std::size_t>(lowAt & 0xFFFF)] || named[static_cast<std::size_t>(highAt & 0xFFFF)]))
+        // The code's own reads name both bases, which lie inside the other half of a table
+        // indexed from one.
+        auto namesAnother = [&](std::int32_t at) { return at != low && at != high && named[static_cast<std::size_t>(at & 0xFFFF)]; };
+        if (!known && i > first && (namesAnother(lowAt) || namesAnother(highAt)))
             break;
         const std::int32_t target = ((ByteAt(t, lowAt) | ByteAt(t, highAt) << 8) + bias) & 0xFFFF;
         // An entry already taken as a word of code (the vector a JMP (vector) names) belongs
@@ -100,9 +110,9 @@ bool FollowTable(Tracer &t, std::int32_t low, std::int32_t high, int count, int 
     if (taken == 0)
         return false;
     if (words)
-        t.findings->wordTables.push_back({low + first * step, taken, bias});
+        t.findings->wordTables.push_back({low + first * step, taken, bias, first});
     else
-        t.findings->splitTables.push_back({low + first, high + first, taken, bias});
+        t.findings->splitTables.push_back({low + first, high + first, taken, bias, first});
     return true;
 }
 

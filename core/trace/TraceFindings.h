@@ -15,6 +15,9 @@ struct TraceSplitTable {
     std::int32_t high = 0; // the first high byte
     std::int32_t count = 0;
     std::int32_t bias = 0; // 0, or 1 for RTS dispatch
+    // The index of the first entry: the code reads both halves from `indexFrom` bytes before
+    // them (`lda lows-1,x` for a table indexed from one).
+    std::int32_t indexFrom = 0;
 };
 
 // A run of words, entry i at start + 2 * i, each the address of code less `bias`.
@@ -22,6 +25,7 @@ struct TraceWordTable {
     std::int32_t start = 0;
     std::int32_t count = 0;
     std::int32_t bias = 0; // 0, or 1 for RTS dispatch
+    std::int32_t indexFrom = 0; // the index of the first entry: the code reads from start - 2 * indexFrom
 };
 
 // One address of code that the program keeps or builds out of two bytes: a word (high is

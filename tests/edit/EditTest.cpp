@@ -111,8 +111,6 @@ const KnownFault KnownFaults[] = {
                         "are numbers, which strlen then reads"},
     {"pairs", nullptr, "a character and a count (lda #$3A / ldx #$08 before JSR) and two key codes stored side by side "
                        "(lda #$22 / lda #$08) are written as the halves of L083A and L0822"},
-    {"rtssplit", nullptr, "the split RTS tables indexed from one go unseen: lda highs-1,x reads lda L0845,x, the commands are "
-                          "bytes and text (\"alR\"), the tables numbers"},
     {"pagetable", nullptr, "ldy #$00, the pointer's low byte and the index too, is written #<L0900 beside lda #>L0900, and the "
                            "table's page is kept by a fill of 222 bytes, not an align"},
     {"rtsnop", nullptr, "the code after the RTS at $0819 that the program patches to NOP is bytes: its calls of $0824 are "

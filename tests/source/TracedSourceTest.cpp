@@ -159,3 +159,20 @@ TEST_F(TracedSource, AnIndexedReadBeforeATableRefersToTheTable)
             EXPECT_NE(t.source.find(std::string(c.high) + "\n"), std::string::npos) << t.source;
         }
 }
+
+// Split RTS tables indexed from one: the code reads them from a byte before each (a variable,
+// the low table's last byte), and the operands are each table's label less one, the labels on
+// the tables' first bytes.
+TEST_F(TracedSource, ATableIndexedFromOneIsReadAsItsLabelLessOne)
+{
+    const std::string program = dir + "/rtssplit.prg";
+    const std::string command = "acme -f cbm -o '" + program + "' '" FIXTURES "/../edit/programs/rtssplit.a'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const Traced &t : TraceAndAssemble(dir, ReadWholeFile(program), {"--platform", "c64"})) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        const std::string colon = t.format == SourceFormat::Ca65 || t.format == SourceFormat::Xa ? ":" : "";
+        EXPECT_NE(t.source.find("\tlda L0846-1,x\n\tpha\n\tlda L0841-1,x\n"), std::string::npos) << t.source;
+        EXPECT_NE(After(t.source, "L0841" + colon).find("L0827-1"), std::string::npos) << t.source;
+        EXPECT_NE(After(t.source, "L0846" + colon).find("L0827-1"), std::string::npos) << t.source;
+    }
+}

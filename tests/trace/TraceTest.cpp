@@ -565,6 +565,35 @@ TEST(Tracer, FollowsRoutinesPushedForRts)
     EXPECT_EQ(findings.splitTables[0].bias, 1);
 }
 
+TEST(Tracer, FindsEveryEntryOfSplitRtsTablesIndexedFromOne)
+{
+    // The command number in X counts from one, so the code reads the tables from one byte
+    // before each: the low table's base is a variable, the high table's the last low byte.
+    // Entry 0 builds no address of code; entries 1 to 4 are the four routines.
+    const std::vector<std::uint8_t> bytes = {
+        0xAE, 0x14, 0xC0,       // C000 LDX $C014  the command
+        0xBD, 0x18, 0xC0,       // C003 LDA $C018,X  highs-1
+        0x48,                   // C006 PHA
+        0xBD, 0x14, 0xC0,       // C007 LDA $C014,X  lows-1
+        0x48,                   // C00A PHA
+        0x60,                   // C00B RTS
+        0xE8, 0x60, 0xC8, 0x60, // C00C INX RTS, INY RTS
+        0xCA, 0x60, 0x88, 0x60, // C010 DEX RTS, DEY RTS
+        0x01,                   // C014 the command
+        0x0B, 0x0D, 0x0F, 0x11, // C015 lows of each routine less one
+        0xC0, 0xC0, 0xC0, 0xC0, // C019 highs
+    };
+    auto state = Program(0xC000, bytes);
+    const TraceFindings findings = TraceProgram(*state, {});
+    const std::string text = Text(*state);
+    EXPECT_NE(text.find("C012 DEY\nC013 RTS\nC014 DEFB $01\n"), std::string::npos) << text;
+    ASSERT_EQ(findings.splitTables.size(), 1u);
+    EXPECT_EQ(findings.splitTables[0].low, 0xC015);
+    EXPECT_EQ(findings.splitTables[0].high, 0xC019);
+    EXPECT_EQ(findings.splitTables[0].count, 4);
+    EXPECT_EQ(findings.splitTables[0].indexFrom, 1);
+}
+
 TEST(Tracer, ABoundOnAnIndexGoesWithThePathWhereEveryWayInBringsIt)
 {
     // CMP #2 / BCC to the pick from a table of three words (address less one): the bound gives
