@@ -125,9 +125,29 @@ int EntriesBelow(const KnownValue &value, bool words)
     return words ? (value.limit + 1) / 2 : value.limit;
 }
 
+// An opcode the program stores over one of its own to switch a routine on (NOP over RTS, BIT
+// over JMP): where the new instruction has the old one's length, the code after it runs too.
+// Only NOP and BIT, which do nothing else, are taken: random constants stored into code would
+// otherwise open paths no program has. False while the patched byte is no instruction yet.
+bool FollowPatch(Tracer &t, const Dispatch &d)
+{
+    const std::int32_t at = d.vector;
+    if (t.claim[static_cast<std::size_t>(at)] != InstructionStart)
+        return false;
+    const OpcodeFacts &old = Facts()[ByteAt(t, at)];
+    const OpcodeFacts &patched = Facts()[static_cast<std::uint8_t>(d.low.constant)];
+    const bool switchOn = patched.operation == CpuOperation::NOP || patched.operation == CpuOperation::BIT;
+    if (!switchOn || patched.length != old.length || old.flow == FlowNext || !InRange(t, at + old.length))
+        return false;
+    Enter(t, at + old.length);
+    return true;
+}
+
 bool Follow(Tracer &t, const Dispatch &d)
 {
     const int bias = d.kind == DispatchReturn ? 1 : 0;
+    if (d.kind == DispatchPatch)
+        return FollowPatch(t, d);
     if (d.kind == DispatchPicked) {
         // JMP (vector) with the vector picked by the code: the vector's word is a routine.
         const std::int32_t vector = d.vector;
@@ -187,6 +207,8 @@ namespace {
 // left to find, so that the code naming the next table is known by then.
 bool OpenEnded(const Dispatch &d)
 {
+    if (d.kind == DispatchPatch)
+        return false;
     if (d.kind == DispatchPickedTable)
         return d.low.limit <= 0;
     return d.low.constant < 0 && d.low.table >= 0 && EntriesBelow(d.low, d.high.table == d.low.table + 1) == 0;
@@ -207,6 +229,8 @@ bool FollowDispatches(Tracer &t, bool openEnded)
         if (Follow(t, d)) {
             found = true;
             FollowReturningCalls(t, 0);
+        } else if (d.kind == DispatchPatch && t.claim[static_cast<std::size_t>(d.vector)] == Free) {
+            t.openEnded.push_back(d); // the patched code may be found later
         }
     }
     if (!openEnded || found)

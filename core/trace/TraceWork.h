@@ -128,6 +128,7 @@ enum DispatchKind : std::uint8_t {
     DispatchVector,   // a handler stored into the machine's vector `vector`
     DispatchRomCall,  // a handler installed by a call of the machine's ROM
     DispatchInlineTable, // a JSR followed by the words of routines that the routine called jumps to
+    DispatchPatch,    // a constant stored into the program's own code at `vector`: an opcode put over another
 };
 
 struct Dispatch {

@@ -113,8 +113,6 @@ const KnownFault KnownFaults[] = {
                        "(lda #$22 / lda #$08) are written as the halves of L083A and L0822"},
     {"pagetable", nullptr, "ldy #$00, the pointer's low byte and the index too, is written #<L0900 beside lda #>L0900, and the "
                            "table's page is kept by a fill of 222 bytes, not an align"},
-    {"rtsnop", nullptr, "the code after the RTS at $0819 that the program patches to NOP is bytes: its calls of $0824 are "
-                        "numbers"},
     {"relocated", nullptr, "the block copied to $C000 is bytes at $0821: its calls back into the program ($081C) are numbers"},
 };
 

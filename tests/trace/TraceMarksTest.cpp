@@ -220,7 +220,7 @@ TEST(TracerMarks, StayTheSameOnRandomZeroBranchyAndProgramLikeImages)
         {Kind::Random, 100, 0, 0, 50, 0xF8765C17180C4034},
         {Kind::Branchy, 100, 0, 0, 50, 0xC2A79DA6D5A603A4},
         {Kind::ProgramLike, 100, 0, 0, 200, 0x5A8AD8DD3DBF6FB0},
-        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0x00F394CDF244BBB5},
+        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0xDB95F5834EFF15E4},
     };
     for (const Case &c : cases) {
         std::uint64_t digest = c.count == 1 ? TraceImage(c.kind, c.seed, c.start, c.size) : 14695981039346656037u;

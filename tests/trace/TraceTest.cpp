@@ -594,6 +594,32 @@ TEST(Tracer, FindsEveryEntryOfSplitRtsTablesIndexedFromOne)
     EXPECT_EQ(findings.splitTables[0].indexFrom, 1);
 }
 
+TEST(Tracer, CodeAfterAnInstructionThatTheProgramSwitchesOnIsCode)
+{
+    // The program stores NOP over its own RTS, or BIT over its own JMP, and calls the routine
+    // again: the code after the patched instruction runs. A constant of another opcode (LDA #)
+    // switches nothing on, and the bytes after the RTS stay data.
+    auto program = [](std::uint8_t patch, std::uint8_t patched) {
+        const bool jump = patched == 0x4C;
+        std::vector<std::uint8_t> bytes = {
+            0x20, 0x0C, 0xC0, // C000 JSR $C00C
+            0xA9, patch,      // C003 LDA #patch
+            0x8D, 0x0C, 0xC0, // C005 STA $C00C
+            0x20, 0x0C, 0xC0, // C008 JSR $C00C
+            0x60,             // C00B RTS
+            patched,          // C00C RTS, or JMP $C011
+        };
+        if (jump)
+            bytes.insert(bytes.end(), {0x11, 0xC0});
+        bytes.insert(bytes.end(), {0xE8, 0x60}); // INX, RTS
+        return bytes;
+    };
+    EXPECT_NE(Traced(0xC000, program(0xEA, 0x60)).find("C00C RTS\nC00D INX\nC00E RTS\n"), std::string::npos);
+    EXPECT_NE(Traced(0xC000, program(0x2C, 0x4C)).find("C00C JMP $C011\nC00F INX\nC010 RTS\n"), std::string::npos);
+    const std::string unswitched = Traced(0xC000, program(0xA9, 0x60));
+    EXPECT_NE(unswitched.find("C00C RTS\nC00D DEFB $E8\n"), std::string::npos) << unswitched;
+}
+
 TEST(Tracer, ABoundOnAnIndexGoesWithThePathWhereEveryWayInBringsIt)
 {
     // CMP #2 / BCC to the pick from a table of three words (address less one): the bound gives
