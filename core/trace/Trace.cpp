@@ -92,6 +92,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
             SetBit(t.entered, *it, true);
         }
     FollowReturningCalls(t, 0);
+    FollowRelocatedBlocks(t);
 
     // Then the code that is reached only through addresses the program builds or keeps.
     NoteBoundaries(t);
@@ -99,8 +100,9 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     NoteDataWords(t);
     std::vector<bool> referenced;
     for (bool progress = true; progress;) {
+        progress = FollowRelocatedBlocks(t);
         MarkDataReferences(t, referenced);
-        progress = FollowVectors(t);
+        progress = FollowVectors(t) || progress;
         progress = FollowAddressPairs(t, referenced) || progress;
         progress = FollowStoredAddresses(t, referenced) || progress;
         progress = FollowRoutineTables(t) || progress;

@@ -55,10 +55,19 @@ struct TraceHandler {
     bool romCall = false;
 };
 
+// Bytes the program copies out of the range and runs there: `length` bytes from `source` in the
+// range to `run`, where they are code as traced at `run`.
+struct TraceRelocatedBlock {
+    std::int32_t source = 0;
+    std::int32_t run = 0;
+    std::int32_t length = 0;
+};
+
 struct TraceFindings {
     std::vector<TraceSplitTable> splitTables;
     std::vector<TraceWordTable> wordTables;
     std::vector<TraceCodePointer> codePointers;
     std::vector<TraceInlineData> inlineData;
     std::vector<TraceHandler> handlers;
+    std::vector<TraceRelocatedBlock> relocatedBlocks;
 };

@@ -330,6 +330,9 @@ bool RecheckDecisions(Tracer &t);
 bool FollowDispatches(Tracer &t, bool openEnded);
 void FollowBrksPast(Tracer &t);
 
+// TraceRelocated.cpp: code the program copies out of the range and runs there, traced there.
+bool FollowRelocatedBlocks(Tracer &t);
+
 // TraceInline.cpp: routines that read the bytes after their call.
 // Where a call of `routine` at `call` comes back to: call + 3, past its inline data, or -1
 // where it does not come back.

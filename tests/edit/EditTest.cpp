@@ -113,7 +113,6 @@ const KnownFault KnownFaults[] = {
                        "(lda #$22 / lda #$08) are written as the halves of L083A and L0822"},
     {"pagetable", nullptr, "ldy #$00, the pointer's low byte and the index too, is written #<L0900 beside lda #>L0900, and the "
                            "table's page is kept by a fill of 222 bytes, not an align"},
-    {"relocated", nullptr, "the block copied to $C000 is bytes at $0821: its calls back into the program ($081C) are numbers"},
 };
 
 // ld65's configuration in the ca65 header gives the memory area the program's exact size, so

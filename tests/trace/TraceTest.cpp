@@ -620,6 +620,34 @@ TEST(Tracer, CodeAfterAnInstructionThatTheProgramSwitchesOnIsCode)
     EXPECT_NE(unswitched.find("C00C RTS\nC00D DEFB $E8\n"), std::string::npos) << unswitched;
 }
 
+TEST(Tracer, CodeCopiedOutOfTheRangeIsTracedWhereItRuns)
+{
+    // A loop copies seven bytes from $0811 to $C000 and calls them there; they call back into
+    // the program at $080F and jump within themselves by their run address. Traced at $C000,
+    // the bytes are code, and the routine they call is an entry.
+    const std::vector<std::uint8_t> bytes = {
+        0xA2, 0x07,       // 0800 LDX #7
+        0xBD, 0x10, 0x08, // 0802 LDA $0810,X
+        0x9D, 0xFF, 0xBF, // 0805 STA $BFFF,X
+        0xCA,             // 0808 DEX
+        0xD0, 0xF7,       // 0809 BNE $0802
+        0x20, 0x00, 0xC0, // 080B JSR $C000
+        0x60,             // 080E RTS
+        0xE8, 0x60,       // 080F INX, RTS: called from the copy
+        0x20, 0x0F, 0x08, // 0811 (C000) JSR $080F
+        0x4C, 0x06, 0xC0, // 0814 (C003) JMP $C006
+        0x60,             // 0817 (C006) RTS
+    };
+    auto state = Program(0x0800, bytes);
+    const TraceFindings findings = TraceProgram(*state, {});
+    const std::string text = Text(*state);
+    EXPECT_NE(text.find("080F INX\n0810 RTS\n0811 JSR $080F\n0814 JMP $C006\n0817 RTS\n"), std::string::npos) << text;
+    ASSERT_EQ(findings.relocatedBlocks.size(), 1u);
+    EXPECT_EQ(findings.relocatedBlocks[0].source, 0x0811);
+    EXPECT_EQ(findings.relocatedBlocks[0].run, 0xC000);
+    EXPECT_EQ(findings.relocatedBlocks[0].length, 7);
+}
+
 TEST(Tracer, ABoundOnAnIndexGoesWithThePathWhereEveryWayInBringsIt)
 {
     // CMP #2 / BCC to the pick from a table of three words (address less one): the bound gives
