@@ -50,6 +50,9 @@ struct SourceOptions {
     // The tracer's addresses of code built of two bytes: two immediate loads among them are the
     // halves of an address, however the code goes on to use them.
     std::vector<TraceCodePointer> codePointers;
+    // The tracer's blocks of code that the program copies elsewhere and runs there: each is
+    // written as a block assembled for its run address, its labels those of the run addresses.
+    std::vector<TraceRelocatedBlock> relocatedBlocks;
     // The machine's character set, in which data that reads as text is written as strings.
     SourceCharset charset = SourceCharset::Ascii;
     // Where given, the word marks known to hold addresses (the tracer followed them, they are

@@ -234,6 +234,12 @@ void BaseBeforeTable(SourcePlan &plan, WalkedItem &item)
             if (table.indexFrom > 0 && (base == table.start - 2 * table.indexFrom || base == table.start - 2 * table.indexFrom + 1))
                 return moveTo(table.start);
     }
+    // The loop that copies code out reads it from a byte or two before, its index counting
+    // down to one.
+    if (plan.relocatedBlocks != nullptr)
+        for (const TraceRelocatedBlock &block : *plan.relocatedBlocks)
+            if (base >= block.source - 2 && base < block.source)
+                return moveTo(block.source);
     // The marks of the base and the three bytes after it at once: code (0) at the base, and
     // the first byte after it that is not.
     std::uint32_t marks;
@@ -378,6 +384,12 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
 {
     std::uint8_t *places = plan.places;
     plan.names = PlaceableNames(given, plan.format);
+    for (SourceName &own : plan.ownNames) {
+        const auto at = std::lower_bound(plan.names.begin(), plan.names.end(), own.address,
+                                         [](const SourceName &name, std::int32_t a) { return name.address < a; });
+        if (at == plan.names.end() || at->address != own.address)
+            plan.names.insert(at, std::move(own));
+    }
     plan.covered.assign(plan.names.size(), 1);
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
     bool namesOutside = false;
