@@ -46,6 +46,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
         if (vector >= 0 && vector < AddressSpaceSize - 1)
             SetBit(t.brkVectors, vector, true);
     t.handlerCalls = input.handlerCalls;
+    t.copiedBlock = input.copiedBlock;
     // A BRK handler of the program's own in the range's IRQ and BRK vector.
     t.brkHandler = InRange(t, 0xFFFE) && InRange(t, 0xFFFF) && InRange(t, WordAt(state.addressSpace, 0xFFFE));
 

@@ -84,6 +84,7 @@ bool FollowBlock(Tracer &t, const TraceRelocatedBlock &block)
     copy->range = {block.run, block.run + block.length};
     TraceInput input;
     input.entries = entries;
+    input.copiedBlock = true;
     TraceProgram(*copy, input);
     const auto &facts = Facts();
     for (std::int32_t i = 0; i < block.length;) {
@@ -118,6 +119,8 @@ bool FollowBlock(Tracer &t, const TraceRelocatedBlock &block)
 bool FollowRelocatedBlocks(Tracer &t)
 {
     bool found = false;
+    if (t.copiedBlock)
+        return false;
     for (const std::int32_t at : t.lists.dataAccesses) {
         const TraceRelocatedBlock block = CopyAt(t, at);
         // Only a copy out of the range, whose bytes no path has taken.

@@ -241,6 +241,7 @@ struct Tracer {
     // interrupt handler, so RTI sinks it.
     bool fromData = false;
     bool candidateStart = false; // the next instruction is the candidate's first
+    bool copiedBlock = false;    // TraceInput::copiedBlock
     TraceFindings *findings = nullptr;
 };
 
