@@ -569,6 +569,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.wordTables = std::move(findings.wordTables);
         sourceOptions.codePointers = std::move(findings.codePointers);
         sourceOptions.bitSkips = std::move(findings.bitSkips);
+        sourceOptions.relocatedBlocks = std::move(findings.relocatedBlocks);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
         sourceOptions.entries = SourceEntries(*state, given.entries);
         sourceOptions.textHints = TextHintsOf(given);

@@ -59,6 +59,14 @@ struct AssemblerTable {
     const char *cpuLine;         // nullptr where the assembler has no choice of processor
     const char *segmentLine;     // nullptr where there are no segments
     const char *originPrefix;    // followed by four hexadecimal digits
+    // A block assembled for the address it runs at, elsewhere than it lies (code the program
+    // copies there): the line that opens it, the run address's four hexadecimal digits and the
+    // opening's end between; the line that closes it, followed, where `resumeAfterClose`, by
+    // the address to go on at, the label before the block plus the block's length.
+    const char *relocatedOpen;
+    const char *relocatedOpenEnd;
+    const char *relocatedClose;
+    bool resumeAfterClose;
     const char *labelSuffix;
     const char *byteDirective;
     const char *wordDirective;

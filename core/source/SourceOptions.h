@@ -56,6 +56,9 @@ struct SourceOptions {
     // The tracer's BIT skips: each BIT opcode is written as a byte with a remark, and the
     // instruction it skips under a label of its own, where the marks make it code.
     std::vector<TraceBitSkip> bitSkips;
+    // The tracer's blocks of code that the program copies elsewhere and runs there: each is
+    // written as a block assembled for its run address, its labels those of the run addresses.
+    std::vector<TraceRelocatedBlock> relocatedBlocks;
     // The machine's character set, in which data that reads as text is written as strings.
     SourceCharset charset = SourceCharset::Ascii;
     // Where given, the word marks known to hold addresses (the tracer followed them, they are

@@ -220,6 +220,26 @@ void BaseBeforeTable(SourcePlan &plan, WalkedItem &item)
     const std::int32_t base = item.operand;
     if (base < 0x100 || base > AddressSpaceSize - 4)
         return;
+    // The tracer's tables indexed from one or two say where the code reads them from, though
+    // the bytes before them are data (a variable, the other half's last bytes).
+    auto moveTo = [&](std::int32_t table) {
+        item.operand = table;
+        plan.places[item.address] |= LongOperand;
+    };
+    if (plan.splitTables != nullptr) {
+        for (const TraceSplitTable &table : *plan.splitTables)
+            if (table.indexFrom > 0 && (base == table.low - table.indexFrom || base == table.high - table.indexFrom))
+                return moveTo(base + table.indexFrom);
+        for (const TraceWordTable &table : *plan.wordTables)
+            if (table.indexFrom > 0 && (base == table.start - 2 * table.indexFrom || base == table.start - 2 * table.indexFrom + 1))
+                return moveTo(table.start);
+    }
+    // The loop that copies code out reads it from a byte or two before, its index counting
+    // down to one.
+    if (plan.relocatedBlocks != nullptr)
+        for (const TraceRelocatedBlock &block : *plan.relocatedBlocks)
+            if (base >= block.source - 2 && base < block.source)
+                return moveTo(block.source);
     // The marks of the base and the three bytes after it at once: code (0) at the base, and
     // the first byte after it that is not.
     std::uint32_t marks;
@@ -228,10 +248,8 @@ void BaseBeforeTable(SourcePlan &plan, WalkedItem &item)
         return;
     const std::int32_t table = base + 1 + std::countr_zero(marks >> 8) / 8;
     const bool named = (plan.places[table] & NamedItem) != 0;
-    if (table < plan.end && (plan.places[table] & OffsetMask) == 0 && (!named || NamedAt(plan, table).address == table)) {
-        item.operand = table;
-        plan.places[item.address] |= LongOperand; // written in full, where the difference is put
-    }
+    if (table < plan.end && (plan.places[table] & OffsetMask) == 0 && (!named || NamedAt(plan, table).address == table))
+        moveTo(table); // written in full, where the difference is put
 }
 
 // The bytes after the item of plan.names[i], a name in the range, from `from` on, that its size
@@ -366,6 +384,12 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
 {
     std::uint8_t *places = plan.places;
     plan.names = PlaceableNames(given, plan.format);
+    for (SourceName &own : plan.ownNames) {
+        const auto at = std::lower_bound(plan.names.begin(), plan.names.end(), own.address,
+                                         [](const SourceName &name, std::int32_t a) { return name.address < a; });
+        if (at == plan.names.end() || at->address != own.address)
+            plan.names.insert(at, std::move(own));
+    }
     plan.covered.assign(plan.names.size(), 1);
     plan.nameIndex.reset(new std::uint16_t[AddressSpaceSize]);
     bool namesOutside = false;

@@ -55,6 +55,9 @@ struct SourcePlan {
     std::unique_ptr<std::uint16_t[]> nameIndex{};
     std::unique_ptr<std::uint32_t[]> remarkIndex{};
     std::vector<SourceName> names{};
+    // Names the plan makes besides those given, which a given name at the address overrides:
+    // the labels of run addresses (RelocatedBlocks.h).
+    std::vector<SourceName> ownNames{};
     std::vector<std::uint16_t> covered{}; // per name, the bytes it covers outside the range
     bool crossReferences = false;
     CrossReferences references{};
@@ -63,6 +66,9 @@ struct SourcePlan {
     const std::vector<TraceSplitTable> *splitTables = nullptr;
     const std::vector<TraceWordTable> *wordTables = nullptr;
     const std::vector<TraceCodePointer> *codePointers = nullptr;
+    const std::vector<TraceRelocatedBlock> *relocatedBlocks = nullptr;
+    // Those of them written as blocks for their run address (see RelocatedBlocks.h).
+    std::vector<TraceRelocatedBlock> relocated{};
     // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
     std::array<PointerCover, 256> pointerCover{};
     // The runs of data in the range, in address order, that a name with a size before them

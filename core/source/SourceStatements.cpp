@@ -1,6 +1,7 @@
 #include "SourceStatements.h"
 
 #include "CrossReferenceLines.h"
+#include "RelocatedBlocks.h"
 #include "TextRuns.h"
 #include "TextStatements.h"
 
@@ -226,15 +227,22 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
                     const std::string *remark, bool includeBytes)
 {
     const bool group = item.statement >= Statement::Bytes;
+    const TraceRelocatedBlock *block = plan.relocated.empty() ? nullptr : RelocatedBlockAt(plan, item.address);
+    if (!plan.relocated.empty())
+        out = PutRelocatedClose(plan, out, item.address);
     if (HasCrossReferences(plan, item))
         out = PutCrossReferenceLines(plan, out, item);
-    if (view.places[item.address] & NamedItem) {
+    if (block != nullptr && item.address != block->source) {
+        // Inside a block for its run address, the label is the run address's.
+    } else if (view.places[item.address] & NamedItem) {
         out = Put(out, NameAt(plan, item.address));
         out = Put(out, plan.table.labelSuffix);
         *out++ = '\n';
     } else {
         out = group ? PutRunLabelLine(view, out, item) : PutLabelLine(view, out, item);
     }
+    if (block != nullptr)
+        out = PutRelocatedOpen(plan, out, item.address);
     const char *lineStart = out;
     bool withInstruction = false;
     // The operand as the instruction's bytes hold it, where the plan may have moved it.

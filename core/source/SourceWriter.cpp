@@ -5,6 +5,7 @@
 #include "CrossReferences.h"
 #include "HexText.h"
 #include "OpenAddresses.h"
+#include "RelocatedBlocks.h"
 #include "RoomGuard.h"
 #include "SourceData.h"
 #include "SourceItems.h"
@@ -70,7 +71,7 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     }
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const SourceName &name = plan.names[i];
-        if (InRange(plan, name.address))
+        if (InRange(plan, name.address) || DefinedInBlock(plan, name.address))
             continue;
         // A name is used where any byte it covers is, or the byte right after a buffer where
         // the code builds its end (`buf+16`); one used nowhere is left out, as its author
@@ -256,9 +257,12 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     plan.splitTables = &options.splitTables;
     plan.wordTables = &options.wordTables;
     plan.codePointers = &options.codePointers;
+    plan.relocatedBlocks = &options.relocatedBlocks;
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
+    PrepareRelocatedBlocks(plan);
     PlaceNames(plan, given, remarks);
+    LabelRelocatedBlocks(plan);
     plan.crossReferences = options.crossReferences;
     // A comment line starts a statement, as a label does.
     for (const SourceRemark &comment : options.commentLines)
@@ -314,6 +318,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
          {WriteItemsOf<true, true, false>, WriteItemsOf<true, true, true>}}};
     used = Writers[comments][crossReferences][plan.table.sizesByLabel](plan, remarks, options, dataView, text, used);
     text.resize(used);
+    if (!plan.relocated.empty())
+        PutRelocatedCloseAtEnd(plan, text);
     if (plan.endLabel)
         PutEndLabel(plan, text);
 }

@@ -46,6 +46,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
         if (vector >= 0 && vector < AddressSpaceSize - 1)
             SetBit(t.brkVectors, vector, true);
     t.handlerCalls = input.handlerCalls;
+    t.copiedBlock = input.copiedBlock;
     // A BRK handler of the program's own in the range's IRQ and BRK vector.
     t.brkHandler = InRange(t, 0xFFFE) && InRange(t, 0xFFFF) && InRange(t, WordAt(state.addressSpace, 0xFFFE));
 
@@ -92,6 +93,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
             SetBit(t.entered, *it, true);
         }
     FollowReturningCalls(t, 0);
+    FollowRelocatedBlocks(t);
 
     // Then the code that is reached only through addresses the program builds or keeps.
     NoteBoundaries(t);
@@ -99,8 +101,9 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     NoteDataWords(t);
     std::vector<bool> referenced;
     for (bool progress = true; progress;) {
+        progress = FollowRelocatedBlocks(t);
         MarkDataReferences(t, referenced);
-        progress = FollowVectors(t);
+        progress = FollowVectors(t) || progress;
         progress = FollowAddressPairs(t, referenced) || progress;
         progress = FollowStoredAddresses(t, referenced) || progress;
         progress = FollowRoutineTables(t) || progress;

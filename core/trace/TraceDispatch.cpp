@@ -6,6 +6,7 @@
 #include "TraceWork.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace trace {
 
@@ -41,22 +42,28 @@ bool FollowTable(Tracer &t, std::int32_t low, std::int32_t high, int count, int 
     const bool words = high == low + 1;
     const int step = words ? 2 : 1;
     bool known = count > 0;
-    if (!known) {
+    if (!known)
         count = MaxDispatchEntries;
-        // The low bytes stop where the high bytes begin, and the other way round.
-        if (!words && high > low)
-            count = std::min(count, high - low);
-        if (!words && low > high)
-            count = std::min(count, low - high);
-    }
-    // A table indexed from 1 (or from 2) starts an entry or two before its first entry, in
-    // the code before it.
+    // A table indexed from 1 (or from 2) starts an entry or two before its first entry: in the
+    // code before it, or in a variable before it, or (a split table's other half) in the last
+    // bytes of the table before; such an entry builds no address of code.
     auto isCode = [&](std::int32_t at) {
         return InRange(t, at) && (t.claim[static_cast<std::size_t>(at)] == InstructionStart || t.claim[static_cast<std::size_t>(at)] == Operand);
     };
+    auto noCode = [&](int i) {
+        const std::int32_t target = ((ByteAt(t, low + i * step) | ByteAt(t, high + i * step) << 8) + bias) & 0xFFFF;
+        if (!InRange(t, target))
+            return true;
+        const Claim claim = t.claim[static_cast<std::size_t>(target)];
+        return claim != Free && claim != InstructionStart;
+    };
     int first = 0;
-    while (first < 2 && first < count && (isCode(low + first * step) || isCode(high + first * step)))
+    while (first < 2 && first < count && (isCode(low + first * step) || isCode(high + first * step) || noCode(first)))
         ++first;
+    // The low bytes stop where the high bytes begin, and the other way round; both halves
+    // start `first` entries past where the code reads them.
+    if (!known && !words && high != low)
+        count = std::min(count, std::abs(high - low) + first);
     // Without a known count, a table ends where the code names another address: the start of
     // the next table.
     std::vector<bool> named;
@@ -71,7 +78,10 @@ bool FollowTable(Tracer &t, std::int32_t low, std::int32_t high, int count, int 
     for (int i = first; i < count; ++i) {
         const std::int32_t lowAt = low + i * step;
         const std::int32_t highAt = high + i * step;
-        if (!known && i > first && (named[static_cast<std::size_t>(lowAt & 0xFFFF)] || named[static_cast<std::size_t>(highAt & 0xFFFF)]))
+        // The code's own reads name both bases, which lie inside the other half of a table
+        // indexed from one.
+        auto namesAnother = [&](std::int32_t at) { return at != low && at != high && named[static_cast<std::size_t>(at & 0xFFFF)]; };
+        if (!known && i > first && (namesAnother(lowAt) || namesAnother(highAt)))
             break;
         const std::int32_t target = ((ByteAt(t, lowAt) | ByteAt(t, highAt) << 8) + bias) & 0xFFFF;
         // An entry already taken as a word of code (the vector a JMP (vector) names) belongs
@@ -100,9 +110,9 @@ bool FollowTable(Tracer &t, std::int32_t low, std::int32_t high, int count, int 
     if (taken == 0)
         return false;
     if (words)
-        t.findings->wordTables.push_back({low + first * step, taken, bias});
+        t.findings->wordTables.push_back({low + first * step, taken, bias, first});
     else
-        t.findings->splitTables.push_back({low + first, high + first, taken, bias});
+        t.findings->splitTables.push_back({low + first, high + first, taken, bias, first});
     return true;
 }
 
@@ -115,9 +125,29 @@ int EntriesBelow(const KnownValue &value, bool words)
     return words ? (value.limit + 1) / 2 : value.limit;
 }
 
+// An opcode the program stores over one of its own to switch a routine on (NOP over RTS, BIT
+// over JMP): where the new instruction has the old one's length, the code after it runs too.
+// Only NOP and BIT, which do nothing else, are taken: random constants stored into code would
+// otherwise open paths no program has. False while the patched byte is no instruction yet.
+bool FollowPatch(Tracer &t, const Dispatch &d)
+{
+    const std::int32_t at = d.vector;
+    if (t.claim[static_cast<std::size_t>(at)] != InstructionStart)
+        return false;
+    const OpcodeFacts &old = Facts()[ByteAt(t, at)];
+    const OpcodeFacts &patched = Facts()[static_cast<std::uint8_t>(d.low.constant)];
+    const bool switchOn = patched.operation == CpuOperation::NOP || patched.operation == CpuOperation::BIT;
+    if (!switchOn || patched.length != old.length || old.flow == FlowNext || !InRange(t, at + old.length))
+        return false;
+    Enter(t, at + old.length);
+    return true;
+}
+
 bool Follow(Tracer &t, const Dispatch &d)
 {
     const int bias = d.kind == DispatchReturn ? 1 : 0;
+    if (d.kind == DispatchPatch)
+        return FollowPatch(t, d);
     if (d.kind == DispatchPicked) {
         // JMP (vector) with the vector picked by the code: the vector's word is a routine.
         const std::int32_t vector = d.vector;
@@ -177,6 +207,8 @@ namespace {
 // left to find, so that the code naming the next table is known by then.
 bool OpenEnded(const Dispatch &d)
 {
+    if (d.kind == DispatchPatch)
+        return false;
     if (d.kind == DispatchPickedTable)
         return d.low.limit <= 0;
     return d.low.constant < 0 && d.low.table >= 0 && EntriesBelow(d.low, d.high.table == d.low.table + 1) == 0;
@@ -197,6 +229,8 @@ bool FollowDispatches(Tracer &t, bool openEnded)
         if (Follow(t, d)) {
             found = true;
             FollowReturningCalls(t, 0);
+        } else if (d.kind == DispatchPatch && t.claim[static_cast<std::size_t>(d.vector)] == Free) {
+            t.openEnded.push_back(d); // the patched code may be found later
         }
     }
     if (!openEnded || found)

@@ -15,6 +15,9 @@ struct TraceSplitTable {
     std::int32_t high = 0; // the first high byte
     std::int32_t count = 0;
     std::int32_t bias = 0; // 0, or 1 for RTS dispatch
+    // The index of the first entry: the code reads both halves from `indexFrom` bytes before
+    // them (`lda lows-1,x` for a table indexed from one).
+    std::int32_t indexFrom = 0;
 };
 
 // A run of words, entry i at start + 2 * i, each the address of code less `bias`.
@@ -22,6 +25,7 @@ struct TraceWordTable {
     std::int32_t start = 0;
     std::int32_t count = 0;
     std::int32_t bias = 0; // 0, or 1 for RTS dispatch
+    std::int32_t indexFrom = 0; // the index of the first entry: the code reads from start - 2 * indexFrom
 };
 
 // One address of code that the program keeps or builds out of two bytes: a word (high is
@@ -59,6 +63,14 @@ struct TraceBitSkip {
     std::int32_t skipped = 0; // the bytes it skips: 2 for BIT abs, 1 for BIT zp
 };
 
+// Bytes the program copies out of the range and runs there: `length` bytes from `source` in the
+// range to `run`, where they are code as traced at `run`.
+struct TraceRelocatedBlock {
+    std::int32_t source = 0;
+    std::int32_t run = 0;
+    std::int32_t length = 0;
+};
+
 struct TraceFindings {
     std::vector<TraceSplitTable> splitTables;
     std::vector<TraceWordTable> wordTables;
@@ -66,4 +78,5 @@ struct TraceFindings {
     std::vector<TraceInlineData> inlineData;
     std::vector<TraceHandler> handlers;
     std::vector<TraceBitSkip> bitSkips;
+    std::vector<TraceRelocatedBlock> relocatedBlocks;
 };

@@ -37,4 +37,7 @@ struct TraceInput {
     // label file says where they lie and how many there are): each word is an address and each
     // routine an entry. A table not wholly in the range is left alone.
     std::vector<TraceWordTable> routineTables;
+    // The range is a block that a program copies out of itself, traced where it runs: copies
+    // out of it again are not followed, so that a block that copies itself ends.
+    bool copiedBlock = false;
 };

@@ -299,6 +299,9 @@ void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at)
     if ((f.operation == STA || f.operation == STX || f.operation == STY) && (mode == ZeroPage || mode == Absolute)) {
         // The second store of a pair into one of the machine's vectors, either half first.
         const std::int32_t address = f.length == 2 ? ByteAt(t, at + 1) : OperandWord(t, at);
+        const KnownValue *stored = Stored(state, address);
+        if (stored != nullptr && stored->constant >= 0 && InRange(t, address))
+            t.dispatches.push_back({DispatchPatch, at, *stored, KnownValue{}, address});
         for (const std::int32_t vector : {address - 1, address}) {
             if (vector < 0 || !TestBit(t.vectors.data(), vector))
                 continue;

@@ -128,6 +128,7 @@ enum DispatchKind : std::uint8_t {
     DispatchVector,   // a handler stored into the machine's vector `vector`
     DispatchRomCall,  // a handler installed by a call of the machine's ROM
     DispatchInlineTable, // a JSR followed by the words of routines that the routine called jumps to
+    DispatchPatch,    // a constant stored into the program's own code at `vector`: an opcode put over another
 };
 
 struct Dispatch {
@@ -244,6 +245,7 @@ struct Tracer {
     // interrupt handler, so RTI sinks it.
     bool fromData = false;
     bool candidateStart = false; // the next instruction is the candidate's first
+    bool copiedBlock = false;    // TraceInput::copiedBlock
     TraceFindings *findings = nullptr;
 };
 
@@ -334,6 +336,9 @@ bool RecheckDecisions(Tracer &t);
 // With `openEnded`, and where nothing else is found, the tables of no known length too.
 bool FollowDispatches(Tracer &t, bool openEnded);
 void FollowBrksPast(Tracer &t);
+
+// TraceRelocated.cpp: code the program copies out of the range and runs there, traced there.
+bool FollowRelocatedBlocks(Tracer &t);
 
 // TraceInline.cpp: routines that read the bytes after their call.
 // Where a call of `routine` at `call` comes back to: call + 3, past its inline data, or -1

@@ -103,11 +103,6 @@ const KnownFault KnownFaults[] = {
                         "are numbers, which strlen then reads"},
     {"pairs", nullptr, "a character and a count (lda #$3A / ldx #$08 before JSR) and two key codes stored side by side "
                        "(lda #$22 / lda #$08) are written as the halves of L083A and L0822"},
-    {"rtssplit", nullptr, "the split RTS tables indexed from one go unseen: lda highs-1,x reads lda L0845,x, the commands are "
-                          "bytes and text (\"alR\"), the tables numbers"},
-    {"rtsnop", nullptr, "the code after the RTS at $0819 that the program patches to NOP is bytes: its calls of $0824 are "
-                        "numbers"},
-    {"relocated", nullptr, "the block copied to $C000 is bytes at $0821: its calls back into the program ($081C) are numbers"},
 };
 
 const KnownFault *KnownFaultOf(const std::string &program, SourceFormat format)

@@ -185,3 +185,40 @@ TEST_F(TracedSource, TheBitSkipIsAByteAndTheSkippedLoadHasItsLabel)
         EXPECT_EQ(t.source.find("skips"), std::string::npos) << t.source;
     }
 }
+
+// Split RTS tables indexed from one: the code reads them from a byte before each (a variable,
+// the low table's last byte), and the operands are each table's label less one, the labels on
+// the tables' first bytes.
+TEST_F(TracedSource, ATableIndexedFromOneIsReadAsItsLabelLessOne)
+{
+    const std::string program = dir + "/rtssplit.prg";
+    const std::string command = "acme -f cbm -o '" + program + "' '" FIXTURES "/../edit/programs/rtssplit.a'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const Traced &t : TraceAndAssemble(dir, ReadWholeFile(program), {"--platform", "c64"})) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        const std::string colon = t.format == SourceFormat::Ca65 || t.format == SourceFormat::Xa ? ":" : "";
+        EXPECT_NE(t.source.find("\tlda L0846-1,x\n\tpha\n\tlda L0841-1,x\n"), std::string::npos) << t.source;
+        EXPECT_NE(After(t.source, "L0841" + colon).find("L0827-1"), std::string::npos) << t.source;
+        EXPECT_NE(After(t.source, "L0846" + colon).find("L0827-1"), std::string::npos) << t.source;
+    }
+}
+
+// The block that the program copies to $C000 and calls there is traced at $C000 and written
+// for it: the call into it, its call within itself and its calls back into the program are
+// names, in every assembler's way of a block for another address.
+TEST_F(TracedSource, CodeCopiedElsewhereIsWrittenForItsRunAddress)
+{
+    const std::string program = dir + "/relocated.prg";
+    const std::string command = "acme -f cbm -o '" + program + "' '" FIXTURES "/../edit/programs/relocated.a'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const char *opening[] = {"\t.org $C000\n", "\t!pseudopc $C000 {\n", "\t.logical $C000\n", "\trorg $C000\n", "\t* = $C000\n"};
+    for (const Traced &t : TraceAndAssemble(dir, ReadWholeFile(program), {"--platform", "c64"})) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        const std::string colon = t.format == SourceFormat::Ca65 || t.format == SourceFormat::Xa ? ":" : "";
+        EXPECT_NE(t.source.find("\tjsr LC000\n"), std::string::npos) << t.source;
+        EXPECT_NE(t.source.find(opening[static_cast<int>(t.format)] + ("LC000" + colon) + "\n\tjsr L081C\n\tjsr LC009\n\tjmp L081C\n"),
+                  std::string::npos)
+            << t.source;
+        EXPECT_NE(t.source.find("LC009" + colon + "\n\tlda #$2D\n"), std::string::npos) << t.source;
+    }
+}

@@ -597,6 +597,89 @@ TEST(Tracer, FollowsRoutinesPushedForRts)
     EXPECT_EQ(findings.splitTables[0].bias, 1);
 }
 
+TEST(Tracer, FindsEveryEntryOfSplitRtsTablesIndexedFromOne)
+{
+    // The command number in X counts from one, so the code reads the tables from one byte
+    // before each: the low table's base is a variable, the high table's the last low byte.
+    // Entry 0 builds no address of code; entries 1 to 4 are the four routines.
+    const std::vector<std::uint8_t> bytes = {
+        0xAE, 0x14, 0xC0,       // C000 LDX $C014  the command
+        0xBD, 0x18, 0xC0,       // C003 LDA $C018,X  highs-1
+        0x48,                   // C006 PHA
+        0xBD, 0x14, 0xC0,       // C007 LDA $C014,X  lows-1
+        0x48,                   // C00A PHA
+        0x60,                   // C00B RTS
+        0xE8, 0x60, 0xC8, 0x60, // C00C INX RTS, INY RTS
+        0xCA, 0x60, 0x88, 0x60, // C010 DEX RTS, DEY RTS
+        0x01,                   // C014 the command
+        0x0B, 0x0D, 0x0F, 0x11, // C015 lows of each routine less one
+        0xC0, 0xC0, 0xC0, 0xC0, // C019 highs
+    };
+    auto state = Program(0xC000, bytes);
+    const TraceFindings findings = TraceProgram(*state, {});
+    const std::string text = Text(*state);
+    EXPECT_NE(text.find("C012 DEY\nC013 RTS\nC014 DEFB $01\n"), std::string::npos) << text;
+    ASSERT_EQ(findings.splitTables.size(), 1u);
+    EXPECT_EQ(findings.splitTables[0].low, 0xC015);
+    EXPECT_EQ(findings.splitTables[0].high, 0xC019);
+    EXPECT_EQ(findings.splitTables[0].count, 4);
+    EXPECT_EQ(findings.splitTables[0].indexFrom, 1);
+}
+
+TEST(Tracer, CodeAfterAnInstructionThatTheProgramSwitchesOnIsCode)
+{
+    // The program stores NOP over its own RTS, or BIT over its own JMP, and calls the routine
+    // again: the code after the patched instruction runs. A constant of another opcode (LDA #)
+    // switches nothing on, and the bytes after the RTS stay data.
+    auto program = [](std::uint8_t patch, std::uint8_t patched) {
+        const bool jump = patched == 0x4C;
+        std::vector<std::uint8_t> bytes = {
+            0x20, 0x0C, 0xC0, // C000 JSR $C00C
+            0xA9, patch,      // C003 LDA #patch
+            0x8D, 0x0C, 0xC0, // C005 STA $C00C
+            0x20, 0x0C, 0xC0, // C008 JSR $C00C
+            0x60,             // C00B RTS
+            patched,          // C00C RTS, or JMP $C011
+        };
+        if (jump)
+            bytes.insert(bytes.end(), {0x11, 0xC0});
+        bytes.insert(bytes.end(), {0xE8, 0x60}); // INX, RTS
+        return bytes;
+    };
+    EXPECT_NE(Traced(0xC000, program(0xEA, 0x60)).find("C00C RTS\nC00D INX\nC00E RTS\n"), std::string::npos);
+    EXPECT_NE(Traced(0xC000, program(0x2C, 0x4C)).find("C00C JMP $C011\nC00F INX\nC010 RTS\n"), std::string::npos);
+    const std::string unswitched = Traced(0xC000, program(0xA9, 0x60));
+    EXPECT_NE(unswitched.find("C00C RTS\nC00D DEFB $E8\n"), std::string::npos) << unswitched;
+}
+
+TEST(Tracer, CodeCopiedOutOfTheRangeIsTracedWhereItRuns)
+{
+    // A loop copies seven bytes from $0811 to $C000 and calls them there; they call back into
+    // the program at $080F and jump within themselves by their run address. Traced at $C000,
+    // the bytes are code, and the routine they call is an entry.
+    const std::vector<std::uint8_t> bytes = {
+        0xA2, 0x07,       // 0800 LDX #7
+        0xBD, 0x10, 0x08, // 0802 LDA $0810,X
+        0x9D, 0xFF, 0xBF, // 0805 STA $BFFF,X
+        0xCA,             // 0808 DEX
+        0xD0, 0xF7,       // 0809 BNE $0802
+        0x20, 0x00, 0xC0, // 080B JSR $C000
+        0x60,             // 080E RTS
+        0xE8, 0x60,       // 080F INX, RTS: called from the copy
+        0x20, 0x0F, 0x08, // 0811 (C000) JSR $080F
+        0x4C, 0x06, 0xC0, // 0814 (C003) JMP $C006
+        0x60,             // 0817 (C006) RTS
+    };
+    auto state = Program(0x0800, bytes);
+    const TraceFindings findings = TraceProgram(*state, {});
+    const std::string text = Text(*state);
+    EXPECT_NE(text.find("080F INX\n0810 RTS\n0811 JSR $080F\n0814 JMP $C006\n0817 RTS\n"), std::string::npos) << text;
+    ASSERT_EQ(findings.relocatedBlocks.size(), 1u);
+    EXPECT_EQ(findings.relocatedBlocks[0].source, 0x0811);
+    EXPECT_EQ(findings.relocatedBlocks[0].run, 0xC000);
+    EXPECT_EQ(findings.relocatedBlocks[0].length, 7);
+}
+
 TEST(Tracer, ABoundOnAnIndexGoesWithThePathWhereEveryWayInBringsIt)
 {
     // CMP #2 / BCC to the pick from a table of three words (address less one): the bound gives
