@@ -114,6 +114,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     }
     MarkAddressTables(t);
     MarkStoredAddresses(t);
+    MarkDataPointers(t);
     FollowAddressPairs(t, referenced, true);
     NoteInlineData(t);
     WriteMarks(t, state.markMap);

@@ -57,4 +57,8 @@ struct TraceFindings {
     std::vector<TraceCodePointer> codePointers;
     std::vector<TraceInlineData> inlineData;
     std::vector<TraceHandler> handlers;
+    // The low bytes of the words in the data that hold the address of other data in the range,
+    // which the program uses as a pointer (reads into a pointer of zero page, or passes on to a
+    // routine that does), in address order.
+    std::vector<std::int32_t> dataPointers;
 };
