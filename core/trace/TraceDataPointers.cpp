@@ -233,6 +233,74 @@ void TakeStringRecords(Tracer &t, const std::vector<bool> &named)
     }
 }
 
+// A table the code names of three or more words that point at data one record size apart
+// (nachtm's pointers to its voices' structures, V1 to V3 nine bytes apart): an array of
+// pointers to an array of records. A field that in each of those records holds a word pointing
+// at data, all different (each voice's notes), is a pointer too; one that points out of the
+// range (each voice's SID registers) is the machine's, which no edit moves.
+void TakeRecordTables(Tracer &t, const std::vector<bool> &named)
+{
+    constexpr int MinWords = 3;
+    constexpr std::int32_t MaxRecord = 64;
+    for (std::int32_t at = t.start; at < t.end; ++at) {
+        if (!named[static_cast<std::size_t>(at)] || !FreePair(t, at) || !PointsAtData(t, at))
+            continue;
+        const std::int32_t size = WordAt(*t.image, at + 2) - WordAt(*t.image, at);
+        if (size < 2 || size > MaxRecord)
+            continue;
+        int count = 1;
+        while (FreePair(t, at + 2 * count) && PointsAtData(t, at + 2 * count) &&
+               WordAt(*t.image, at + 2 * count) - WordAt(*t.image, at + 2 * count - 2) == size)
+            ++count;
+        if (count < MinWords)
+            continue;
+        const std::int32_t first = WordAt(*t.image, at);
+        for (int i = 0; i < count; ++i)
+            TakePointer(t, at + 2 * i);
+        for (std::int32_t offset = 0; offset + 1 < size; ++offset) {
+            bool field = true;
+            for (int i = 0; i < count && field; ++i) {
+                const std::int32_t word = first + i * size + offset;
+                field = FreePair(t, word) && PointsAtData(t, word);
+                for (int j = 0; j < i && field; ++j)
+                    field = WordAt(*t.image, word) != WordAt(*t.image, first + j * size + offset);
+            }
+            if (field)
+                for (int i = 0; i < count; ++i)
+                    TakePointer(t, first + i * size + offset);
+        }
+    }
+}
+
+// Adds to `named` the bases of arrays that the code indexes by a sum: two immediates of ADC
+// (or of SBC), the second once X's value is in A (`clc` `adc #<a` `tay` `txa` `adc #>a`).
+void NameSums(const Tracer &t, std::vector<bool> &named)
+{
+    constexpr int SumReach = 4;
+    for (std::int32_t block = t.start / 64; block * 64 < t.end; ++block)
+        for (std::uint64_t code = t.knownCode[static_cast<std::size_t>(block)]; code != 0; code &= code - 1) {
+            const std::int32_t at = block * 64 + std::countr_zero(code);
+            const std::uint8_t opcode = ByteAt(t, at);
+            if (opcode != 0x69 && opcode != 0xE9)
+                continue;
+            bool highInA = false;
+            std::int32_t next = at + 2;
+            for (int step = 0; step < SumReach && InRange(t, next) && t.claim[static_cast<std::size_t>(next)] == InstructionStart;
+                 ++step) {
+                const std::uint8_t op = ByteAt(t, next);
+                if (op == opcode && highInA) {
+                    named[static_cast<std::size_t>(ByteAt(t, at + 1) | ByteAt(t, next + 1) << 8)] = true;
+                    break;
+                }
+                if (op == 0x8A) // TXA
+                    highInA = true;
+                else if (highInA || (op != 0xA8 && op != 0x48 && op != 0x85 && op != 0x8D)) // the low sum set aside
+                    break;
+                next += Facts()[op].length;
+            }
+        }
+}
+
 } // namespace
 
 void MarkDataPointers(Tracer &t)
@@ -257,7 +325,10 @@ void MarkDataPointers(Tracer &t)
                 TakeRun(t, word, false, false);
         }
     }
-    TakeStringRecords(t, NamedData(t));
+    std::vector<bool> named = NamedData(t);
+    NameSums(t, named);
+    TakeStringRecords(t, named);
+    TakeRecordTables(t, named);
     std::sort(t.findings->dataPointers.begin(), t.findings->dataPointers.end());
 }
 

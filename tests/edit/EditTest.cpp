@@ -87,8 +87,6 @@ const KnownFault KnownFaults[] = {
                          "bytes, not an align: the edit moves it off its page"},
     {"vbi", nullptr, "SETVBV's selector and handler: lda #<L2006 / ldx #>L2006 pair A = 6 with X, and the handlers' addresses in "
                      "X and Y ($202C, $203F) are numbers"},
-    {"formats", nullptr, "the word stdout at $151A, the address of its FILE in the table at $1500, is bytes: edited, it points "
-                         "a byte short, and write() takes the wrong file"},
     {"nachtm", nullptr, "the table of (row, message) records at $71EE is bytes: the messages' addresses ($2DD7, $2DA5, ...) "
                         "are numbers, which strlen then reads"},
     {"pairs", nullptr, "a character and a count (lda #$3A / ldx #$08 before JSR) and two key codes stored side by side "
