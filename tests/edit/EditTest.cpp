@@ -70,6 +70,7 @@ const Program Programs[] = {
     {"pagetable", "tests/edit/programs/pagetable.a", Build::AcmePrg},
     {"rtsnop", "tests/edit/programs/rtsnop.a", Build::AcmePrg},
     {"states", "tests/edit/programs/states.a", Build::AcmePrg},
+    {"datapointers", "tests/edit/programs/datapointers.a", Build::AcmePrg},
     {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
 };
 
@@ -87,8 +88,9 @@ const KnownFault KnownFaults[] = {
                          "bytes, not an align: the edit moves it off its page"},
     {"vbi", nullptr, "SETVBV's selector and handler: lda #<L2006 / ldx #>L2006 pair A = 6 with X, and the handlers' addresses in "
                      "X and Y ($202C, $203F) are numbers"},
-    {"nachtm", nullptr, "the table of (row, message) records at $71EE is bytes: the messages' addresses ($2DD7, $2DA5, ...) "
-                        "are numbers, which strlen then reads"},
+    {"nachtm", nullptr, "its messages' and voices' pointers are labels now, yet the time it shows at $0401 differs (\"0\" for "
+                        "\"1\"): the 32-bit division at $2A73 takes another way at $2A9B; the number it divides is not yet traced "
+                        "to its false statement"},
     {"pairs", nullptr, "a character and a count (lda #$3A / ldx #$08 before JSR) and two key codes stored side by side "
                        "(lda #$22 / lda #$08) are written as the halves of L083A and L0822"},
     {"rtssplit", nullptr, "the split RTS tables indexed from one go unseen: lda highs-1,x reads lda L0845,x, the commands are "
