@@ -15,6 +15,8 @@ std::vector<std::uint16_t> KnownAddressWords(const ProgramState &state, const Tr
     for (const TraceCodePointer &pointer : findings.codePointers)
         if (pointer.high == pointer.low + 1)
             add(pointer.low);
+    for (const std::int32_t pointer : findings.dataPointers)
+        add(pointer);
     for (const std::int32_t vector : input.vectors)
         add(vector);
     for (const std::int32_t vector : {0xFFFA, 0xFFFC, 0xFFFE})

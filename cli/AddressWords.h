@@ -1,6 +1,7 @@
 #pragma once
 // Which word marks of a traced program hold addresses, for the source writer: those the tracer
-// found to point at code (tables of routines, stored code addresses), the vectors it was given
+// found to point at code (tables of routines, stored code addresses) or to be pointers to the
+// program's data, the vectors it was given
 // and the 6502's own, the links of the BASIC lines to the next, and every word the user marked.
 // Any other word the tracer made (a BASIC line number, the closing null link) is written as its
 // number.

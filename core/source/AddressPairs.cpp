@@ -52,6 +52,12 @@ int MemoryLoadRegister(std::uint16_t opcode)
     }
 }
 
+// A conditional branch: BPL, BMI, BVC, BVS, BCC, BCS, BNE, BEQ.
+bool IsBranch(std::uint16_t opcode)
+{
+    return (opcode & 0x1F) == 0x10;
+}
+
 // Stores of a register to one address, not indexed: those that may put a half at N or N+1.
 bool PlainStore(std::uint16_t opcode)
 {
@@ -253,6 +259,10 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
             reloaded = true;
             continue;
         }
+        // The field copied tested on the way (`lda (sp),y` `bmi fail` `sta save`, vsprintf's
+        // size): the pair is made on the way on.
+        if (reloaded && IsBranch(opcode))
+            continue;
         if (const int stores = StoredRegister(opcode); stores != 0) {
             const bool throughPointer = opcode == 0x91;
             if ((!PlainStore(opcode) && !throughPointer) || held[stores] == NoHalf)
@@ -399,6 +409,11 @@ AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_
         // before the other half (UsedAsAddress).
         if (stored && reach == PairReach && MemoryLoadRegister(opcode) == firstRegister) {
             reach += 2;
+            continue;
+        }
+        // ... and tested on the way (UsedAsAddress).
+        if (reach == PairReach + 2 && IsBranch(opcode)) {
+            ++reach;
             continue;
         }
         // Anything else than a store (or Y moved on for the next one) between them, and they are

@@ -117,6 +117,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     }
     MarkAddressTables(t);
     MarkStoredAddresses(t);
+    MarkDataPointers(t);
     FollowAddressPairs(t, referenced, true);
     NoteInlineData(t);
     NoteBitSkips(t);

@@ -79,4 +79,8 @@ struct TraceFindings {
     std::vector<TraceHandler> handlers;
     std::vector<TraceBitSkip> bitSkips;
     std::vector<TraceRelocatedBlock> relocatedBlocks;
+    // The low bytes of the words in the data that hold the address of other data in the range,
+    // which the program uses as a pointer (reads into a pointer of zero page, or passes on to a
+    // routine that does), in address order.
+    std::vector<std::int32_t> dataPointers;
 };

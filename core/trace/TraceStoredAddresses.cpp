@@ -254,8 +254,6 @@ bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced)
     return found;
 }
 
-namespace {
-
 // The addresses that the code names as data: absolute operands, and two immediate loads one
 // after the other into different registers (`lda #<table` `ldx #>table`), the lower register
 // the low half.
@@ -276,8 +274,6 @@ std::vector<bool> NamedData(const Tracer &t)
     }
     return named;
 }
-
-} // namespace
 
 // The words that made routines code are their addresses, the program's own (cc65 keeps its
 // output routine in a structure, its one constructor in a table of one word): written as

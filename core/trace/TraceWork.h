@@ -315,6 +315,12 @@ bool FollowRoutineTables(Tracer &t);
 void MarkAddressTables(Tracer &t);
 // Once no more code is to be found: the words through which it was found become words.
 void MarkStoredAddresses(Tracer &t);
+// The addresses that the code names as data, by address.
+std::vector<bool> NamedData(const Tracer &t);
+
+// TraceDataPointers.cpp: once no more code is to be found, the words in the data that the
+// program uses as addresses of its data become words.
+void MarkDataPointers(Tracer &t);
 
 // TraceKnown.cpp: what a path knows of registers and flags.
 // Updates `state` for the instruction at `at` (a branch: for the way not taken).

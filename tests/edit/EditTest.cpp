@@ -73,6 +73,7 @@ const Program Programs[] = {
     {"farpage", "tests/edit/programs/farpage.a", Build::AcmePrg},
     {"rtsnop", "tests/edit/programs/rtsnop.a", Build::AcmePrg},
     {"states", "tests/edit/programs/states.a", Build::AcmePrg},
+    {"datapointers", "tests/edit/programs/datapointers.a", Build::AcmePrg},
     {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
 };
 
@@ -89,18 +90,9 @@ const KnownFault KnownFaults[] = {
                          "(lda #$99), so the edited jump takes the wrong word"},
     {"vbi", nullptr, "SETVBV's selector and handler: lda #<L2006 / ldx #>L2006 pair A = 6 with X, and the handlers' addresses in "
                      "X and Y ($202C, $203F) are numbers"},
-    {"sieve", nullptr, "the word stdout at $16F2, the address of its FILE in the table at $16D8, is bytes: edited, it points "
-                       "a byte short, and write() takes the wrong file"},
-    {"switches", nullptr, "the word stdout at $1432, the address of its FILE in the table at $1418, is bytes: edited, it points "
-                          "a byte short, and write() takes the wrong file"},
-    {"pointers", nullptr, "the word stdout at $1817, the address of its FILE in the table at $17FD, is bytes: edited, it points "
-                          "a byte short, and write() takes the wrong file"},
-    {"formats", nullptr, "the word stdout at $151A, the address of its FILE in the table at $1500, is bytes: edited, it points "
-                         "a byte short, and write() takes the wrong file"},
-    {"gunzip65", nullptr, "the word stdout at $1E52, the address of its FILE in the table at $1E38, is bytes: edited, it points "
-                          "a byte short, and write() takes the wrong file"},
-    {"nachtm", nullptr, "the table of (row, message) records at $71EE is bytes: the messages' addresses ($2DD7, $2DA5, ...) "
-                        "are numbers, which strlen then reads"},
+    {"nachtm", nullptr, "its messages' and voices' pointers are labels now, yet the time it shows at $0401 differs (\"0\" for "
+                        "\"1\"): the 32-bit division at $2A73 takes another way at $2A9B; the number it divides is not yet traced "
+                        "to its false statement"},
     {"pairs", nullptr, "a character and a count (lda #$3A / ldx #$08 before JSR) and two key codes stored side by side "
                        "(lda #$22 / lda #$08) are written as the halves of L083A and L0822"},
 };
