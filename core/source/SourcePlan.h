@@ -73,6 +73,12 @@ struct SourcePlan {
     // tell whether the program uses that byte.
     std::size_t pairedLoad = 0;
     std::vector<AddressPair> pairsInside{};
+    // What the program says of how it uses two loads (AddressPairs.h), gathered at the first
+    // load that may start a pair: the places it goes through as pointers, the ROM's routines
+    // that take an address in registers.
+    std::unique_ptr<std::uint8_t[]> pointerPlaces{};
+    std::vector<RoutineTakingAddress> routinesTakingAddress{};
+    PairEvidence pairEvidence{};
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
     bool longNames = false;
     bool hasWriteNames = false; // outside the range

@@ -85,8 +85,6 @@ const KnownFault KnownFaults[] = {
     {"flat", nullptr, "the vectors at $FFFA follow a gap of a fixed size (a fill of 8117 bytes), so the edited ROM runs past $FFFF"},
     {"selfmod", nullptr, "the table at $0900 that JMP (L0900) reaches by the low byte it stores is page-aligned by a fill of 97 "
                          "bytes, not an align: the edit moves it off its page"},
-    {"vbi", nullptr, "SETVBV's selector and handler: lda #<L2006 / ldx #>L2006 pair A = 6 with X, and the handlers' addresses in "
-                     "X and Y ($202C, $203F) are numbers"},
     {"hello", nullptr, "cprintf's output routine $1040, kept in DATA at $11C2 and copied into the JMP at $1194, is written as "
                        "bytes ($00,$40,$10)"},
     {"ascii", nullptr, "cprintf's output routine $10B4, kept in DATA at $1279 and copied into the JMP at $124B, is written as "
@@ -109,12 +107,9 @@ const KnownFault KnownFaults[] = {
                           "($1F05,$1F11,$1EF9)"},
     {"nachtm", nullptr, "the table of (row, message) records at $71EE is bytes: the messages' addresses ($2DD7, $2DA5, ...) "
                         "are numbers, which strlen then reads"},
-    {"pairs", nullptr, "a character and a count (lda #$3A / ldx #$08 before JSR) and two key codes stored side by side "
-                       "(lda #$22 / lda #$08) are written as the halves of L083A and L0822"},
     {"rtssplit", nullptr, "the split RTS tables indexed from one go unseen: lda highs-1,x reads lda L0845,x, the commands are "
                           "bytes and text (\"alR\"), the tables numbers"},
-    {"pagetable", nullptr, "ldy #$00, the pointer's low byte and the index too, is written #<L0900 beside lda #>L0900, and the "
-                           "table's page is kept by a fill of 222 bytes, not an align"},
+    {"pagetable", nullptr, "the table's page is kept by a fill of 222 bytes, not an align: the edit moves it off its page"},
     {"rtsnop", nullptr, "the code after the RTS at $0819 that the program patches to NOP is bytes: its calls of $0824 are "
                         "numbers"},
     {"relocated", nullptr, "the block copied to $C000 is bytes at $0821: its calls back into the program ($081C) are numbers"},
