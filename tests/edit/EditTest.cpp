@@ -64,6 +64,7 @@ const Program Programs[] = {
     {"machine-atari", "tests/machines/programs/atari.a", Build::AcmePlain, EditMachine::Atari},
     // The idioms that source must state truly to survive the edit, one small program each.
     {"pairs", "tests/edit/programs/pairs.a", Build::AcmePrg},
+    {"passed", "tests/edit/programs/passed.a", Build::AcmePrg},
     {"handlers", "tests/edit/programs/handlers.a", Build::AcmePrg},
     {"rtssplit", "tests/edit/programs/rtssplit.a", Build::AcmePrg},
     {"bitskip", "tests/edit/programs/bitskip.a", Build::AcmePrg},
