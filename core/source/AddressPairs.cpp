@@ -4,6 +4,7 @@
 #include "StatementTemplates.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -180,7 +181,7 @@ struct HalfStores {
 // them anywhere. A zero-page pointer that one routine goes through and another counts down with
 // is both, each where it is.
 bool HoldsAddress(const WalkedItem *items, std::size_t count, std::size_t from, std::int32_t pointer,
-                  const PairEvidence &evidence)
+                  PairEvidence &evidence)
 {
     constexpr std::size_t Reach = 12;
     for (std::size_t k = from; k < count && k < from + Reach && IsInstruction(items[k]); ++k) {
@@ -197,7 +198,7 @@ bool HoldsAddress(const WalkedItem *items, std::size_t count, std::size_t from, 
         if ((here && WritesOperand(opcode)) || PassesOn(opcode) || opcode == 0x40 || opcode == 0x00)
             break;
     }
-    return IsPointerPlace(evidence.pointers, pointer);
+    return UsedAsPointer(items, count, evidence, pointer);
 }
 
 // Whether the opcode puts a new value into A otherwise than from another register or the
@@ -211,7 +212,7 @@ bool ChangesA(std::uint16_t opcode)
 }
 
 // The ROM routine at `address` that takes an address, or nullptr.
-const RoutineTakingAddress *RoutineAt(const PairEvidence &evidence, std::int32_t address)
+const RoutineTakingAddress *RoutineAt(PairEvidence &evidence, std::int32_t address)
 {
     const auto at = std::lower_bound(evidence.routines.begin(), evidence.routines.end(), address,
                                      [](const RoutineTakingAddress &r, std::int32_t a) { return r.address < a; });
@@ -241,7 +242,7 @@ enum Half : std::uint8_t { NoHalf, LowHalfHeld, HighHalfHeld };
 enum class PairUse : std::uint8_t { None, Stored, InRegisters, GoneThrough };
 
 PairUse RoutineUse(const WalkedItem *items, std::size_t count, std::int32_t target, int lowRegister, int highRegister,
-                   const PairEvidence &evidence, int depth);
+                   PairEvidence &evidence, int depth);
 
 // What each register and the stack hold along a routine's run.
 struct RunState {
@@ -258,7 +259,7 @@ struct RunState {
 // on by one), an address still, as unsure as the routine that takes them from there. A half that
 // the routine counts with (INX, CPX) or goes by as an index, or that it loses before it stores or
 // passes it on, is a number on that way.
-PairUse RunUse(const WalkedItem *items, std::size_t count, std::int32_t target, RunState state, const PairEvidence &evidence,
+PairUse RunUse(const WalkedItem *items, std::size_t count, std::int32_t target, RunState state, PairEvidence &evidence,
                int depth, int &budget)
 {
     Half *const held = state.held;
@@ -353,7 +354,7 @@ PairUse RunUse(const WalkedItem *items, std::size_t count, std::int32_t target, 
 // table says (any other outside the range takes numbers as far as anyone can tell), a routine
 // of the program as its code does (RunUse), a few calls deep.
 PairUse RoutineUse(const WalkedItem *items, std::size_t count, std::int32_t target, int lowRegister, int highRegister,
-                   const PairEvidence &evidence, int depth)
+                   PairEvidence &evidence, int depth)
 {
     constexpr int Depth = 3;
     const std::size_t at = FirstItemFrom(items, count, target);
@@ -377,7 +378,7 @@ PairUse RoutineUse(const WalkedItem *items, std::size_t count, std::int32_t targ
 // loads and stores from the first load, what each register holds, up to the first other
 // instruction.
 PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t second, bool highFirst, std::size_t count,
-                      const PairEvidence &evidence)
+                      PairEvidence &evidence)
 {
     Half held[4] = {NoHalf, NoHalf, NoHalf, NoHalf};
     HalfStores stores;
@@ -532,9 +533,16 @@ bool IndexedAfter(const WalkedItem *items, std::size_t count, std::size_t from, 
     return false;
 }
 
+// Whether `address` is the operand of an instruction of three bytes: one the program changes.
+bool OperandOfInstruction(const WalkedItem *items, std::size_t count, std::int32_t address)
+{
+    const std::size_t at = FirstItemFrom(items, count, address - 1);
+    return at < count && items[at].address == address - 1 && IsInstruction(items[at]) && items[at].length == 3;
+}
+
 } // namespace
 
-AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count, const PairEvidence &evidence)
+AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count, PairEvidence &evidence)
 {
     const int firstRegister = ImmediateRegister(items[first].statementTemplate);
     if (firstRegister == 0)
@@ -590,14 +598,14 @@ AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_
     return {first, first};
 }
 
-bool LoadsPointerHigh(const WalkedItem *items, std::size_t index, std::size_t count, const std::uint8_t *pointers)
+bool LoadsPointerHigh(const WalkedItem *items, std::size_t index, std::size_t count, PairEvidence &evidence)
 {
     const int loaded = ImmediateRegister(items[index].statementTemplate);
     constexpr std::size_t Reach = 2;
     for (std::size_t k = index + 1; loaded != 0 && k < count && k <= index + Reach && IsInstruction(items[k]); ++k) {
         const std::uint16_t opcode = items[k].statementTemplate;
         if (PlainStore(opcode) && StoredRegister(opcode) == loaded)
-            return IsPointerPlace(pointers, items[k].operand - 1);
+            return UsedAsPointer(items, count, evidence, items[k].operand - 1);
         if (StoredRegister(opcode) == 0)
             return false;
     }
@@ -606,28 +614,49 @@ bool LoadsPointerHigh(const WalkedItem *items, std::size_t index, std::size_t co
 
 void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits)
 {
-    for (std::size_t k = 0; k < count; ++k) {
-        const WalkedItem &item = items[k];
-        if (item.statement != Statement::Instruction)
-            continue;
-        const AddressingMode mode = OpcodeTable[item.statementTemplate & 0xFF].mode;
-        if (mode == IndirectIndexedY || mode == IndexedIndirectX || item.statementTemplate == 0x6C)
-            MarkPointerPlace(bits, item.operand);
-        if (item.length == 3)
-            MarkPointerPlace(bits, item.address + 1);
-    }
+    // Per opcode: 1 goes through its operand as a pointer, 2 a plain load from memory. Asked of
+    // every item, so one look-up and a branch that is seldom taken.
+    static const auto Kinds = [] {
+        std::array<std::uint8_t, 256> kinds{};
+        for (unsigned opcode = 0; opcode < 256; ++opcode) {
+            const AddressingMode mode = OpcodeTable[opcode].mode;
+            kinds[opcode] = mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C ? 1 : 0;
+        }
+        for (const unsigned opcode : {0xA5U, 0xADU, 0xA6U, 0xAEU, 0xA4U, 0xACU})
+            kinds[opcode] = 2;
+        return kinds;
+    }();
     // A place copied into a pointer, a byte at a time (`lda v` `sta p` ... `lda (p),y`): the two
     // bytes there hold the address before the pointer does.
-    for (std::size_t k = 0; k + 1 < count; ++k) {
-        const WalkedItem &load = items[k];
-        const WalkedItem &store = items[k + 1];
-        const std::uint16_t opcode = load.statementTemplate;
-        const bool plainLoad = opcode == 0xA5 || opcode == 0xAD || opcode == 0xA6 || opcode == 0xAE || opcode == 0xA4 || opcode == 0xAC;
-        if (load.statement == Statement::Instruction && store.statement == Statement::Instruction && plainLoad &&
-            PlainStore(store.statementTemplate) && StoredRegister(store.statementTemplate) == LoadedRegister(opcode) &&
-            IsPointerPlace(bits, store.operand))
-            MarkPointerPlace(bits, load.operand);
+    std::vector<std::pair<std::int32_t, std::int32_t>> copies;
+    for (std::size_t k = 0; k < count; ++k) {
+        const WalkedItem &item = items[k];
+        // Marked without a branch or a read: which items are instructions, and which of those
+        // go through a pointer, is as good as random to the processor; the others mark the
+        // byte past the address space.
+        const unsigned kind = Kinds[item.statementTemplate & 0xFF] & (0U - static_cast<unsigned>(item.statement == Statement::Instruction));
+        const unsigned at = static_cast<unsigned>(item.operand) & 0xFFFF;
+        bits[(kind & 1) != 0 ? at : AddressSpaceSize] = 1;
+        if (kind == 2 && k + 1 < count && items[k + 1].statement == Statement::Instruction) [[unlikely]] {
+            const std::uint16_t store = items[k + 1].statementTemplate;
+            if (PlainStore(store) && StoredRegister(store) == LoadedRegister(item.statementTemplate))
+                copies.emplace_back(item.operand, items[k + 1].operand);
+        }
     }
+    for (const auto &[from, to] : copies)
+        if (IsPointerPlace(bits, to) || OperandOfInstruction(items, count, to))
+            MarkPointerPlace(bits, from);
+}
+
+bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evidence, std::int32_t address)
+{
+    if (!evidence.pointersFilled) {
+        for (const std::uint16_t vector : evidence.vectors)
+            MarkPointerPlace(evidence.pointers, vector);
+        PointerPlaces(items, count, evidence.pointers);
+        evidence.pointersFilled = true;
+    }
+    return IsPointerPlace(evidence.pointers, address) || OperandOfInstruction(items, count, address);
 }
 
 std::int32_t PairValue(const WalkedItem &low, const WalkedItem &high)

@@ -64,42 +64,51 @@ struct RoutineTakingAddress {
     AddressRegisters in = AddressRegisters::None;
 };
 
-// What the rest of the program says of how it uses two loads, gathered once by the plan.
+// What the rest of the program says of how it uses two loads, gathered by the plan.
 struct PairEvidence {
     const std::vector<TraceCodePointer> *traced = nullptr; // the tracer's code pointers, or none
-    // One bit per address N (bit N & 7 of byte N >> 3): the program uses the two bytes from N
-    // as an address (PointerPlaces).
-    const std::uint8_t *pointers = nullptr;
+    // One byte per address N, and one more that takes the marks of nothing, AddressSpaceSize + 1
+    // bytes cleared: the
+    // program uses the two bytes from N as an address (PointerPlaces), and the machine's
+    // vectors. Filled at the first pair that needs it, which most programs' first pairs do not.
+    std::uint8_t *pointers = nullptr;
+    bool pointersFilled = false;
+    std::span<const std::uint16_t> vectors;
     std::span<const RoutineTakingAddress> routines; // in address order
 };
 
-// The bits of PairEvidence::pointers (AddressSpaceSize / 8 bytes, cleared by the caller) that
-// the instructions give: the operands of `(N),y`, `(N,x)` and `jmp (N)`, the operand bytes of
-// every instruction of three bytes (an operand the program changes), and a place the program
-// copies into one of those (`lda v` `sta p`). The plan adds the machine's vectors.
+// The bits of PairEvidence::pointers that the instructions give: the operands of `(N),y`,
+// `(N,x)` and `jmp (N)`, and a place the program copies into one of those or into an
+// instruction's operand (`lda v` `sta p`).
 void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits);
+
+// Whether the program uses the two bytes at `address` as an address: a place of the evidence's
+// pointers (filled here the first time), or the operand of an instruction of three bytes (an
+// operand the program changes), which is asked of the items only where a pair needs it, as
+// most instructions have one.
+bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evidence, std::int32_t address);
 
 inline bool IsPointerPlace(const std::uint8_t *bits, std::int32_t address)
 {
-    return address >= 0 && address < 0x10000 && (bits[address >> 3] >> (address & 7) & 1) != 0;
+    return address >= 0 && address < 0x10000 && bits[address] != 0;
 }
 
 inline void MarkPointerPlace(std::uint8_t *bits, std::int32_t address)
 {
     if (address >= 0 && address < 0x10000)
-        bits[address >> 3] = static_cast<std::uint8_t>(bits[address >> 3] | 1 << (address & 7));
+        bits[address] = 1;
 }
 
 // The pair that items[first] starts: with the load, among the few after it, of the other half of
 // the same address (an immediate load into another register, or into the same one once the first
 // has been stored), where the code then uses the two as one address (above) or the tracer's
 // code pointers hold the pair. The first load is the low half where either order would do.
-AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count, const PairEvidence &evidence);
+AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count, PairEvidence &evidence);
 
 // Whether items[index], an immediate load, is the high half of a pointer's address alone: stored
 // to N+1 just after, where the program goes through N (`lda #>page` `sta p+1`, its low half set
 // elsewhere).
-bool LoadsPointerHigh(const WalkedItem *items, std::size_t index, std::size_t count, const std::uint8_t *pointers);
+bool LoadsPointerHigh(const WalkedItem *items, std::size_t index, std::size_t count, PairEvidence &evidence);
 
 // The address the two loads build.
 std::int32_t PairValue(const WalkedItem &low, const WalkedItem &high);

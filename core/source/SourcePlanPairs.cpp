@@ -41,21 +41,21 @@ void MakePair(WalkedItem *items, const AddressPair &pair, std::int32_t value)
     items[pair.high].operand = value;
 }
 
-// The evidence of use that the pairs are judged by, gathered once: from the instructions, and
-// the machine's vectors and routines among the names.
-const PairEvidence &Evidence(SourcePlan &plan)
+// The evidence of use that the pairs are judged by: the machine's vectors and routines among
+// the names, gathered at the first load that may start a pair; what the instructions say, at
+// the first pair that needs it (UsedAsPointer).
+PairEvidence &Evidence(SourcePlan &plan)
 {
     if (plan.pointerPlaces != nullptr)
         return plan.pairEvidence;
-    plan.pointerPlaces.reset(new std::uint8_t[AddressSpaceSize / 8]());
-    PointerPlaces(plan.items.get(), plan.itemCount, plan.pointerPlaces.get());
+    plan.pointerPlaces.reset(new std::uint8_t[AddressSpaceSize + 1]());
     for (const SourceName &name : plan.names) {
         if (name.vector)
-            MarkPointerPlace(plan.pointerPlaces.get(), name.address);
+            plan.vectors.push_back(name.address);
         if (name.addressIn != AddressRegisters::None)
             plan.routinesTakingAddress.push_back({name.address, name.addressIn});
     }
-    plan.pairEvidence = {plan.codePointers, plan.pointerPlaces.get(), plan.routinesTakingAddress};
+    plan.pairEvidence = {plan.codePointers, plan.pointerPlaces.get(), false, plan.vectors, plan.routinesTakingAddress};
     return plan.pairEvidence;
 }
 
@@ -70,14 +70,14 @@ void PairAt(SourcePlan &plan, std::size_t index)
     WalkedItem *const items = plan.items.get();
     if (index == plan.pairedLoad && index != 0)
         return;
-    const PairEvidence &evidence = Evidence(plan);
+    PairEvidence &evidence = Evidence(plan);
     AddressPair pair = AddressPairAt(items, index, plan.itemCount, evidence);
     if (!pair.Found()) {
         // The high half of a pointer alone, its low half set elsewhere: the page of the item
         // that starts it (`lda #>page` `sta p+1`), where one does.
         const std::int32_t page = (items[index].operand - ValueBase) << 8;
         if (page == 0 || !InRange(plan, page) || (plan.places[page] & OffsetMask) != 0 ||
-            !LoadsPointerHigh(items, index, plan.itemCount, evidence.pointers))
+            !LoadsPointerHigh(items, index, plan.itemCount, evidence))
             return;
         pair = {index, index, false, false, true, true};
         MakePair(items, pair, page);

@@ -131,7 +131,8 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
 // their value: a byte cleared and a count of bits are no address of the code they meet, nor a
 // value and the offset that a routine goes by; the base of an array with an index added (in
 // memory or in A/X), the carry going on from the low half to the high one, is, and so is a value that the routine it is
-// passed to goes through as a pointer, even inside an instruction.
+// passed to goes through as a pointer, even inside an instruction; and the page of a table
+// that the program goes through, its high half alone.
 TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
 {
     const Case cases[] = {
@@ -198,6 +199,17 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "\teor #$FF\n\tadc #$01\n\tpha\n\ttxa\n\teor #$FF\n\tadc #$00\n\ttax\n\tpla\n"
          "\tadc #$2C\n\ttay\n\tclc\n\ttxa\n\tadc #$C0\n\trts\n\n"
          "LC02C:\n\t.byte $01,$02,$03\n"},
+        {"a table's page, the low half the index too, and a page alone as a pointer's high byte; not where nothing goes "
+         "through the pointer",
+         0xC000,
+         "\tldy #0\n\tsty $FB\n\tlda #>page\n\tsta $FC\n\tlda ($FB),y\n"
+         "\tlda #>page\n\tsta $FE\n\tlda ($FD),y\n\tlda #>page\n\tsta $03\n\trts\n"
+         "data\t!fill 235, 0\n"
+         "page\t!byte 1,2,3\n",
+         {},
+         "\tldy #$00\n\tsty $FB\n\tlda #>LC100\n\tsta $FC\n\tlda ($FB),y\n"
+         "\tlda #>LC100\n\tsta $FE\n\tlda ($FD),y\n\tlda #$C1\n\tsta $03\n\trts\n\n"
+         "\t.res 235, $00\nLC100:\n\t.byte $01,$02,$03\n"},
         {"inside an instruction, passed to a routine that goes through it as a pointer, not to one that counts with it",
          0xC000,
          "\tlda #<(spot+1)\n\tldx #>(spot+1)\n\tjsr clear\n"
