@@ -572,6 +572,10 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.relocatedBlocks = std::move(findings.relocatedBlocks);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
         sourceOptions.entries = SourceEntries(*state, given.entries);
+        // Each handler that the header names as traced by a vector or a ROM routine has its
+        // label, whether or not the loads of its address are written as its halves.
+        for (const TraceHandler &handler : findings.handlers)
+            sourceOptions.entries.push_back(static_cast<std::uint16_t>(handler.target));
         sourceOptions.textHints = TextHintsOf(given);
         if (C64Program(options.platform, options.inputPath, *state)) { // what it copies to its screen; a marks file wins
             const std::vector<SourceTextHint> screen = C64ScreenTextHints(*state);

@@ -17,15 +17,16 @@ inline constexpr PlatformEntry KernalStartCalls[] = {
     Rom(0xFF81, "CINT"), Rom(0xFF84, "IOINIT"), Rom(0xFF87, "RAMTAS"),
 };
 
-// From RESTOR to IOBASE.
+// From RESTOR to IOBASE. SETNAM takes the name's address in X/Y, LOAD the address to load to
+// (where the secondary address is 0), SAVE the end of what it saves.
 inline constexpr PlatformEntry KernalCalls[] = {
     Rom(0xFF8A, "RESTOR"), Rom(0xFF8D, "VECTOR"), Rom(0xFF90, "SETMSG"), Rom(0xFF93, "SECOND"),
     Rom(0xFF96, "TKSA"), Rom(0xFF99, "MEMTOP"), Rom(0xFF9C, "MEMBOT"), Rom(0xFF9F, "SCNKEY"),
     Rom(0xFFA2, "SETTMO"), Rom(0xFFA5, "ACPTR"), Rom(0xFFA8, "CIOUT"), Rom(0xFFAB, "UNTLK"),
     Rom(0xFFAE, "UNLSN"), Rom(0xFFB1, "LISTEN"), Rom(0xFFB4, "TALK"), Rom(0xFFB7, "READST"),
-    Rom(0xFFBA, "SETLFS"), Rom(0xFFBD, "SETNAM"), Rom(0xFFC0, "OPEN"), Rom(0xFFC3, "CLOSE"),
+    Rom(0xFFBA, "SETLFS"), RomTaking(0xFFBD, "SETNAM", AddressRegisters::XY), Rom(0xFFC0, "OPEN"), Rom(0xFFC3, "CLOSE"),
     Rom(0xFFC6, "CHKIN"), Rom(0xFFC9, "CHKOUT"), Rom(0xFFCC, "CLRCHN"), Rom(0xFFCF, "CHRIN"),
-    Rom(0xFFD2, "CHROUT"), Rom(0xFFD5, "LOAD"), Rom(0xFFD8, "SAVE"), Rom(0xFFDB, "SETTIM"),
+    Rom(0xFFD2, "CHROUT"), RomTaking(0xFFD5, "LOAD", AddressRegisters::XY), RomTaking(0xFFD8, "SAVE", AddressRegisters::XY), Rom(0xFFDB, "SETTIM"),
     Rom(0xFFDE, "RDTIM"), Rom(0xFFE1, "STOP"), Rom(0xFFE4, "GETIN"), Rom(0xFFE7, "CLALL"),
     Rom(0xFFEA, "UDTIM"), Rom(0xFFED, "SCREEN"), Rom(0xFFF0, "PLOT"), Rom(0xFFF3, "IOBASE"),
 };

@@ -42,6 +42,12 @@ constexpr PlatformEntry Rom(std::uint16_t address, const char *name)
     return {address, 1, name, nullptr, PlatformKind::RomRoutine, false};
 }
 
+// An entry point of the ROM that takes an address in two registers.
+constexpr PlatformEntry RomTaking(std::uint16_t address, const char *name, AddressRegisters in)
+{
+    return {address, 1, name, nullptr, PlatformKind::RomRoutine, false, false, in};
+}
+
 // A vector of two bytes whose handler the tracer follows.
 constexpr PlatformEntry Vec(std::uint16_t address, const char *name)
 {

@@ -18,6 +18,11 @@ enum class PlatformKind : std::uint8_t {
     Pointer,    // a system variable: a pointer, a shadow register, a flag
 };
 
+// The two registers in which a ROM routine takes an address, the low half's first (the
+// Commodore KERNAL's SETNAM: X low, Y high; the Atari's SETVBV: Y low, X high), for the analysis
+// of source, to which two constants passed there are an address and any other a number.
+enum class AddressRegisters : std::uint8_t { None, AX, AY, XY, YX };
+
 struct PlatformEntry {
     std::uint16_t address;
     std::uint16_t size;      // in bytes
@@ -28,6 +33,7 @@ struct PlatformEntry {
     // A register read again at another address, which the chip does not tell apart (the 2600's
     // TIA reads at $30 what it reads at $00): the register's read name once more.
     bool mirror = false;
+    AddressRegisters addressIn = AddressRegisters::None; // of a ROM routine
 };
 
 struct Platform {

@@ -68,7 +68,7 @@ constexpr PlatformEntry AtariOwn[] = {
     Reg(0xD40E, "NMIEN"), ReadWrite(0xD40F, "NMIST", "NMIRES"),
     // The OS's jump vectors, each a JMP to the routine.
     Rom(0xE450, "DISKIV"), Rom(0xE453, "DSKINV"), Rom(0xE456, "CIOV"), Rom(0xE459, "SIOV"),
-    Rom(0xE45C, "SETVBV"), Rom(0xE45F, "SYSVBV"), Rom(0xE462, "XITVBV"), Rom(0xE465, "SIOINV"),
+    RomTaking(0xE45C, "SETVBV", AddressRegisters::YX), Rom(0xE45F, "SYSVBV"), Rom(0xE462, "XITVBV"), Rom(0xE465, "SIOINV"),
     Rom(0xE468, "SENDEV"), Rom(0xE46B, "INTINV"), Rom(0xE46E, "CIOINV"), Rom(0xE471, "BLKBDV"),
     Rom(0xE474, "WARMSV"), Rom(0xE477, "COLDSV"),
 };

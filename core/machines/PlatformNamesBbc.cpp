@@ -35,13 +35,14 @@ constexpr PlatformEntry BbcOwn[] = {
     Reg(0xFE64, "USRVIAT1CL"), Reg(0xFE65, "USRVIAT1CH"), Reg(0xFE66, "USRVIAT1LL"), Reg(0xFE67, "USRVIAT1LH"),
     Reg(0xFE68, "USRVIAT2CL"), Reg(0xFE69, "USRVIAT2CH"), Reg(0xFE6A, "USRVIASR"), Reg(0xFE6B, "USRVIAACR"),
     Reg(0xFE6C, "USRVIAPCR"), Reg(0xFE6D, "USRVIAIFR"), Reg(0xFE6E, "USRVIAIER"), Reg(0xFE6F, "USRVIAORANH"),
-    // The OS's entry points, each a JMP through its vector.
+    // The OS's entry points, each a JMP through its vector. OSCLI takes a command's address in X
+    // (low) and Y (high), OSFILE, OSGBPB and OSWORD a parameter block's.
     Rom(0xFFB9, "OSRDRM"), Rom(0xFFBC, "VDUCHR"), Rom(0xFFBF, "OSEVEN"), Rom(0xFFC2, "GSINIT"),
     Rom(0xFFC5, "GSREAD"), Rom(0xFFC8, "NVRDCH"), Rom(0xFFCB, "NVWRCH"), Rom(0xFFCE, "OSFIND"),
-    Rom(0xFFD1, "OSGBPB"), Rom(0xFFD4, "OSBPUT"), Rom(0xFFD7, "OSBGET"), Rom(0xFFDA, "OSARGS"),
-    Rom(0xFFDD, "OSFILE"), Rom(0xFFE0, "OSRDCH"), Rom(0xFFE3, "OSASCI"), Rom(0xFFE7, "OSNEWL"),
-    Rom(0xFFEC, "OSWRCR"), Rom(0xFFEE, "OSWRCH"), Rom(0xFFF1, "OSWORD"), Rom(0xFFF4, "OSBYTE"),
-    Rom(0xFFF7, "OSCLI"),
+    RomTaking(0xFFD1, "OSGBPB", AddressRegisters::XY), Rom(0xFFD4, "OSBPUT"), Rom(0xFFD7, "OSBGET"), Rom(0xFFDA, "OSARGS"),
+    RomTaking(0xFFDD, "OSFILE", AddressRegisters::XY), Rom(0xFFE0, "OSRDCH"), Rom(0xFFE3, "OSASCI"), Rom(0xFFE7, "OSNEWL"),
+    Rom(0xFFEC, "OSWRCR"), Rom(0xFFEE, "OSWRCH"), RomTaking(0xFFF1, "OSWORD", AddressRegisters::XY), Rom(0xFFF4, "OSBYTE"),
+    RomTaking(0xFFF7, "OSCLI", AddressRegisters::XY),
 };
 
 constexpr auto BbcEntries = JoinRows(BbcOwn, ProcessorVectors);

@@ -4,6 +4,8 @@
 #include "StatementTemplates.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 
@@ -150,51 +152,6 @@ bool IndexesBy(const WalkedItem *items, std::size_t count, std::int32_t target, 
     return false;
 }
 
-// Whether the routine at `target`, where the range holds its code, stores the two registers
-// passed to it (1 A, 2 X, 3 Y) into a pointer in zero page as its first two instructions, the
-// low one at N and the high one at N+1, and then goes through that pointer (`(N),y`, `(N,x)`)
-// before it stores anything else there: the two are an address, wherever it lies (`lda #<h`
-// `ldx #>h` `jsr screensize`, which begins `sta ptr2` `stx ptr2+1` and writes the rows through
-// `(ptr2),y`). Looks along the instructions that follow in the routine, over calls and branches.
-bool GoesThrough(const WalkedItem *items, std::size_t count, std::int32_t target, int lowRegister, int highRegister)
-{
-    constexpr int Reach = 12;
-    std::size_t at = FirstItemFrom(items, count, target);
-    const auto instruction = [&](std::size_t k) { return k < count && IsInstruction(items[k]); };
-    if (!instruction(at) || items[at].address != target || !instruction(at + 1) ||
-        items[at + 1].address != target + items[at].length)
-        return false;
-    // The two stores, in either order, to zero page.
-    std::int32_t low = -1, high = -1;
-    for (const std::size_t k : {at, at + 1}) {
-        const std::uint16_t opcode = items[k].statementTemplate;
-        const int stored = StoredRegister(opcode);
-        if (!PlainStore(opcode) || items[k].operand >= 0x100)
-            return false;
-        if (stored == lowRegister)
-            low = items[k].operand;
-        else if (stored == highRegister)
-            high = items[k].operand;
-        else
-            return false;
-    }
-    if (low < 0 || high != low + 1)
-        return false;
-    for (std::size_t k = at + 2; k < at + Reach && instruction(k) && items[k].address == items[k - 1].address + items[k - 1].length;
-         ++k) {
-        const std::uint16_t opcode = items[k].statementTemplate;
-        const AddressingMode mode = OpcodeTable[opcode & 0xFF].mode;
-        if ((mode == IndirectIndexedY || mode == IndexedIndirectX) && items[k].operand == low)
-            return true;
-        if (WritesOperand(opcode) && (mode == ZeroPage || mode == Absolute) &&
-            (items[k].operand == low || items[k].operand == high))
-            return false;
-        if (opcode == 0x60 || opcode == 0x40 || opcode == 0x4C || opcode == 0x6C || opcode == 0x00)
-            return false;
-    }
-    return false;
-}
-
 // How far after the low half the high half may come: `lda #<a` `sta p` `lda #>a` is three;
 // and, in A, by how much more an offset added to the first half takes: `lda #<a` `clc` `adc i`
 // `sta p` `lda #>a` (`adc i+1` `sta p+1`), as compilers take the address of an array's element.
@@ -205,30 +162,250 @@ constexpr std::size_t OffsetReach = 2;
 // `adc i` `sta p+1`.
 constexpr std::size_t UseReach = 4;
 
+// The stores of the two halves so far, by where each went, until one lands beside the other:
+// the low half at N, the high half at N+1. A store through a pointer (`sta (p),y`) goes to a
+// key of the pointer, the loads of Y and how far Y moved since, above every address: two are
+// neighbours where Y moved on by one between them (`ldy #2` `lda #<a` `sta (sp),y` `iny` `lda
+// #>a` `sta (sp),y`, or cc65's pushax).
+struct HalfStores {
+    static constexpr std::size_t Room = 16;
+    std::int32_t lows[Room], highs[Room];
+    std::size_t lowCount = 0, highCount = 0;
+    int yLoads = 0, yMoved = 0;
+
+    static constexpr std::int32_t ThroughPointer = 0x1000000;
+    std::int32_t Key(const WalkedItem &store) const
+    {
+        return store.statementTemplate == 0x91 ? ThroughPointer + yLoads * 0x100000 + store.operand * 0x1000 + 0x800 + yMoved
+                                               : store.operand;
+    }
+    // Where the low half went once the two are neighbours (a key at or above ThroughPointer
+    // for a store through a pointer), or -1.
+    std::int32_t Add(bool lowHalf, std::int32_t at)
+    {
+        std::int32_t *const other = lowHalf ? highs : lows;
+        const std::size_t others = lowHalf ? highCount : lowCount;
+        const std::int32_t beside = lowHalf ? at + 1 : at - 1;
+        if (std::find(other, other + others, beside) != other + others)
+            return lowHalf ? at : beside;
+        std::size_t &own = lowHalf ? lowCount : highCount;
+        if (own < Room)
+            (lowHalf ? lows : highs)[own++] = at;
+        return -1;
+    }
+};
+
+// Whether the two bytes at `pointer`, where code has just stored the halves of a value (the
+// next instruction items[from]), hold an address: the code goes on to go through them as a
+// pointer (an address), or counts with them (`dec N`: a number), along its straight run; where it
+// does neither before the run ends or it stores there again, whether the program goes through
+// them anywhere. A zero-page pointer that one routine goes through and another counts down with
+// is both, each where it is.
+bool HoldsAddress(const WalkedItem *items, std::size_t count, std::size_t from, std::int32_t pointer,
+                  PairEvidence &evidence)
+{
+    constexpr std::size_t Reach = 12;
+    for (std::size_t k = from; k < count && k < from + Reach && IsInstruction(items[k]); ++k) {
+        const std::uint16_t opcode = items[k].statementTemplate;
+        const AddressingMode mode = OpcodeTable[opcode & 0xFF].mode;
+        const bool here = items[k].operand == pointer || items[k].operand == pointer + 1;
+        if ((mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C) && items[k].operand == pointer)
+            return true;
+        // INC, DEC and the shifts of memory: a count or a number of bits.
+        const unsigned group = opcode & 0xE3;
+        if (here && (mode == ZeroPage || mode == Absolute) && (group == 0xE2 || group == 0xC2 || group == 0x02 || group == 0x22 ||
+                                                              group == 0x42 || group == 0x62))
+            return false;
+        if ((here && WritesOperand(opcode)) || PassesOn(opcode) || opcode == 0x40 || opcode == 0x00)
+            break;
+    }
+    return UsedAsPointer(items, count, evidence, pointer);
+}
+
+// Whether the opcode puts a new value into A otherwise than from another register or the
+// stack (those the analysis follows).
+bool ChangesA(std::uint16_t opcode)
+{
+    const char *mnemonic = OpcodeTable[opcode & 0xFF].mnemonic;
+    const auto is = [mnemonic](const char *m) { return std::memcmp(mnemonic, m, 3) == 0; };
+    return is("LDA") || is("ADC") || is("SBC") || is("AND") || is("ORA") || is("EOR") || is("LAX") ||
+           OpcodeTable[opcode & 0xFF].mode == Accumulator;
+}
+
+// The ROM routine at `address` that takes an address, or nullptr.
+const RoutineTakingAddress *RoutineAt(PairEvidence &evidence, std::int32_t address)
+{
+    const auto at = std::lower_bound(evidence.routines.begin(), evidence.routines.end(), address,
+                                     [](const RoutineTakingAddress &r, std::int32_t a) { return r.address < a; });
+    return at != evidence.routines.end() && at->address == address ? &*at : nullptr;
+}
+
+// Whether the routine's table names these registers (1 A, 2 X, 3 Y) for the low and high half.
+bool TakesAddressIn(AddressRegisters in, int lowRegister, int highRegister)
+{
+    switch (in) {
+    case AddressRegisters::AX:
+        return lowRegister == 1 && highRegister == 2;
+    case AddressRegisters::AY:
+        return lowRegister == 1 && highRegister == 3;
+    case AddressRegisters::XY:
+        return lowRegister == 2 && highRegister == 3;
+    case AddressRegisters::YX:
+        return lowRegister == 3 && highRegister == 2;
+    default:
+        return false;
+    }
+}
+
 enum Half : std::uint8_t { NoHalf, LowHalfHeld, HighHalfHeld };
 
-// In registers and, where they are passed to a routine of the range, gone through by it as
-// a pointer (GoesThrough).
+// In registers and, where they are passed to a routine, used by it as an address (GoneThrough).
 enum class PairUse : std::uint8_t { None, Stored, InRegisters, GoneThrough };
+
+PairUse RoutineUse(const WalkedItem *items, std::size_t count, std::int32_t target, int lowRegister, int highRegister,
+                   PairEvidence &evidence, int depth);
+
+// What each register and the stack hold along a routine's run.
+struct RunState {
+    Half held[4] = {NoHalf, NoHalf, NoHalf, NoHalf};
+    Half stack[4] = {NoHalf, NoHalf, NoHalf, NoHalf};
+    int pushed = 0;
+    HalfStores stores;
+};
+
+// How the run of a routine from `target` uses the two halves that `state` holds: follows its
+// instructions, through a JMP and both ways of a branch, for `budget` instructions in all. Stored
+// to N and N+1 where the program goes through N, or passed on to a routine that uses them so,
+// they are an address; stored to the stack of a compiler's arguments (through a pointer, Y moved
+// on by one), an address still, as unsure as the routine that takes them from there. A half that
+// the routine counts with (INX, CPX) or goes by as an index, or that it loses before it stores or
+// passes it on, is a number on that way.
+PairUse RunUse(const WalkedItem *items, std::size_t count, std::int32_t target, RunState state, PairEvidence &evidence,
+               int depth, int &budget)
+{
+    Half *const held = state.held;
+    HalfStores &stores = state.stores;
+    std::size_t at = FirstItemFrom(items, count, target);
+    while (budget > 0 && at < count && items[at].address == target) {
+        --budget;
+        const WalkedItem &item = items[at];
+        if (!IsInstruction(item))
+            return PairUse::None;
+        const std::uint16_t opcode = item.statementTemplate;
+        ++at;
+        target += item.length;
+        if (held[IndexRegister(opcode)] != NoHalf)
+            return PairUse::None;
+        switch (opcode) {
+        case 0xAA: // TAX, TAY, TXA, TYA
+            held[2] = held[1];
+            continue;
+        case 0xA8:
+            held[3] = held[1];
+            continue;
+        case 0x8A:
+            held[1] = held[2];
+            continue;
+        case 0x98:
+            held[1] = held[3];
+            continue;
+        case 0x48: // PHA, PLA
+            if (state.pushed < 4)
+                state.stack[state.pushed++] = held[1];
+            continue;
+        case 0x68:
+            held[1] = state.pushed > 0 ? state.stack[--state.pushed] : NoHalf;
+            continue;
+        case 0xE8: case 0xCA: case 0xE0: case 0xE4: case 0xEC: // counted: INX, DEX, CPX
+            if (held[2] != NoHalf)
+                return PairUse::None;
+            continue;
+        case 0xC8: case 0x88: case 0xC0: case 0xC4: case 0xCC: // INY, DEY, CPY
+            if (held[3] != NoHalf)
+                return PairUse::None;
+            stores.yMoved += opcode == 0xC8 ? 1 : opcode == 0x88 ? -1 : 0;
+            continue;
+        default:
+            break;
+        }
+        if (const int stored = StoredRegister(opcode); stored != 0) {
+            if (held[stored] == NoHalf || (!PlainStore(opcode) && opcode != 0x91))
+                continue;
+            const std::int32_t low = stores.Add(held[stored] == LowHalfHeld, stores.Key(item));
+            if (low >= HalfStores::ThroughPointer)
+                return PairUse::InRegisters;
+            if (low >= 0)
+                return HoldsAddress(items, count, at, low, evidence) ? PairUse::GoneThrough : PairUse::None;
+            continue;
+        }
+        if (opcode == 0x20 || opcode == 0x4C) {
+            int lowNow = 0, highNow = 0;
+            for (int r = 3; r >= 1; --r) {
+                lowNow = held[r] == LowHalfHeld ? r : lowNow;
+                highNow = held[r] == HighHalfHeld ? r : highNow;
+            }
+            if (lowNow != 0 && highNow != 0)
+                return RoutineUse(items, count, item.operand, lowNow, highNow, evidence, depth + 1);
+            if (opcode == 0x20) // what the routine does after a call of its own is not followed
+                return PairUse::None;
+            at = FirstItemFrom(items, count, item.operand);
+            target = item.operand;
+            continue;
+        }
+        if (opcode == 0x60 || opcode == 0x40 || opcode == 0x6C || opcode == 0x00)
+            return PairUse::None;
+        // A branch: the way it takes first, then the way on.
+        if (OpcodeTable[opcode & 0xFF].mode == Relative) {
+            if (const PairUse taken = RunUse(items, count, item.operand, state, evidence, depth, budget); taken != PairUse::None)
+                return taken;
+            continue;
+        }
+        if (opcode == 0xA0 || opcode == 0xA4 || opcode == 0xAC)
+            ++stores.yLoads, stores.yMoved = 0;
+        for (const int r : {2, 3})
+            if (LoadsRegister(opcode, r))
+                held[r] = NoHalf;
+        if (ChangesA(opcode))
+            held[1] = NoHalf;
+    }
+    return PairUse::None;
+}
+
+// How the routine at `target` uses the two halves passed in registers: a ROM routine as its
+// table says (any other outside the range takes numbers as far as anyone can tell), a routine
+// of the program as its code does (RunUse), a few calls deep.
+PairUse RoutineUse(const WalkedItem *items, std::size_t count, std::int32_t target, int lowRegister, int highRegister,
+                   PairEvidence &evidence, int depth)
+{
+    constexpr int Depth = 3;
+    const std::size_t at = FirstItemFrom(items, count, target);
+    if (at == count || items[at].address != target) {
+        const RoutineTakingAddress *routine = RoutineAt(evidence, target);
+        return routine != nullptr && TakesAddressIn(routine->in, lowRegister, highRegister) ? PairUse::GoneThrough
+                                                                                            : PairUse::None;
+    }
+    if (depth > Depth)
+        return PairUse::None;
+    RunState state;
+    state.held[lowRegister] = LowHalfHeld;
+    state.held[highRegister] = HighHalfHeld;
+    int budget = 24; // instructions, all ways together
+    return RunUse(items, count, target, state, evidence, depth, budget);
+}
 
 // How the code from items[first] on uses it and items[second] as one address, the first the
 // low half or, with `highFirst`, the high one: stored to N and N+1, or in registers (passed on
 // together in A/X, A/Y or X/Y, an offset added to it). Follows the straight run of immediate
 // loads and stores from the first load, what each register holds, up to the first other
 // instruction.
-PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t second, bool highFirst, std::size_t count)
+PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t second, bool highFirst, std::size_t count,
+                      PairEvidence &evidence)
 {
     Half held[4] = {NoHalf, NoHalf, NoHalf, NoHalf};
-    std::int32_t lowStores[PairReach + OffsetReach + UseReach + 1];
-    std::int32_t highStores[PairReach + OffsetReach + UseReach + 1];
-    std::size_t lows = 0, highs = 0;
+    HalfStores stores;
     // An offset added to the low half in A, and its carry added to the high half after it:
     // the two halves of a sum, one address still.
     bool lowAdded = false, carried = false, carryLost = false;
-    // Stores through a pointer (`sta (p),y`) are to neighbours where Y moved on by one between
-    // them (`ldy #2` `lda #<a` `sta (sp),y` `iny` `lda #>a` `sta (sp),y`): such a store is kept
-    // by the pointer, the loads of Y and how far Y moved since, above every address.
-    int yLoads = 0, yMoved = 0;
     // A field copied on between the stores of the halves (`sta (sp),y` `iny` `lda (sp),y` `sta
     // save` `lda #>a` `sta (sp),y`, as cc65's vfprintf puts its structure's address in the place
     // of the FILE it keeps): only the neighbouring stores then make the pair.
@@ -244,18 +421,18 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
         const std::uint16_t opcode = item.statementTemplate;
         if (const int loads = ImmediateRegister(opcode); loads != 0) {
             held[loads] = k == low ? LowHalfHeld : k == high ? HighHalfHeld : NoHalf;
-            yLoads += loads == 3;
-            yMoved = loads == 3 ? 0 : yMoved;
+            stores.yLoads += loads == 3;
+            stores.yMoved = loads == 3 ? 0 : stores.yMoved;
             continue;
         }
         // A half that the code goes by as an index is an offset (`lda #$2A` `ldy #$0B` `sta
         // (sp),y`).
         if (held[IndexRegister(opcode)] != NoHalf)
             return PairUse::None;
-        if (const int loads = MemoryLoadRegister(opcode); loads != 0 && lows + highs != 0) {
+        if (const int loads = MemoryLoadRegister(opcode); loads != 0 && stores.lowCount + stores.highCount != 0) {
             held[loads] = NoHalf;
-            yLoads += loads == 3;
-            yMoved = loads == 3 ? 0 : yMoved;
+            stores.yLoads += loads == 3;
+            stores.yMoved = loads == 3 ? 0 : stores.yMoved;
             reloaded = true;
             continue;
         }
@@ -263,23 +440,18 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
         // size): the pair is made on the way on.
         if (reloaded && IsBranch(opcode))
             continue;
-        if (const int stores = StoredRegister(opcode); stores != 0) {
-            const bool throughPointer = opcode == 0x91;
-            if ((!PlainStore(opcode) && !throughPointer) || held[stores] == NoHalf)
+        if (const int stored = StoredRegister(opcode); stored != 0) {
+            if ((!PlainStore(opcode) && opcode != 0x91) || held[stored] == NoHalf)
                 continue;
-            const std::int32_t at =
-                throughPointer ? 0x1000000 + yLoads * 0x100000 + item.operand * 0x1000 + 0x800 + yMoved : item.operand;
-            const PairUse stored = lowAdded && !carried ? PairUse::None : PairUse::Stored;
-            if (held[stores] == LowHalfHeld) {
-                if (std::find(highStores, highStores + highs, at + 1) != highStores + highs)
-                    return stored;
-                lowStores[lows++] = at;
-            } else {
-                if (std::find(lowStores, lowStores + lows, at - 1) != lowStores + lows)
-                    return stored;
-                highStores[highs++] = at;
-            }
-            continue;
+            const std::int32_t at = stores.Add(held[stored] == LowHalfHeld, stores.Key(item));
+            if (at < 0)
+                continue;
+            // Stored to N and N+1: an address where the program goes through N. Into the stack
+            // of a compiler's arguments, an address as far as the code here tells: the routine
+            // called takes it from there, which this does not follow, and a string's or an
+            // array's address is what compiled code passes most.
+            const bool used = at >= HalfStores::ThroughPointer || HoldsAddress(items, count, k + 1, at, evidence);
+            return lowAdded && !carried ? PairUse::None : used ? PairUse::Stored : PairUse::None;
         }
         // The carry set or cleared, and an offset added to the page: `lda #>a` `clc` `adc i`
         // `sta p+1` indexes the place by pages.
@@ -290,7 +462,7 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
         // A count moved on in a register that holds no half: `iny` before `jsr staxysp`.
         if (opcode == 0xE8 || opcode == 0xCA || opcode == 0xC8 || opcode == 0x88) {
             held[opcode == 0xE8 || opcode == 0xCA ? 2 : 3] = NoHalf;
-            yMoved += opcode == 0xC8 ? 1 : opcode == 0x88 ? -1 : 0;
+            stores.yMoved += opcode == 0xC8 ? 1 : opcode == 0x88 ? -1 : 0;
             continue;
         }
         if (AddsToA(opcode)) {
@@ -306,6 +478,15 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
                 held[1] = NoHalf;
             continue;
         }
+        const bool call = opcode == 0x20 || opcode == 0x4C;
+        const bool bothHeld = held[lowRegister] == LowHalfHeld && held[highRegister] == HighHalfHeld;
+        // Into a call of a ROM routine whose table says in which registers it takes an address
+        // (the Atari's SETVBV: Y low, X high, the selector in A): an address there, in any
+        // order of the loads, and no other two registers are one.
+        if (call && k > second && !lowAdded && RoutineAt(evidence, item.operand) != nullptr)
+            return bothHeld && TakesAddressIn(RoutineAt(evidence, item.operand)->in, lowRegister, highRegister)
+                       ? PairUse::GoneThrough
+                       : PairUse::None;
         // A/X, A/Y or X/Y, each still holding its half, into a call, a jump or a return; or the
         // high half in a register and the low one stored in zero page, as cc65 passes ptr1 and Y.
         // Loaded the other way round, only A/X: compiled code loads Y first as an offset or a
@@ -313,29 +494,35 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
         const bool lowPassed =
             highFirst ? lowRegister == 1 && highRegister == 2 && held[1] == LowHalfHeld
                       : (lowRegister < highRegister && held[lowRegister] == LowHalfHeld) ||
-                            std::any_of(lowStores, lowStores + lows, [](std::int32_t at) { return at < 0x100; });
+                            std::any_of(stores.lows, stores.lows + stores.lowCount, [](std::int32_t at) { return at < 0x100; });
         if (!PassesOn(opcode) || k <= second || held[highRegister] != HighHalfHeld || !lowPassed || lowAdded || reloaded)
             return PairUse::None;
         // A register that the routine called uses as an index holds an offset.
-        if (opcode == 0x20 || opcode == 0x4C)
+        if (call)
             for (const int index : {lowRegister, highRegister})
                 if (index != 1 && held[index] != NoHalf && IndexesBy(items, count, item.operand, index))
                     return PairUse::None;
-        if ((opcode == 0x20 || opcode == 0x4C) && held[lowRegister] == LowHalfHeld &&
-            GoesThrough(items, count, item.operand, lowRegister, highRegister))
-            return PairUse::GoneThrough;
+        // Passed in registers to a routine: an address where the routine uses it as one.
+        if (call && bothHeld)
+            return RoutineUse(items, count, item.operand, lowRegister, highRegister, evidence, 1);
+        // Returned, or jumped with through a vector, or the low half left in zero page for the
+        // routine: an address, as far as the code here tells (what compiled code returns in A/X
+        // or passes in ptr1 is a string's or an array's address more often than a number that
+        // lands on an item).
         return PairUse::InRegisters;
     }
     return PairUse::None;
 }
 
-// Whether the tracer found the two loads building an address of code.
+// Whether the tracer found the two loads building an address of code that the program uses.
 bool TracedPair(const std::vector<TraceCodePointer> &traced, std::int32_t low, std::int32_t high)
 {
     auto at = std::lower_bound(traced.begin(), traced.end(), low,
                                [](const TraceCodePointer &p, std::int32_t a) { return p.low < a; });
+    // Not two loads the tracer took for an address only by the way the code passes them on,
+    // which the analysis here judges by how the program then uses them.
     for (; at != traced.end() && at->low == low; ++at)
-        if (at->high == high)
+        if (at->high == high && !at->loadsOnly)
             return true;
     return false;
 }
@@ -361,10 +548,37 @@ AddressPair SumPairAt(const WalkedItem *items, std::size_t first, std::size_t co
     return {first, first};
 }
 
+// The register a plain load from memory fills (1 A, 2 X, 3 Y).
+int LoadedRegister(std::uint16_t opcode)
+{
+    return opcode == 0xA5 || opcode == 0xAD ? 1 : opcode == 0xA6 || opcode == 0xAE ? 2 : 3;
+}
+
+// Whether the code from items[from] goes by `index` (2 X, 3 Y) as an index before it loads the
+// register anew or its straight run ends.
+bool IndexedAfter(const WalkedItem *items, std::size_t count, std::size_t from, int index)
+{
+    constexpr std::size_t Reach = 6;
+    for (std::size_t k = from; k < count && k < from + Reach && IsInstruction(items[k]); ++k) {
+        const std::uint16_t opcode = items[k].statementTemplate;
+        if (IndexRegister(opcode) == index)
+            return true;
+        if (LoadsRegister(opcode, index) || PassesOn(opcode) || OpcodeTable[opcode & 0xFF].mode == Relative)
+            return false;
+    }
+    return false;
+}
+
+// Whether `address` is the operand of an instruction of three bytes: one the program changes.
+bool OperandOfInstruction(const WalkedItem *items, std::size_t count, std::int32_t address)
+{
+    const std::size_t at = FirstItemFrom(items, count, address - 1);
+    return at < count && items[at].address == address - 1 && IsInstruction(items[at]) && items[at].length == 3;
+}
+
 } // namespace
 
-AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count,
-                          const std::vector<TraceCodePointer> *traced)
+AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count, PairEvidence &evidence)
 {
     const int firstRegister = ImmediateRegister(items[first].statementTemplate);
     if (firstRegister == 0)
@@ -372,7 +586,14 @@ AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_
     // A high half of 0 is a number: no address of zero page is built of two loads.
     const auto nonZero = [items](std::size_t k) { return items[k].operand - ValueBase != 0; };
     const auto traces = [&](std::size_t low, std::size_t high) {
-        return traced != nullptr && TracedPair(*traced, items[low].address + 1, items[high].address + 1);
+        return evidence.traced != nullptr && TracedPair(*evidence.traced, items[low].address + 1, items[high].address + 1);
+    };
+    const auto pair = [&](std::size_t low, std::size_t high, PairUse use, bool highFirst) {
+        AddressPair found{low, high, use >= PairUse::InRegisters, highFirst, use == PairUse::GoneThrough};
+        const int lowRegister = ImmediateRegister(items[low].statementTemplate);
+        found.highOnly = use == PairUse::Stored && items[low].operand == ValueBase && lowRegister != 1 &&
+                         IndexedAfter(items, count, std::max(low, high) + 1, lowRegister);
+        return found;
     };
     bool stored = false;
     std::size_t reach = PairReach;
@@ -384,14 +605,14 @@ AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_
         if (loads != 0) {
             if (loads != firstRegister || stored) {
                 if (nonZero(k)) {
-                    const PairUse use = UsedAsAddress(items, first, k, false, count);
+                    const PairUse use = UsedAsAddress(items, first, k, false, count, evidence);
                     if (use != PairUse::None || traces(first, k))
-                        return {first, k, use >= PairUse::InRegisters, false, use == PairUse::GoneThrough};
+                        return pair(first, k, use, false);
                 }
                 if (nonZero(first)) {
-                    const PairUse use = UsedAsAddress(items, first, k, true, count);
+                    const PairUse use = UsedAsAddress(items, first, k, true, count, evidence);
                     if (use != PairUse::None || traces(k, first))
-                        return {k, first, use >= PairUse::InRegisters, true, use == PairUse::GoneThrough};
+                        return pair(k, first, use, true);
                 }
             }
             break;
@@ -422,6 +643,67 @@ AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_
             break;
     }
     return {first, first};
+}
+
+bool LoadsPointerHigh(const WalkedItem *items, std::size_t index, std::size_t count, PairEvidence &evidence)
+{
+    const int loaded = ImmediateRegister(items[index].statementTemplate);
+    constexpr std::size_t Reach = 2;
+    for (std::size_t k = index + 1; loaded != 0 && k < count && k <= index + Reach && IsInstruction(items[k]); ++k) {
+        const std::uint16_t opcode = items[k].statementTemplate;
+        if (PlainStore(opcode) && StoredRegister(opcode) == loaded)
+            return UsedAsPointer(items, count, evidence, items[k].operand - 1);
+        if (StoredRegister(opcode) == 0)
+            return false;
+    }
+    return false;
+}
+
+void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits)
+{
+    // Per opcode: 1 goes through its operand as a pointer, 2 a plain load from memory. Asked of
+    // every item, so one look-up and a branch that is seldom taken.
+    static const auto Kinds = [] {
+        std::array<std::uint8_t, 256> kinds{};
+        for (unsigned opcode = 0; opcode < 256; ++opcode) {
+            const AddressingMode mode = OpcodeTable[opcode].mode;
+            kinds[opcode] = mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C ? 1 : 0;
+        }
+        for (const unsigned opcode : {0xA5U, 0xADU, 0xA6U, 0xAEU, 0xA4U, 0xACU})
+            kinds[opcode] = 2;
+        return kinds;
+    }();
+    // A place copied into a pointer, a byte at a time (`lda v` `sta p` ... `lda (p),y`): the two
+    // bytes there hold the address before the pointer does.
+    std::vector<std::pair<std::int32_t, std::int32_t>> copies;
+    for (std::size_t k = 0; k < count; ++k) {
+        const WalkedItem &item = items[k];
+        // Marked without a branch or a read: which items are instructions, and which of those
+        // go through a pointer, is as good as random to the processor; the others mark the
+        // byte past the address space.
+        const unsigned kind = Kinds[item.statementTemplate & 0xFF] & (0U - static_cast<unsigned>(item.statement == Statement::Instruction));
+        const unsigned at = static_cast<unsigned>(item.operand) & 0xFFFF;
+        bits[(kind & 1) != 0 ? at : AddressSpaceSize] = 1;
+        if (kind == 2 && k + 1 < count && items[k + 1].statement == Statement::Instruction) [[unlikely]] {
+            const std::uint16_t store = items[k + 1].statementTemplate;
+            if (PlainStore(store) && StoredRegister(store) == LoadedRegister(item.statementTemplate))
+                copies.emplace_back(item.operand, items[k + 1].operand);
+        }
+    }
+    for (const auto &[from, to] : copies)
+        if (IsPointerPlace(bits, to) || OperandOfInstruction(items, count, to))
+            MarkPointerPlace(bits, from);
+}
+
+bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evidence, std::int32_t address)
+{
+    if (!evidence.pointersFilled) {
+        for (const std::uint16_t vector : evidence.vectors)
+            MarkPointerPlace(evidence.pointers, vector);
+        PointerPlaces(items, count, evidence.pointers);
+        evidence.pointersFilled = true;
+    }
+    return IsPointerPlace(evidence.pointers, address) || OperandOfInstruction(items, count, address);
 }
 
 std::int32_t PairValue(const WalkedItem &low, const WalkedItem &high)

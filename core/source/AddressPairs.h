@@ -14,11 +14,20 @@
 // $4017, then one for the stack pointer) are no pair. The analysis finds the pair; whether its value is
 // a place worth a name (the start of an item, a given name) the writer's plan judges, which
 // knows the items and the names.
+// That the value lands on an item is no evidence: two loads are an address only where the
+// program then uses them as one. Stored to N and N+1, where the program goes through N as a
+// pointer (`(N),y`, `(N,x)`, `jmp (N)`, a copy of N that it goes through), N is an
+// instruction's operand or a vector of the machine's; passed in registers to a ROM routine whose
+// table says it takes an address there, or to a routine of the program that does one of these
+// with them. A character and a count passed to a routine that prints the one and counts down
+// the other, two key codes stored side by side and compared one by one, stay numbers.
 
+#include "PlatformNames.h"
 #include "SourceItems.h"
 #include "TraceFindings.h"
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 // The items that may hold the low half: LDA, LDX and LDY immediate, and ADC and SBC immediate
@@ -43,16 +52,63 @@ struct AddressPair {
     // Passed to a routine that stores it into a pointer and goes through it: an address,
     // wherever it lies, even inside an item.
     bool goneThrough = false;
+    // The low half is 0 and its register the index too (`ldy #0` `sty p` `lda #>page` `sta
+    // p+1` `lda (p),y`): only the high half is written as the address's, the page of a table.
+    bool highOnly = false;
     bool Found() const { return low != high; }
 };
 
+// A ROM routine, outside the range, that takes an address in two registers.
+struct RoutineTakingAddress {
+    std::int32_t address = 0;
+    AddressRegisters in = AddressRegisters::None;
+};
+
+// What the rest of the program says of how it uses two loads, gathered by the plan.
+struct PairEvidence {
+    const std::vector<TraceCodePointer> *traced = nullptr; // the tracer's code pointers, or none
+    // One byte per address N, and one more that takes the marks of nothing, AddressSpaceSize + 1
+    // bytes cleared: the
+    // program uses the two bytes from N as an address (PointerPlaces), and the machine's
+    // vectors. Filled at the first pair that needs it, which most programs' first pairs do not.
+    std::uint8_t *pointers = nullptr;
+    bool pointersFilled = false;
+    std::span<const std::uint16_t> vectors;
+    std::span<const RoutineTakingAddress> routines; // in address order
+};
+
+// The bits of PairEvidence::pointers that the instructions give: the operands of `(N),y`,
+// `(N,x)` and `jmp (N)`, and a place the program copies into one of those or into an
+// instruction's operand (`lda v` `sta p`).
+void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits);
+
+// Whether the program uses the two bytes at `address` as an address: a place of the evidence's
+// pointers (filled here the first time), or the operand of an instruction of three bytes (an
+// operand the program changes), which is asked of the items only where a pair needs it, as
+// most instructions have one.
+bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evidence, std::int32_t address);
+
+inline bool IsPointerPlace(const std::uint8_t *bits, std::int32_t address)
+{
+    return address >= 0 && address < 0x10000 && bits[address] != 0;
+}
+
+inline void MarkPointerPlace(std::uint8_t *bits, std::int32_t address)
+{
+    if (address >= 0 && address < 0x10000)
+        bits[address] = 1;
+}
+
 // The pair that items[first] starts: with the load, among the few after it, of the other half of
 // the same address (an immediate load into another register, or into the same one once the first
-// has been stored), where the code then uses the two as one address (above) or `traced` (the
-// tracer's code pointers, nullptr where none) holds the pair. The first load is the low half where
-// either order would do.
-AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count,
-                          const std::vector<TraceCodePointer> *traced);
+// has been stored), where the code then uses the two as one address (above) or the tracer's
+// code pointers hold the pair. The first load is the low half where either order would do.
+AddressPair AddressPairAt(const WalkedItem *items, std::size_t first, std::size_t count, PairEvidence &evidence);
+
+// Whether items[index], an immediate load, is the high half of a pointer's address alone: stored
+// to N+1 just after, where the program goes through N (`lda #>page` `sta p+1`, its low half set
+// elsewhere).
+bool LoadsPointerHigh(const WalkedItem *items, std::size_t index, std::size_t count, PairEvidence &evidence);
 
 // The address the two loads build.
 std::int32_t PairValue(const WalkedItem &low, const WalkedItem &high);

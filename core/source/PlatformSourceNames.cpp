@@ -20,6 +20,8 @@ bool AddPlatformNames(SourceNames &names, std::string_view platform, const Progr
             name.name = entry.readName;
             name.onlyWhereUsed = true;
             name.size = entry.size;
+            name.addressIn = entry.addressIn;
+            name.vector = entry.kind == PlatformKind::Vector;
             if (entry.writeName != nullptr)
                 name.writeName = entry.writeName;
             names.entries.push_back(std::move(name));

@@ -288,6 +288,8 @@ std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat 
         valid.address = entry->address;
         valid.onlyWhereUsed = entry->onlyWhereUsed;
         valid.size = entry->size;
+        valid.addressIn = entry->addressIn;
+        valid.vector = entry->vector;
         // The name for writing where it is another than the name for reading, case ignored.
         const bool writeName = !entry->writeName.empty() && LowerCaseName(entry->writeName) != LowerCaseName(entry->name);
         MakeValidName(entry->name, rules, words, name, lower);

@@ -2,6 +2,8 @@
 // Names for addresses in source: what a caller gives (label files, marks files, a platform's
 // table), and the one valid, unshared name per address that the writer puts in the source.
 
+#include "PlatformNames.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,6 +28,11 @@ struct SourceName {
     // the 2600's TIA), the name that an instruction writing it takes; empty where it is the
     // same. The name itself is then the one for reading.
     std::string writeName;
+    // A ROM routine's: the registers in which it takes an address; two constants passed to it
+    // there are the halves of one, any others numbers.
+    AddressRegisters addressIn = AddressRegisters::None;
+    // A vector of the machine's: two constants stored into it are a handler's address.
+    bool vector = false;
 };
 
 // Every name given, in the order given. The first name of an address wins, except that a

@@ -81,6 +81,13 @@ struct SourcePlan {
     // tell whether the program uses that byte.
     std::size_t pairedLoad = 0;
     std::vector<AddressPair> pairsInside{};
+    // What the program says of how it uses two loads (AddressPairs.h): the places it goes
+    // through as pointers (filled at the first pair that asks), the machine's vectors and the
+    // ROM's routines that take an address in registers.
+    std::unique_ptr<std::uint8_t[]> pointerPlaces{};
+    std::vector<RoutineTakingAddress> routinesTakingAddress{};
+    std::vector<std::uint16_t> vectors{};
+    PairEvidence pairEvidence{};
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
     bool longNames = false;
     bool hasWriteNames = false; // outside the range

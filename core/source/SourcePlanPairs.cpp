@@ -33,10 +33,30 @@ namespace {
 
 void MakePair(WalkedItem *items, const AddressPair &pair, std::int32_t value)
 {
-    items[pair.low].statement = Statement::LowHalf;
-    items[pair.low].operand = value;
+    if (!pair.highOnly) {
+        items[pair.low].statement = Statement::LowHalf;
+        items[pair.low].operand = value;
+    }
     items[pair.high].statement = Statement::HighHalf;
     items[pair.high].operand = value;
+}
+
+// The evidence of use that the pairs are judged by: the machine's vectors and routines among
+// the names, gathered at the first load that may start a pair; what the instructions say, at
+// the first pair that needs it (UsedAsPointer).
+PairEvidence &Evidence(SourcePlan &plan)
+{
+    if (plan.pointerPlaces != nullptr)
+        return plan.pairEvidence;
+    plan.pointerPlaces.reset(new std::uint8_t[AddressSpaceSize + 1]());
+    for (const SourceName &name : plan.names) {
+        if (name.vector)
+            plan.vectors.push_back(name.address);
+        if (name.addressIn != AddressRegisters::None)
+            plan.routinesTakingAddress.push_back({name.address, name.addressIn});
+    }
+    plan.pairEvidence = {plan.codePointers, plan.pointerPlaces.get(), false, plan.vectors, plan.routinesTakingAddress};
+    return plan.pairEvidence;
 }
 
 } // namespace
@@ -50,9 +70,19 @@ void PairAt(SourcePlan &plan, std::size_t index)
     WalkedItem *const items = plan.items.get();
     if (index == plan.pairedLoad && index != 0)
         return;
-    const AddressPair pair = AddressPairAt(items, index, plan.itemCount, plan.codePointers);
-    if (!pair.Found())
+    PairEvidence &evidence = Evidence(plan);
+    AddressPair pair = AddressPairAt(items, index, plan.itemCount, evidence);
+    if (!pair.Found()) {
+        // The high half of a pointer alone, its low half set elsewhere: the page of the item
+        // that starts it (`lda #>page` `sta p+1`), where one does.
+        const std::int32_t page = (items[index].operand - ValueBase) << 8;
+        if (page == 0 || !InRange(plan, page) || (plan.places[page] & OffsetMask) != 0 ||
+            !LoadsPointerHigh(items, index, plan.itemCount, evidence))
+            return;
+        pair = {index, index, false, false, true, true};
+        MakePair(items, pair, page);
         return;
+    }
     // Stores of both halves say plainly that the two are one value; registers passed on may
     // hold a count and the low half (`lda #5` `ldx #<name` `ldy #>name` `jsr SETNAM`).
     if (!pair.inRegisters)
@@ -71,10 +101,12 @@ void PairAt(SourcePlan &plan, std::size_t index)
         return;
     }
     if (!InRange(plan, value)) {
-        if (pair.highFirst && pair.inRegisters)
+        // A routine's table, or the routine's code, that takes the pair as an address: the
+        // machine's name is meant then (`ldx #>SYSVBV` `ldy #<SYSVBV` `jsr SETVBV`).
+        if (pair.highFirst && pair.inRegisters && !pair.goneThrough)
             return;
         const SourceName *named = CoveringName(plan, value);
-        if (named != nullptr && named->onlyWhereUsed)
+        if (named != nullptr && named->onlyWhereUsed && !pair.goneThrough)
             return;
         if (named == nullptr && NameEndingAt(plan, value) == nullptr) {
             if (value != plan.end)
@@ -94,14 +126,17 @@ void PairsInsideItems(SourcePlan &plan)
         // A load of this pair that a later pair has taken for one of its halves (`lda #$0D` `ldx
         // #$10` `ldy #$10` `jsr`: X and Y too build an address) now holds that pair's whole value,
         // and stays that pair's.
-        if (items[pair.low].statement != Statement::Instruction || items[pair.high].statement != Statement::Instruction)
+        if ((items[pair.low].statement != Statement::Instruction && !pair.highOnly) ||
+            items[pair.high].statement != Statement::Instruction)
             continue;
         const std::int32_t value = PairValue(items[pair.low], items[pair.high]);
         const std::uint8_t place = plan.places[value];
         if (!(place & Referenced) && !pair.goneThrough)
             continue;
         MakePair(items, pair, value);
-        items[pair.low].operandPlace = items[pair.high].operandPlace = place;
+        if (!pair.highOnly)
+            items[pair.low].operandPlace = place;
+        items[pair.high].operandPlace = place;
         plan.places[value] = place | Referenced;
     }
 }

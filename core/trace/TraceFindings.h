@@ -36,6 +36,10 @@ struct TraceCodePointer {
     std::int32_t high = 0;   // the byte that holds the high half
     std::int32_t target = 0; // the code
     std::int32_t bias = 0;   // 0, or 1 where the address goes through RTS
+    // Two immediate loads that build the address, passed on or stored side by side, where the
+    // code there is reached another way too: no more than the loads themselves tell, which a
+    // count and a character passed to a routine tell as well.
+    bool loadsOnly = false;
 };
 
 // Bytes right after a JSR that the routine called reads as its own (text to print, arguments)

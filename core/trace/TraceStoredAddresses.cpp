@@ -115,10 +115,11 @@ bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced, bool rec
         if (record) {
             if (isKnown(lowAt) || isKnown(highAt))
                 return;
-            if (!used && std::find(t.pairFinds.begin(), t.pairFinds.end(), lowAt) == t.pairFinds.end())
+            const bool foundCode = std::find(t.pairFinds.begin(), t.pairFinds.end(), lowAt) != t.pairFinds.end();
+            if (!used && !foundCode)
                 return;
             if (InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == InstructionStart)
-                t.findings->codePointers.push_back({lowAt, highAt, target, 0});
+                t.findings->codePointers.push_back({lowAt, highAt, target, 0, !foundCode});
         } else if (Credible(t, referenced, target)) {
             t.pairFinds.push_back(lowAt);
             found = true;

@@ -250,5 +250,15 @@ TEST_F(TraceOptions, AHandlerInstalledByARomCallOfThePlatformIsAnEntry)
         run.code = RunLister({"--trace", "--platform", c.platform, prg}, run.out, run.err);
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.out.find("C00B INC $D01A\r\n") != std::string::npos, c.followed) << int{c.a} << " " << c.platform << "\n" << run.out;
+        // In source, the handler's address is the pair of X (high) and Y (low) that SETVBV
+        // takes, with its label; the selector in A stays a number, no half of $C0xx.
+        if (!c.followed)
+            continue;
+        ListerResult source;
+        source.code = RunLister({"--trace", "--platform", c.platform, "--format", "ca65", prg}, source.out, source.err);
+        EXPECT_EQ(source.code, 0);
+        const std::string loads = "\tlda #$0" + std::to_string(int{c.a}) + "\n\tldx #>LC00B\n\tldy #<LC00B\n\tjsr SETVBV\n";
+        EXPECT_NE(source.out.find(loads), std::string::npos) << source.out;
+        EXPECT_NE(source.out.find("\nLC00B:\n"), std::string::npos) << source.out;
     }
 }

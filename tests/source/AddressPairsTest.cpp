@@ -19,6 +19,7 @@ struct SizedName {
     std::int32_t address;
     const char *name;
     std::uint16_t size;
+    AddressRegisters in = AddressRegisters::None; // of a ROM routine, as a machine's table says
 };
 
 struct Case {
@@ -36,6 +37,7 @@ void AddNames(SourceNames &names, const std::vector<SizedName> &given)
     for (const SizedName &name : given) {
         ASSERT_TRUE(AddSourceName(names, name.address, name.name, problem)) << problem;
         names.entries.back().size = name.size;
+        names.entries.back().addressIn = name.in;
     }
 }
 
@@ -64,42 +66,42 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
 {
     const Case cases[] = {
         {"an instruction's operand, which the code changes and refers to, and the range's end", 0xC000,
-         "\tlda #<(patch+1)\n\tsta $FB\n\tlda #>(patch+1)\n\tsta $FC\n"
+         "\tlda #<(patch+1)\n\tsta $FB\n\tlda #>(patch+1)\n\tsta $FC\n\tlda ($FB),y\n"
          "\tlda #<end\n\tldx #>end\n\tjsr $FFD2\n"
          "\tstx patch+1\n"
          "patch\tlda $1234\n\trts\n"
          "data\t!text \"hello\",0\nend\n",
-         {},
-         "\tlda #<(LC012+1)\n\tsta $FB\n\tlda #>(LC012+1)\n\tsta $FC\n"
-         "\tlda #<LC01C\n\tldx #>LC01C\n\tjsr $FFD2\n\tstx LC012+1\n"
-         "LC012:\n\tlda $1234\n\trts\n\n"
-         "\t.byte \"hello\",$00\nLC01C:\n"},
+         {{0xFFD2, "PRINT", 1, AddressRegisters::AX}},
+         "\tlda #<(LC014+1)\n\tsta $FB\n\tlda #>(LC014+1)\n\tsta $FC\n\tlda ($FB),y\n"
+         "\tlda #<LC01E\n\tldx #>LC01E\n\tjsr PRINT\n\tstx LC014+1\n"
+         "LC014:\n\tlda $1234\n\trts\n\n"
+         "\t.byte \"hello\",$00\nLC01E:\n"},
         {"the high half first, in registers and through stores", 0xC000,
          "buf = $0400\n"
          "\tldx #>data\n\tlda #<data\n\tjsr $FFD2\n"
          "\tlda #>buf\n\tsta $FC\n\tlda #<buf\n\tsta $FB\n"
          "\tldx #>(buf+16)\n\tlda #<(buf+16)\n\tsta $FB\n\tstx $FC\n"
-         "\tlda #>(buf+256)\n\tsta $FC\n\tlda #<(buf+256)\n\tsta $FB\n\trts\n"
+         "\tlda #>(buf+256)\n\tsta $FC\n\tlda #<(buf+256)\n\tsta $FB\n\tlda ($FB),y\n\trts\n"
          "data\t!text \"hello\",0\n",
-         {{0x0400, "buf", 256}},
-         "\tldx #>LC020\n\tlda #<LC020\n\tjsr $FFD2\n"
+         {{0x0400, "buf", 256}, {0xFFD2, "PRINT", 1, AddressRegisters::AX}},
+         "\tldx #>LC022\n\tlda #<LC022\n\tjsr PRINT\n"
          "\tlda #>buf\n\tsta $FC\n\tlda #<buf\n\tsta $FB\n"
          "\tldx #>(buf+16)\n\tlda #<(buf+16)\n\tsta $FB\n\tstx $FC\n"
-         "\tlda #>(buf+256)\n\tsta $FC\n\tlda #<(buf+256)\n\tsta $FB\n\trts\n\n"
-         "LC020:\n\t.byte \"hello\",$00\n"},
+         "\tlda #>(buf+256)\n\tsta $FC\n\tlda #<(buf+256)\n\tsta $FB\n\tlda ($FB),y\n\trts\n\n"
+         "LC022:\n\t.byte \"hello\",$00\n"},
         {"only the end of a buffer, which defines its name", 0xC000,
          "buf = $0400\n"
-         "\tlda #<(buf+256)\n\tsta $FB\n\tlda #>(buf+256)\n\tsta $FC\n\trts\n",
+         "\tlda #<(buf+256)\n\tsta $FB\n\tlda #>(buf+256)\n\tsta $FC\n\tsta ($FB,x)\n\trts\n",
          {{0x0400, "buf", 256}},
-         "\tlda #<(buf+256)\n\tsta $FB\n\tlda #>(buf+256)\n\tsta $FC\n\trts\n\n"},
+         "\tlda #<(buf+256)\n\tsta $FB\n\tlda #>(buf+256)\n\tsta $FC\n\tsta ($FB,x)\n\trts\n\n"},
         {"a table across a page, its name's size covering it", 0xC0E0,
          "\tlda #<(table+17)\n\tldx #>(table+17)\n\tjsr $FFD2\n"
          "\tlda table+17,y\n\tsta table+3\n\trts\n"
          "data\t!fill 2, $EA\n"
          "table\t!byte 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24\n"
          "",
-         {{0xC0F0, "table", 24}},
-         "\tlda #<(table+17)\n\tldx #>(table+17)\n\tjsr $FFD2\n"
+         {{0xC0F0, "table", 24}, {0xFFD2, "PRINT", 1, AddressRegisters::AX}},
+         "\tlda #<(table+17)\n\tldx #>(table+17)\n\tjsr PRINT\n"
          "\tlda table+17,y\n\tsta table+3\n\trts\n\n"
          "\t.byte $EA,$EA\n"
          "table:\n"
@@ -114,11 +116,11 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
          "\tjsr sub\n\tinc sub+1\n\trts\n\n"
          "\t.byte $00,$00\n"},
         {"a load that two pairs share stays the later one's (X high of A/X into an item, low of X/Y)", 0x1000,
-         "\tlda #$0D\n\tldx #$10\n\tldy #$10\n\tjsr $FFD2\n\trts\n"
+         "\tlda #$0D\n\tldx #$10\n\tldy #$10\n\tjsr $FFBD\n\trts\n"
          "\tnop\n\tnop\n\tlda $1234\n\tnop\n\trts\n"
          "data\t!byte 0\n",
-         {},
-         "\tlda #$0D\n\tldx #<L1010\n\tldy #>L1010\n\tjsr $FFD2\n\trts\n\n"
+         {{0xFFBD, "SETNAM", 1, AddressRegisters::XY}},
+         "\tlda #$0D\n\tldx #<L1010\n\tldy #>L1010\n\tjsr SETNAM\n\trts\n\n"
          "\tnop\n\tnop\n\tlda $1234\n\tnop\nL1010:\n\trts\n\n"
          "\t.byte $00\n"},
     };
@@ -129,7 +131,8 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
 // their value: a byte cleared and a count of bits are no address of the code they meet, nor a
 // value and the offset that a routine goes by; the base of an array with an index added (in
 // memory or in A/X), the carry going on from the low half to the high one, is, and so is a value that the routine it is
-// passed to goes through as a pointer, even inside an instruction.
+// passed to goes through as a pointer, even inside an instruction; and the page of a table
+// that the program goes through, its high half alone.
 TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
 {
     const Case cases[] = {
@@ -153,26 +156,26 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "\tlda #<data\n\tldy #>data\n\tjsr subysp\n"
          "\tlda #<data\n\tldy #>data\n\tjsr setptr\n\trts\n"
          "subysp\tsec\n\teor #$FF\n\tadc ($02),y\n\tsta ($02),y\n\trts\n"
-         "setptr\tsta $FB\n\tsty $FC\n\trts\n"
+         "setptr\tsta $FB\n\tsty $FC\n\tldy #0\n\tlda ($FB),y\n\trts\n"
          "data\t!byte 1,2,3\n",
          {},
-         "\tlda #$1C\n\tldy #$C0\n\tjsr LC00F\n"
-         "\tlda #<LC01C\n\tldy #>LC01C\n\tjsr LC017\n\trts\n\n"
+         "\tlda #$20\n\tldy #$C0\n\tjsr LC00F\n"
+         "\tlda #<LC020\n\tldy #>LC020\n\tjsr LC017\n\trts\n\n"
          "LC00F:\n\tsec\n\teor #$FF\n\tadc ($02),y\n\tsta ($02),y\n\trts\n\n"
-         "LC017:\n\tsta $FB\n\tsty $FC\n\trts\n\n"
-         "LC01C:\n\t.byte $01,$02,$03\n",
+         "LC017:\n\tsta $FB\n\tsty $FC\n\tldy #$00\n\tlda ($FB),y\n\trts\n\n"
+         "LC020:\n\t.byte $01,$02,$03\n",
          true},
         {"an index added to an array's base, stored, and the same in A/X; two counters stay numbers", 0xC000,
          "\tlda #<table\n\tclc\n\tadc $FB\n\tsta $FD\n\tlda #>table\n\tadc $FC\n\tsta $FE\n"
          "\tlda #<table\n\tldx #>table\n\tclc\n\tadc $FB\n\tbcc +\n\tinx\n+\tjsr $FFD2\n"
-         "\tlda #<table\n\tclc\n\tadc $FB\n\tsta $FB\n\tlda #>table\n\tclc\n\tadc $FC\n\tsta $FC\n\trts\n"
+         "\tlda #<table\n\tclc\n\tadc $FB\n\tsta $FB\n\tlda #>table\n\tclc\n\tadc $FC\n\tsta $FC\n\tlda ($FD),y\n\trts\n"
          "data\n"
          "table\t!byte 1,2,3\n",
          {},
-         "\tlda #<LC029\n\tclc\n\tadc $FB\n\tsta $FD\n\tlda #>LC029\n\tadc $FC\n\tsta $FE\n"
-         "\tlda #<LC029\n\tldx #>LC029\n\tclc\n\tadc $FB\n\tbcc LC017\n\tinx\nLC017:\n\tjsr $FFD2\n"
-         "\tlda #$29\n\tclc\n\tadc $FB\n\tsta $FB\n\tlda #$C0\n\tclc\n\tadc $FC\n\tsta $FC\n\trts\n\n"
-         "LC029:\n\t.byte $01,$02,$03\n"},
+         "\tlda #<LC02B\n\tclc\n\tadc $FB\n\tsta $FD\n\tlda #>LC02B\n\tadc $FC\n\tsta $FE\n"
+         "\tlda #<LC02B\n\tldx #>LC02B\n\tclc\n\tadc $FB\n\tbcc LC017\n\tinx\nLC017:\n\tjsr $FFD2\n"
+         "\tlda #$2B\n\tclc\n\tadc $FB\n\tsta $FB\n\tlda #$C0\n\tclc\n\tadc $FC\n\tsta $FC\n\tlda ($FD),y\n\trts\n\n"
+         "LC02B:\n\t.byte $01,$02,$03\n"},
         {"stored through a pointer with Y moved on by one, not by two", 0xC000,
          "\tldy #2\n\tlda #<table\n\tsta ($02),y\n\tiny\n\tlda #>table\n\tsta ($02),y\n"
          "\tldy #2\n\tlda #<table\n\tsta ($02),y\n\tiny\n\tiny\n\tlda #>table\n\tsta ($02),y\n\trts\n"
@@ -206,6 +209,18 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "\teor #$FF\n\tadc #$01\n\tpha\n\ttxa\n\teor #$FF\n\tadc #$00\n\ttax\n\tpla\n"
          "\tadc #$2C\n\ttay\n\tclc\n\ttxa\n\tadc #$C0\n\trts\n\n"
          "LC02C:\n\t.byte $01,$02,$03\n"},
+        {"a table's page, the low half the index too, and a page alone as a pointer's high byte; not where nothing goes "
+         "through the pointer",
+         0xC000,
+         "\tldy #0\n\tsty $FB\n\tlda #>page\n\tsta $FC\n\tlda ($FB),y\n"
+         "\tlda #>page\n\tsta $FE\n\tlda ($FD),y\n\tlda #>page\n\tsta $03\n\trts\n"
+         "data\t!fill 235, 0\n"
+         "page\t!byte 1,2,3\n",
+         {},
+         "\tldy #$00\n\tsty $FB\n\tlda #>LC100\n\tsta $FC\n\tlda ($FB),y\n"
+         "\tlda #>LC100\n\tsta $FE\n\tlda ($FD),y\n\tlda #$C1\n\tsta $03\n\trts\n\n"
+         // The page that the pointer's zero low byte reaches is kept by an align.
+         "\t.res (256-(*&255))&255, $00\nLC100:\n\t.byte $01,$02,$03\n"},
         {"inside an instruction, passed to a routine that goes through it as a pointer, not to one that counts with it",
          0xC000,
          "\tlda #<(spot+1)\n\tldx #>(spot+1)\n\tjsr clear\n"

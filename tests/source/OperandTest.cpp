@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -81,29 +82,31 @@ TEST_F(OperandSource, DataWordsAreLabelsOnlyWhereKnownToBeAddresses)
 TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
 {
     auto state = ProgramAt(0xC000, {
-                                       0xA9, 0x1C, 0xA2, 0xC0, // lda #<LC01C / ldx #>LC01C: the string
-                                       0x20, 0xD2, 0xFF,       // jsr CHROUT, passed on in A/X
+                                       0xA2, 0x1E, 0xA0, 0xC0, // ldx #<LC01E / ldy #>LC01E: the name
+                                       0x20, 0xBD, 0xFF,       // jsr SETNAM, which takes it in X/Y
                                        0xA9, 0x00, 0x85, 0xFB, // lda #<buffer / sta $FB
                                        0xA9, 0x40, 0x85, 0xFC, // lda #>buffer / sta $FC
+                                       0xB1, 0xFB,             // lda ($FB),y: a pointer
                                        0xA9, 0x01, 0xA2, 0x00, // 1 is no address
                                        0xA9, 0x20, 0xA0, 0xD0, // nor a machine's register
                                        0xA9, 0x01, 0xA2, 0xC1, // nor a place past the range with no name
                                        0x60,                   // rts
                                        'H', 'e', 'l', 'l', 'o', 0,
                                    });
-    for (std::int32_t a = 0xC01C; a < 0xC022; ++a)
+    for (std::int32_t a = 0xC01E; a < 0xC024; ++a)
         SetMark(state->markMap, a, MarkKind::Byte);
     SourceNames names;
     std::string problem;
     ASSERT_TRUE(AddSourceName(names, 0x4000, "buffer", problem));
     ASSERT_TRUE(AddPlatformNames(names, "c64"));
-    EXPECT_EQ(Body(SourceText(*state, names, {}, {})), "\tlda #<LC01C\n"
-                                                       "\tldx #>LC01C\n"
-                                                       "\tjsr CHROUT\n"
+    EXPECT_EQ(Body(SourceText(*state, names, {}, {})), "\tldx #<LC01E\n"
+                                                       "\tldy #>LC01E\n"
+                                                       "\tjsr SETNAM\n"
                                                        "\tlda #<buffer\n"
                                                        "\tsta $FB\n"
                                                        "\tlda #>buffer\n"
                                                        "\tsta $FC\n"
+                                                       "\tlda ($FB),y\n"
                                                        "\tlda #$01\n"
                                                        "\tldx #$00\n"
                                                        "\tlda #$20\n"
@@ -111,15 +114,18 @@ TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
                                                        "\tlda #$01\n"
                                                        "\tldx #$C1\n"
                                                        "\trts\n\n"
-                                                       "LC01C:\n"
+                                                       "LC01E:\n"
                                                        "\t.byte \"Hello\",$00\n");
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "address pairs");
 }
 
 // Two immediate loads are the halves of one address only where the code uses them as one:
-// passed on together in A/X, A/Y or X/Y, stored to neighbouring addresses, or found by the
-// tracer. Each case builds $4000, which has a name, and ends in RTS.
+// passed on together in A/X, A/Y or X/Y to a routine that takes an address there, stored to
+// neighbouring addresses that the program goes through, or found by the tracer. Each case
+// builds $0400, which has a name, and ends in RTS. The ROM routines' names say in which
+// registers they take an address, as a machine's table does: STROUT in A/Y, PUTAX in A/X,
+// SETNAM in X/Y; $AB3E has no name.
 TEST_F(OperandSource, AddressPairsAreOnlyLoadsUsedAsOneAddress)
 {
     struct Case {
@@ -135,44 +141,53 @@ TEST_F(OperandSource, AddressPairsAreOnlyLoadsUsedAsOneAddress)
         {"stores to $4000 and $4002, no neighbours (UxROM)",
          {0xA9, 0x00, 0x8D, 0x00, 0x40, 0xA9, 0x04, 0x8D, 0x02, 0x40},
          "\tlda #$00\n\tsta SQ1_VOL\n\tlda #$04\n\tsta SQ1_LO\n"},
-        {"one register stored to N and N+1", {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x85, 0xFC},
-         "\tlda #<buffer\n\tsta $FB\n\tlda #>buffer\n\tsta $FC\n"},
-        {"A/X stored to N+1 and N", {0xA9, 0x00, 0xA2, 0x04, 0x8E, 0x15, 0x03, 0x8D, 0x14, 0x03},
-         "\tlda #<buffer\n\tldx #>buffer\n\tstx $0315\n\tsta $0314\n"},
-        {"the page indexed before the store", {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x18, 0x65, 0x02, 0x85, 0xFC},
-         "\tlda #<buffer\n\tsta $FB\n\tlda #>buffer\n\tclc\n\tadc $02\n\tsta $FC\n"},
+        {"one register stored to N and N+1, gone through", {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x85, 0xFC, 0xB1, 0xFB},
+         "\tlda #<buffer\n\tsta $FB\n\tlda #>buffer\n\tsta $FC\n\tlda ($FB),y\n"},
+        {"one register stored to N and N+1 that nothing goes through: two numbers",
+         {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x85, 0xFC}, "\tlda #$00\n\tsta $FB\n\tlda #$04\n\tsta $FC\n"},
+        {"A/X stored to N+1 and N, jumped through",
+         {0xA9, 0x00, 0xA2, 0x04, 0x8E, 0x15, 0x03, 0x8D, 0x14, 0x03, 0x6C, 0x14, 0x03},
+         "\tlda #<buffer\n\tldx #>buffer\n\tstx $0315\n\tsta $0314\n\tjmp ($0314)\n\n"},
+        {"the page indexed before the store",
+         {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x18, 0x65, 0x02, 0x85, 0xFC, 0xB1, 0xFB},
+         "\tlda #<buffer\n\tsta $FB\n\tlda #>buffer\n\tclc\n\tadc $02\n\tsta $FC\n\tlda ($FB),y\n"},
         {"an offset added to the address in A/X", {0xA9, 0x00, 0xA2, 0x04, 0x18, 0x65, 0x02, 0x90, 0x01, 0xE8},
          "\tlda #<buffer\n\tldx #>buffer\n\tclc\n\tadc $02\n\tbcc LC00A\n\tinx\nLC00A:\n"},
         {"A/Y into a call", {0xA9, 0x00, 0xA0, 0x04, 0x20, 0x1E, 0xAB},
-         "\tlda #<buffer\n\tldy #>buffer\n\tjsr $AB1E\n"},
+         "\tlda #<buffer\n\tldy #>buffer\n\tjsr STROUT\n"},
+        {"A/X into a call of a routine that takes an address in A/Y: numbers", {0xA9, 0x00, 0xA2, 0x04, 0x20, 0x1E, 0xAB},
+         "\tlda #$00\n\tldx #$04\n\tjsr STROUT\n"},
+        {"A/X into a call of a routine that no table describes: numbers", {0xA9, 0x00, 0xA2, 0x04, 0x20, 0x3E, 0xAB},
+         "\tlda #$00\n\tldx #$04\n\tjsr $AB3E\n"},
         {"X/Y into a call, Y counted on in between", {0xA2, 0x00, 0xA0, 0x04, 0xA9, 0x05, 0x20, 0xBD, 0xFF},
-         "\tldx #<buffer\n\tldy #>buffer\n\tlda #$05\n\tjsr $FFBD\n"},
-        {"A/X into a call, Y counted on in between", {0xA9, 0x00, 0xA2, 0x04, 0xC8, 0x4C, 0x1E, 0xAB},
-         "\tlda #<buffer\n\tldx #>buffer\n\tiny\n\tjmp $AB1E\n\n"},
+         "\tldx #<buffer\n\tldy #>buffer\n\tlda #$05\n\tjsr SETNAM\n"},
+        {"A/X into a call, Y counted on in between", {0xA9, 0x00, 0xA2, 0x04, 0xC8, 0x4C, 0x2E, 0xAB},
+         "\tlda #<buffer\n\tldx #>buffer\n\tiny\n\tjmp PUTAX\n\n"},
         {"the low half in zero page, the high one in Y into a call",
-         {0xA0, 0x00, 0x84, 0x0A, 0xA0, 0x04, 0x20, 0x1E, 0xAB},
-         "\tldy #<buffer\n\tsty $0A\n\tldy #>buffer\n\tjsr $AB1E\n"},
-        {"X low and A high are A/X the other way round", {0xA2, 0x00, 0xA9, 0x04, 0x20, 0x1E, 0xAB},
-         "\tldx #$00\n\tlda #$04\n\tjsr $AB1E\n"},
+         {0xA0, 0x00, 0x84, 0x0A, 0xA0, 0x04, 0x20, 0x3E, 0xAB},
+         "\tldy #<buffer\n\tsty $0A\n\tldy #>buffer\n\tjsr $AB3E\n"},
+        {"X low and A high are A/X the other way round", {0xA2, 0x00, 0xA9, 0x04, 0x20, 0x2E, 0xAB},
+         "\tldx #$00\n\tlda #$04\n\tjsr PUTAX\n"},
         {"Y an index, not a half", {0xA0, 0x00, 0xA2, 0x04, 0xB1, 0xFB},
          "\tldy #$00\n\tldx #$04\n\tlda ($FB),y\n"},
         {"the low half overwritten before the call", {0xA9, 0x00, 0xA2, 0x04, 0xA9, 0x07, 0x20, 0x1E, 0xAB},
-         "\tlda #$00\n\tldx #$04\n\tlda #$07\n\tjsr $AB1E\n"},
+         "\tlda #$00\n\tldx #$04\n\tlda #$07\n\tjsr STROUT\n"},
         {"the high half first in X, the low in A: a number as compilers load one, outside the range",
-         {0xA2, 0x04, 0xA9, 0x00, 0x20, 0x1E, 0xAB}, "\tldx #$04\n\tlda #$00\n\tjsr $AB1E\n"},
+         {0xA2, 0x04, 0xA9, 0x00, 0x20, 0x1E, 0xAB}, "\tldx #$04\n\tlda #$00\n\tjsr STROUT\n"},
         {"the high half first in Y: an offset or a count, as compiled code loads it",
-         {0xA0, 0x04, 0xA2, 0x00, 0x20, 0xBD, 0xFF}, "\tldy #$04\n\tldx #$00\n\tjsr $FFBD\n"},
+         {0xA0, 0x04, 0xA2, 0x00, 0x20, 0x3E, 0xAB}, "\tldy #$04\n\tldx #$00\n\tjsr $AB3E\n"},
         {"a count in A for the call, then X/Y (SETNAM)", {0xA9, 0x05, 0xA2, 0x00, 0xA0, 0x04, 0x20, 0xBD, 0xFF},
-         "\tlda #$05\n\tldx #<buffer\n\tldy #>buffer\n\tjsr $FFBD\n"},
+         "\tlda #$05\n\tldx #<buffer\n\tldy #>buffer\n\tjsr SETNAM\n"},
         {"the high half of a pair stored that has no place starts no other pair (cc65's start)",
          {0xA9, 0x00, 0xA2, 0xD0, 0x85, 0x02, 0x86, 0x03, 0xA9, 0x04, 0x20, 0xD2, 0xFF},
          "\tlda #$00\n\tldx #$D0\n\tsta $02\n\tstx $03\n\tlda #$04\n\tjsr $FFD2\n"},
-        {"the high half first, stored to N+1 and then the low to N", {0xA9, 0x04, 0x85, 0xFC, 0xA9, 0x00, 0x85, 0xFB},
-         "\tlda #>buffer\n\tsta $FC\n\tlda #<buffer\n\tsta $FB\n"},
+        {"the high half first, stored to N+1 and then the low to N",
+         {0xA9, 0x04, 0x85, 0xFC, 0xA9, 0x00, 0x85, 0xFB, 0x81, 0xFB},
+         "\tlda #>buffer\n\tsta $FC\n\tlda #<buffer\n\tsta $FB\n\tsta ($FB,x)\n"},
         {"the first stored to N, the second to N+1, neither a low half of $0400",
          {0xA9, 0x04, 0x85, 0xFB, 0xA9, 0x00, 0x85, 0xFC}, "\tlda #$04\n\tsta $FB\n\tlda #$00\n\tsta $FC\n"},
         {"the high half first, overwritten before the call", {0xA2, 0x04, 0xA9, 0x00, 0xA2, 0x07, 0x20, 0x1E, 0xAB},
-         "\tldx #$04\n\tlda #$00\n\tldx #$07\n\tjsr $AB1E\n"},
+         "\tldx #$04\n\tlda #$00\n\tldx #$07\n\tjsr STROUT\n"},
         {"the high half first, then a value for the stack pointer", {0xA2, 0x04, 0x8E, 0x17, 0x40, 0xA2, 0x00, 0x9A},
          "\tldx #$04\n\tstx APU_FRAME\n\tldx #$00\n\ttxs\n"},
         {"stores to two registers the tracer found building an address",
@@ -188,6 +203,12 @@ TEST_F(OperandSource, AddressPairsAreOnlyLoadsUsedAsOneAddress)
         std::string problem;
         ASSERT_TRUE(AddSourceName(names, 0x0400, "buffer", problem));
         ASSERT_TRUE(AddPlatformNames(names, "nes"));
+        for (const auto &[address, name, in] : {std::tuple{0xAB1E, "STROUT", AddressRegisters::AY},
+                                               std::tuple{0xAB2E, "PUTAX", AddressRegisters::AX},
+                                               std::tuple{0xFFBD, "SETNAM", AddressRegisters::XY}}) {
+            ASSERT_TRUE(AddSourceName(names, address, name, problem));
+            names.entries.back().addressIn = in;
+        }
         SourceOptions options;
         if (c.traced)
             options.codePointers = {{0xC001, 0xC006, 0x0400, 0}};
