@@ -50,9 +50,10 @@ TEST(Tracer, CodeAfterAnInstructionThatTheProgramSwitchesOnIsCode)
             0x60,             // C00B RTS
             patched,          // C00C RTS, or JMP $C011
         };
-        if (jump)
-            bytes.insert(bytes.end(), {0x11, 0xC0});
-        bytes.insert(bytes.end(), {0xE8, 0x60}); // INX, RTS
+        // One byte at a time: mingw's GCC 12 warns falsely of a list inserted at the end.
+        for (const std::uint8_t byte : jump ? std::vector<std::uint8_t>{0x11, 0xC0, 0xE8, 0x60}
+                                            : std::vector<std::uint8_t>{0xE8, 0x60}) // (the JMP's operand,) INX, RTS
+            bytes.push_back(byte);
         return bytes;
     };
     EXPECT_NE(Traced(0xC000, program(0xEA, 0x60)).find("C00C RTS\nC00D INX\nC00E RTS\n"), std::string::npos);
