@@ -1,6 +1,7 @@
 #include "AddressPairs.h"
 
 #include "OpcodeTable.h"
+#include "PointerPlaces.h"
 #include "StatementTemplates.h"
 
 #include <algorithm>
@@ -18,21 +19,6 @@ int ImmediateRegister(std::uint16_t opcode)
     case 0xA2:
         return 2;
     case 0xA0:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
-// The register an opcode stores (1 A, 2 X, 3 Y), or 0.
-int StoredRegister(std::uint16_t opcode)
-{
-    switch (opcode) {
-    case 0x85: case 0x8D: case 0x95: case 0x9D: case 0x99: case 0x81: case 0x91:
-        return 1;
-    case 0x86: case 0x8E: case 0x96:
-        return 2;
-    case 0x84: case 0x8C: case 0x94:
         return 3;
     default:
         return 0;
@@ -60,12 +46,6 @@ bool IsBranch(std::uint16_t opcode)
     return (opcode & 0x1F) == 0x10;
 }
 
-// Stores of a register to one address, not indexed: those that may put a half at N or N+1.
-bool PlainStore(std::uint16_t opcode)
-{
-    return opcode == 0x85 || opcode == 0x8D || opcode == 0x86 || opcode == 0x8E || opcode == 0x84 || opcode == 0x8C;
-}
-
 // Instructions that pass the registers on: a call, a jump, a return.
 bool PassesOn(std::uint16_t opcode)
 {
@@ -77,21 +57,6 @@ bool AddsToA(std::uint16_t opcode)
 {
     return opcode < 0x100 && (opcode & 0x1F) != 0x02 && ((opcode & 0xE3) == 0x61 || (opcode & 0xE3) == 0xE1) &&
            opcode != 0x89;
-}
-
-// Whether the item is an instruction that the analysis reads: one with a text, the halves of
-// pairs found so far included.
-bool IsInstruction(const WalkedItem &item)
-{
-    return item.statement == Statement::Instruction || item.statement == Statement::LowHalf ||
-           item.statement == Statement::HighHalf;
-}
-
-// The index of the first item at `address` or after it.
-std::size_t FirstItemFrom(const WalkedItem *items, std::size_t count, std::int32_t address)
-{
-    const auto before = [](const WalkedItem &item, std::int32_t a) { return item.address < a; };
-    return static_cast<std::size_t>(std::lower_bound(items, items + count, address, before) - items);
 }
 
 // Whether an opcode puts a new value into X (2) or Y (3): LDX, TAX, TSX, LAX; LDY, TAY.
@@ -488,13 +453,16 @@ PairUse UsedAsAddress(const WalkedItem *items, std::size_t first, std::size_t se
                        ? PairUse::GoneThrough
                        : PairUse::None;
         // A/X, A/Y or X/Y, each still holding its half, into a call, a jump or a return; or the
-        // high half in a register and the low one stored in zero page, as cc65 passes ptr1 and Y.
+        // high half in X or Y and the low one stored in zero page, as cc65 passes ptr1 and Y.
+        // Not the high half in A, which compiled code passes a value's low byte in: `lda #$07`
+        // `sta sreg+1` `lda #$15` `jsr pusheax` is a long's high word and its low byte, numbers.
         // Loaded the other way round, only A/X: compiled code loads Y first as an offset or a
         // count for the routine it calls (`ldy #$0C` `ldx #$00` `lda #$02` `jsr addeqysp`).
         const bool lowPassed =
             highFirst ? lowRegister == 1 && highRegister == 2 && held[1] == LowHalfHeld
                       : (lowRegister < highRegister && held[lowRegister] == LowHalfHeld) ||
-                            std::any_of(stores.lows, stores.lows + stores.lowCount, [](std::int32_t at) { return at < 0x100; });
+                            (highRegister != 1 && std::any_of(stores.lows, stores.lows + stores.lowCount,
+                                                              [](std::int32_t at) { return at < 0x100; }));
         if (!PassesOn(opcode) || k <= second || held[highRegister] != HighHalfHeld || !lowPassed || lowAdded || reloaded)
             return PairUse::None;
         // A register that the routine called uses as an index holds an offset.
@@ -548,12 +516,6 @@ AddressPair SumPairAt(const WalkedItem *items, std::size_t first, std::size_t co
     return {first, first};
 }
 
-// The register a plain load from memory fills (1 A, 2 X, 3 Y).
-int LoadedRegister(std::uint16_t opcode)
-{
-    return opcode == 0xA5 || opcode == 0xAD ? 1 : opcode == 0xA6 || opcode == 0xAE ? 2 : 3;
-}
-
 // Whether the code from items[from] goes by `index` (2 X, 3 Y) as an index before it loads the
 // register anew or its straight run ends.
 bool IndexedAfter(const WalkedItem *items, std::size_t count, std::size_t from, int index)
@@ -567,13 +529,6 @@ bool IndexedAfter(const WalkedItem *items, std::size_t count, std::size_t from, 
             return false;
     }
     return false;
-}
-
-// Whether `address` is the operand of an instruction of three bytes: one the program changes.
-bool OperandOfInstruction(const WalkedItem *items, std::size_t count, std::int32_t address)
-{
-    const std::size_t at = FirstItemFrom(items, count, address - 1);
-    return at < count && items[at].address == address - 1 && IsInstruction(items[at]) && items[at].length == 3;
 }
 
 } // namespace
@@ -659,51 +614,38 @@ bool LoadsPointerHigh(const WalkedItem *items, std::size_t index, std::size_t co
     return false;
 }
 
-void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits)
-{
-    // Per opcode: 1 goes through its operand as a pointer, 2 a plain load from memory. Asked of
-    // every item, so one look-up and a branch that is seldom taken.
-    static const auto Kinds = [] {
-        std::array<std::uint8_t, 256> kinds{};
-        for (unsigned opcode = 0; opcode < 256; ++opcode) {
-            const AddressingMode mode = OpcodeTable[opcode].mode;
-            kinds[opcode] = mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C ? 1 : 0;
-        }
-        for (const unsigned opcode : {0xA5U, 0xADU, 0xA6U, 0xAEU, 0xA4U, 0xACU})
-            kinds[opcode] = 2;
-        return kinds;
-    }();
-    // A place copied into a pointer, a byte at a time (`lda v` `sta p` ... `lda (p),y`): the two
-    // bytes there hold the address before the pointer does.
-    std::vector<std::pair<std::int32_t, std::int32_t>> copies;
-    for (std::size_t k = 0; k < count; ++k) {
-        const WalkedItem &item = items[k];
-        // Marked without a branch or a read: which items are instructions, and which of those
-        // go through a pointer, is as good as random to the processor; the others mark the
-        // byte past the address space.
-        const unsigned kind = Kinds[item.statementTemplate & 0xFF] & (0U - static_cast<unsigned>(item.statement == Statement::Instruction));
-        const unsigned at = static_cast<unsigned>(item.operand) & 0xFFFF;
-        bits[(kind & 1) != 0 ? at : AddressSpaceSize] = 1;
-        if (kind == 2 && k + 1 < count && items[k + 1].statement == Statement::Instruction) [[unlikely]] {
-            const std::uint16_t store = items[k + 1].statementTemplate;
-            if (PlainStore(store) && StoredRegister(store) == LoadedRegister(item.statementTemplate))
-                copies.emplace_back(item.operand, items[k + 1].operand);
-        }
-    }
-    for (const auto &[from, to] : copies)
-        if (IsPointerPlace(bits, to) || OperandOfInstruction(items, count, to))
-            MarkPointerPlace(bits, from);
-}
-
 bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evidence, std::int32_t address)
 {
     if (!evidence.pointersFilled) {
         for (const std::uint16_t vector : evidence.vectors)
             MarkPointerPlace(evidence.pointers, vector);
-        PointerPlaces(items, count, evidence.pointers);
+        PointerPlaces(items, count, evidence.pointers, evidence.reloads);
         evidence.pointersFilled = true;
     }
-    return IsPointerPlace(evidence.pointers, address) || OperandOfInstruction(items, count, address);
+    if (IsPointerPlace(evidence.pointers, address) || OperandOfInstruction(items, count, address))
+        return true;
+    // Read back into A/X, as compiled code keeps a pointer in a variable (`ldx #<s` `stx v`
+    // `ldx #>s` `stx v+1`, later `lda v` `ldx v+1` `jsr strlen`): an address where the code goes
+    // on to use the two as one, as it would two immediates (RunUse), in any of its reloads. A
+    // place whose reload leads back to itself is judged by its other uses.
+    auto reload = std::lower_bound(evidence.reloads.begin(), evidence.reloads.end(), address,
+                                   [](const PointerReload &r, std::int32_t a) { return r.place < a; });
+    for (; reload != evidence.reloads.end() && reload->place == address; ++reload) {
+        if (reload->judged == PointerReload::NotYet && reload->from < count) {
+            reload->judged = PointerReload::UnderWay;
+            RunState state;
+            state.held[1] = LowHalfHeld;
+            state.held[2] = HighHalfHeld;
+            int budget = 24; // instructions, all ways together, as for a routine a pair is passed to
+            const PairUse use = RunUse(items, count, items[reload->from].address, state, evidence, 1, budget);
+            reload->judged = use != PairUse::None ? PointerReload::Address : PointerReload::NoAddress;
+        }
+        if (reload->judged == PointerReload::Address) {
+            MarkPointerPlace(evidence.pointers, address);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::int32_t PairValue(const WalkedItem &low, const WalkedItem &high)

@@ -16,13 +16,18 @@
 // knows the items and the names.
 // That the value lands on an item is no evidence: two loads are an address only where the
 // program then uses them as one. Stored to N and N+1, where the program goes through N as a
-// pointer (`(N),y`, `(N,x)`, `jmp (N)`, a copy of N that it goes through), N is an
-// instruction's operand or a vector of the machine's; passed in registers to a ROM routine whose
+// pointer (`(N),y`, `(N,x)`, `jmp (N)`, a copy of N that it goes through, N and N+1 read back
+// into A/X and used there as one address), N is an instruction's operand or a vector of the
+// machine's; passed in registers to a ROM routine whose
 // table says it takes an address there, or to a routine of the program that does one of these
 // with them. A character and a count passed to a routine that prints the one and counts down
 // the other, two key codes stored side by side and compared one by one, stay numbers.
+// That the value is a routine's entry is no evidence either: compiled code's function pointers
+// are found by their use (stored, read back, called through), and hand-written code loads round
+// numbers such as $1000 or $C000, often a routine's entry too, as counts and values to print.
 
 #include "PlatformNames.h"
+#include "PointerPlaces.h"
 #include "SourceItems.h"
 #include "TraceFindings.h"
 
@@ -75,29 +80,14 @@ struct PairEvidence {
     bool pointersFilled = false;
     std::span<const std::uint16_t> vectors;
     std::span<const RoutineTakingAddress> routines; // in address order
+    std::vector<PointerReload> reloads;             // filled with the pointers, judged where asked
 };
-
-// The bits of PairEvidence::pointers that the instructions give: the operands of `(N),y`,
-// `(N,x)` and `jmp (N)`, and a place the program copies into one of those or into an
-// instruction's operand (`lda v` `sta p`).
-void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits);
 
 // Whether the program uses the two bytes at `address` as an address: a place of the evidence's
 // pointers (filled here the first time), or the operand of an instruction of three bytes (an
 // operand the program changes), which is asked of the items only where a pair needs it, as
 // most instructions have one.
 bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evidence, std::int32_t address);
-
-inline bool IsPointerPlace(const std::uint8_t *bits, std::int32_t address)
-{
-    return address >= 0 && address < 0x10000 && bits[address] != 0;
-}
-
-inline void MarkPointerPlace(std::uint8_t *bits, std::int32_t address)
-{
-    if (address >= 0 && address < 0x10000)
-        bits[address] = 1;
-}
 
 // The pair that items[first] starts: with the load, among the few after it, of the other half of
 // the same address (an immediate load into another register, or into the same one once the first

@@ -89,15 +89,6 @@ struct KnownFault {
 const KnownFault KnownFaults[] = {
     {"selfmod", nullptr, "the low byte of vectors+2 that the code stores into the operand of JMP (L0897) at $0835 is a number "
                          "(lda #$99), so the edited jump takes the wrong word"},
-    {"switches", nullptr, "a pair stored into a pointer variable in RAM (ldx #<L13EB / stx L13FF / ldx #>L13EB / stx "
-                          "L13FF+1), which the program later loads into A/X and passes to a routine, is written as numbers"},
-    {"pointers", nullptr, "the addresses of routines loaded into A/X (lda #<L0840 / ldx #>L0840) and passed on as function "
-                          "pointers, and a pair stored into a pointer variable (ldx #<L1815), are written as numbers"},
-    {"formats", nullptr, "a pair stored into a pointer variable in RAM (ldx #<L1571 / ldx #>L1571), which the program later "
-                         "loads into A/X and passes to a routine, is written as numbers"},
-    {"nachtm", nullptr, "its messages' and voices' pointers are labels now, yet the time it shows at $0401 differs (\"0\" for "
-                        "\"1\"): the 32-bit division at $2A73 takes another way at $2A9B; the number it divides is not yet traced "
-                        "to its false statement"},
 };
 
 const KnownFault *KnownFaultOf(const std::string &program, SourceFormat format)

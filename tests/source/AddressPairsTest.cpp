@@ -131,8 +131,9 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
 // their value: a byte cleared and a count of bits are no address of the code they meet, nor a
 // value and the offset that a routine goes by; the base of an array with an index added (in
 // memory or in A/X), the carry going on from the low half to the high one, is, and so is a value that the routine it is
-// passed to goes through as a pointer, even inside an instruction; and the page of a table
-// that the program goes through, its high half alone.
+// passed to goes through as a pointer, even inside an instruction, or that the program keeps in
+// a variable and reads back to pass on so; and the page of a table that the program goes
+// through, its high half alone.
 TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
 {
     const Case cases[] = {
@@ -221,6 +222,26 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "\tlda #>LC100\n\tsta $FE\n\tlda ($FD),y\n\tlda #$C1\n\tsta $03\n\trts\n\n"
          // The page that the pointer's zero low byte reaches is kept by an align.
          "\t.res (256-(*&255))&255, $00\nLC100:\n\t.byte $01,$02,$03\n"},
+        {"stored into a variable read back into A/X, passed to a routine that goes through it, not to one that counts "
+         "with it; the low half in zero page with the high one in A, as a long's low byte after its high word",
+         0xC000,
+         "\tldx #<data\n\tstx var\n\tldx #>data\n\tstx var+1\n"
+         "\tldx #<data\n\tstx num\n\tldx #>data\n\tstx num+1\n"
+         "\tlda var\n\tldx var+1\n\tjsr show\n\tldx num+1\n\tlda num\n\tjsr wait\n"
+         "\tldx #$CD\n\tlda #<data\n\tsta $05\n\tlda #>data\n\tjsr wait\n\trts\n"
+         "show\tsta $FB\n\tstx $FC\n\tldy #0\n\tlda ($FB),y\n\trts\n"
+         "wait\tsta $FD\n\tstx $FE\n-\tdec $FD\n\tbne -\n\trts\n"
+         "data\t!byte 1,2\n"
+         "var\t!byte 0,0\n"
+         "num\t!byte 0,0\n",
+         {},
+         "\tldx #<LC044\n\tstx LC046\n\tldx #>LC044\n\tstx LC047\n\tldx #$44\n\tstx LC048\n\tldx #$C0\n\tstx LC049\n"
+         "\tlda LC046\n\tldx LC047\n\tjsr LC032\n\tldx LC049\n\tlda LC048\n\tjsr LC03B\n"
+         "\tldx #$CD\n\tlda #$44\n\tsta $05\n\tlda #$C0\n\tjsr LC03B\n\trts\n\n"
+         "LC032:\n\tsta $FB\n\tstx $FC\n\tldy #$00\n\tlda ($FB),y\n\trts\n\n"
+         "LC03B:\n\tsta $FD\n\tstx $FE\nLC03F:\n\tdec $FD\n\tbne LC03F\n\trts\n\n"
+         "LC044:\n\t.byte $01,$02\nLC046:\n\t.byte $00\nLC047:\n\t.byte $00\nLC048:\n\t.byte $00\nLC049:\n\t.byte $00\n",
+         true},
         {"inside an instruction, passed to a routine that goes through it as a pointer, not to one that counts with it",
          0xC000,
          "\tlda #<(spot+1)\n\tldx #>(spot+1)\n\tjsr clear\n"

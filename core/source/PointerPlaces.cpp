@@ -1,0 +1,81 @@
+#include "PointerPlaces.h"
+
+#include "OpcodeTable.h"
+
+#include <array>
+#include <utility>
+
+int StoredRegister(std::uint16_t opcode)
+{
+    switch (opcode) {
+    case 0x85: case 0x8D: case 0x95: case 0x9D: case 0x99: case 0x81: case 0x91:
+        return 1;
+    case 0x86: case 0x8E: case 0x96:
+        return 2;
+    case 0x84: case 0x8C: case 0x94:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+bool OperandOfInstruction(const WalkedItem *items, std::size_t count, std::int32_t address)
+{
+    const std::size_t at = FirstItemFrom(items, count, address - 1);
+    return at < count && items[at].address == address - 1 && IsInstruction(items[at]) && items[at].length == 3;
+}
+
+namespace {
+
+// The register a plain load from memory fills (1 A, 2 X, 3 Y).
+int LoadedRegister(std::uint16_t opcode)
+{
+    return opcode == 0xA5 || opcode == 0xAD ? 1 : opcode == 0xA6 || opcode == 0xAE ? 2 : 3;
+}
+
+} // namespace
+
+void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits, std::vector<PointerReload> &reloads)
+{
+    // Per opcode: 1 goes through its operand as a pointer, 2 a plain load from memory. Asked of
+    // every item, so one look-up and a branch that is seldom taken.
+    static const auto Kinds = [] {
+        std::array<std::uint8_t, 256> kinds{};
+        for (unsigned opcode = 0; opcode < 256; ++opcode) {
+            const AddressingMode mode = OpcodeTable[opcode].mode;
+            kinds[opcode] = mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C ? 1 : 0;
+        }
+        for (const unsigned opcode : {0xA5U, 0xADU, 0xA6U, 0xAEU, 0xA4U, 0xACU})
+            kinds[opcode] = 2;
+        return kinds;
+    }();
+    // A place copied into a pointer, a byte at a time (`lda v` `sta p` ... `lda (p),y`): the two
+    // bytes there hold the address before the pointer does.
+    std::vector<std::pair<std::int32_t, std::int32_t>> copies;
+    for (std::size_t k = 0; k < count; ++k) {
+        const WalkedItem &item = items[k];
+        // Marked without a branch or a read: which items are instructions, and which of those
+        // go through a pointer, is as good as random to the processor; the others mark the
+        // byte past the address space.
+        const unsigned kind = Kinds[item.statementTemplate & 0xFF] & (0U - static_cast<unsigned>(item.statement == Statement::Instruction));
+        const unsigned at = static_cast<unsigned>(item.operand) & 0xFFFF;
+        bits[(kind & 1) != 0 ? at : AddressSpaceSize] = 1;
+        if (kind == 2 && k + 1 < count && items[k + 1].statement == Statement::Instruction) [[unlikely]] {
+            const std::uint16_t next = items[k + 1].statementTemplate;
+            const int loaded = LoadedRegister(item.statementTemplate);
+            if (PlainStore(next) && StoredRegister(next) == loaded)
+                copies.emplace_back(item.operand, items[k + 1].operand);
+            // Both halves into A/X, the low one into A: `lda v` `ldx v+1`, or `ldx v+1` `lda v`.
+            const int other = (Kinds[next & 0xFF] == 2 && next < 0x100) ? LoadedRegister(next) : 0;
+            const std::int32_t low = loaded == 1 ? item.operand : items[k + 1].operand;
+            const std::int32_t high = loaded == 1 ? items[k + 1].operand : item.operand;
+            if (((loaded == 1 && other == 2) || (loaded == 2 && other == 1)) && high == low + 1)
+                reloads.push_back({low, static_cast<std::uint32_t>(k + 2)});
+        }
+    }
+    for (const auto &[from, to] : copies)
+        if (IsPointerPlace(bits, to) || OperandOfInstruction(items, count, to))
+            MarkPointerPlace(bits, from);
+    std::stable_sort(reloads.begin(), reloads.end(),
+                     [](const PointerReload &a, const PointerReload &b) { return a.place < b.place; });
+}

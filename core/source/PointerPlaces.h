@@ -1,0 +1,68 @@
+#pragma once
+// The places the program goes through as pointers, gathered for the address pairs
+// (AddressPairs.h): two bytes from N are an address where the code goes through N (`(N),y`,
+// `(N,x)`, `jmp (N)`), copies N into such a pointer or into an instruction's operand a byte at
+// a time (`lda v` `sta p`), or is a vector of the machine's. And the places it reads back as a
+// pair into A/X (`lda v` `ldx v+1`, as compiled code loads a pointer kept in a variable), which
+// the pairs' analysis judges by what the code then does with them, only where a pair asks.
+
+#include "SourceItems.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Whether the item is an instruction that the analysis reads: one with a text, the halves of
+// pairs found so far included.
+inline bool IsInstruction(const WalkedItem &item)
+{
+    return item.statement == Statement::Instruction || item.statement == Statement::LowHalf ||
+           item.statement == Statement::HighHalf;
+}
+
+// The index of the first item at `address` or after it.
+inline std::size_t FirstItemFrom(const WalkedItem *items, std::size_t count, std::int32_t address)
+{
+    const auto before = [](const WalkedItem &item, std::int32_t a) { return item.address < a; };
+    return static_cast<std::size_t>(std::lower_bound(items, items + count, address, before) - items);
+}
+
+// The register an opcode stores (1 A, 2 X, 3 Y), or 0.
+int StoredRegister(std::uint16_t opcode);
+
+// Stores of a register to one address, not indexed: those that may put a half at N or N+1.
+inline bool PlainStore(std::uint16_t opcode)
+{
+    return opcode == 0x85 || opcode == 0x8D || opcode == 0x86 || opcode == 0x8E || opcode == 0x84 || opcode == 0x8C;
+}
+
+// Whether `address` is the operand of an instruction of three bytes: one the program changes.
+bool OperandOfInstruction(const WalkedItem *items, std::size_t count, std::int32_t address);
+
+// A place read back as a pair into A/X (`lda v` `ldx v+1`, either first), and the item after
+// the two loads, where the code goes on with them. `judged`: not yet, under way (a place whose
+// use leads back to itself), found an address, found none.
+struct PointerReload {
+    enum Judged : std::uint8_t { NotYet, UnderWay, Address, NoAddress };
+    std::int32_t place = 0;
+    std::uint32_t from = 0;
+    Judged judged = NotYet;
+};
+
+// The bits that the instructions give, one byte per address N and one more that takes the
+// marks of nothing (AddressSpaceSize + 1 bytes, cleared): the operands of `(N),y`, `(N,x)` and
+// `jmp (N)`, and a place the program copies into one of those or into an instruction's
+// operand. The reloads into A/X go to `reloads`, in order of their places.
+void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits, std::vector<PointerReload> &reloads);
+
+inline bool IsPointerPlace(const std::uint8_t *bits, std::int32_t address)
+{
+    return address >= 0 && address < 0x10000 && bits[address] != 0;
+}
+
+inline void MarkPointerPlace(std::uint8_t *bits, std::int32_t address)
+{
+    if (address >= 0 && address < 0x10000)
+        bits[address] = 1;
+}
