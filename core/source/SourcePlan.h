@@ -8,6 +8,7 @@
 #include "AssemblerTables.h"
 #include "CrossReferences.h"
 #include "FixedLayout.h"
+#include "OperandHalves.h"
 #include "SourceItems.h"
 #include "SourceNames.h"
 #include "SourceOptions.h"
@@ -88,6 +89,7 @@ struct SourcePlan {
     std::vector<RoutineTakingAddress> routinesTakingAddress{};
     std::vector<std::uint16_t> vectors{};
     PairEvidence pairEvidence{};
+    CodeWrites codeWrites{}; // the bytes of the range that instructions write, where an immediate is stored into code
     std::size_t longestShortName = 0; // of the names no longer than ShortNameLength
     bool longNames = false;
     bool hasWriteNames = false; // outside the range

@@ -76,11 +76,20 @@ void PairAt(SourcePlan &plan, std::size_t index)
         // The high half of a pointer alone, its low half set elsewhere: the page of the item
         // that starts it (`lda #>page` `sta p+1`), where one does.
         const std::int32_t page = (items[index].operand - ValueBase) << 8;
-        if (page == 0 || !InRange(plan, page) || (plan.places[page] & OffsetMask) != 0 ||
-            !LoadsPointerHigh(items, index, plan.itemCount, evidence))
+        if (page != 0 && InRange(plan, page) && (plan.places[page] & OffsetMask) == 0 &&
+            LoadsPointerHigh(items, index, plan.itemCount, evidence)) {
+            pair = {index, index, false, false, true, true};
+            MakePair(items, pair, page);
             return;
-        pair = {index, index, false, false, true, true};
-        MakePair(items, pair, page);
+        }
+        // One half stored into an instruction's operand beside the byte the program keeps.
+        bool high = false;
+        const std::int32_t made = OperandHalfAt(items, index, plan.itemCount, plan.state.addressSpace.data(), plan.start,
+                                                plan.end, plan.codeWrites, high);
+        if (made >= 0) {
+            items[index].statement = high ? Statement::HighHalf : Statement::LowHalf;
+            items[index].operand = made;
+        }
         return;
     }
     // Stores of both halves say plainly that the two are one value; registers passed on may

@@ -75,6 +75,7 @@ const Program Programs[] = {
     {"rtsnop", "tests/edit/programs/rtsnop.a", Build::AcmePrg},
     {"states", "tests/edit/programs/states.a", Build::AcmePrg},
     {"datapointers", "tests/edit/programs/datapointers.a", Build::AcmePrg},
+    {"operandhalf", "tests/edit/programs/operandhalf.a", Build::AcmePrg},
     {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
 };
 
@@ -86,10 +87,7 @@ struct KnownFault {
     const char *reason;
 };
 
-const KnownFault KnownFaults[] = {
-    {"selfmod", nullptr, "the low byte of vectors+2 that the code stores into the operand of JMP (L0897) at $0835 is a number "
-                         "(lda #$99), so the edited jump takes the wrong word"},
-};
+const std::vector<KnownFault> KnownFaults = {};
 
 const KnownFault *KnownFaultOf(const std::string &program, SourceFormat format)
 {
