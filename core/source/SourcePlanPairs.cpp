@@ -73,15 +73,6 @@ void PairAt(SourcePlan &plan, std::size_t index)
     PairEvidence &evidence = Evidence(plan);
     AddressPair pair = AddressPairAt(items, index, plan.itemCount, evidence);
     if (!pair.Found()) {
-        // The high half of a pointer alone, its low half set elsewhere: the page of the item
-        // that starts it (`lda #>page` `sta p+1`), where one does.
-        const std::int32_t page = (items[index].operand - ValueBase) << 8;
-        if (page != 0 && InRange(plan, page) && (plan.places[page] & OffsetMask) == 0 &&
-            LoadsPointerHigh(items, index, plan.itemCount, evidence)) {
-            pair = {index, index, false, false, true, true};
-            MakePair(items, pair, page);
-            return;
-        }
         // One half stored into an instruction's operand beside the byte the program keeps.
         bool high = false;
         const std::int32_t made = OperandHalfAt(items, index, plan.itemCount, plan.state.addressSpace.data(), plan.start,
@@ -89,7 +80,16 @@ void PairAt(SourcePlan &plan, std::size_t index)
         if (made >= 0) {
             items[index].statement = high ? Statement::HighHalf : Statement::LowHalf;
             items[index].operand = made;
+            return;
         }
+        // The high half of a pointer alone, its low half set elsewhere: the page of the item
+        // that starts it (`lda #>page` `sta p+1`), where one does.
+        const std::int32_t page = (items[index].operand - ValueBase) << 8;
+        if (page == 0 || !InRange(plan, page) || (plan.places[page] & OffsetMask) != 0 ||
+            !LoadsPointerHigh(items, index, plan.itemCount, evidence))
+            return;
+        pair = {index, index, false, false, true, true};
+        MakePair(items, pair, page);
         return;
     }
     // Stores of both halves say plainly that the two are one value; registers passed on may

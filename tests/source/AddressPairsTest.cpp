@@ -259,4 +259,31 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
     ExpectSources(cases, dir);
 }
 
+// One immediate stored into a byte of an instruction's operand whose other byte the program
+// keeps is the half of the address the two make, where that lies in the range: a vector picked
+// inside a table, a page picked; a place outside the range, or an operand whose other byte the
+// code writes too, keeps its number.
+TEST_F(AddressPairSource, AnImmediateStoredBesideAKeptOperandByteIsItsHalf)
+{
+    const Case cases[] = {
+        {"the low byte of a vector picked, the high byte of a page picked", 0xC000,
+         "\tlda #<(vectors+2)\n\tsta pick+1\n\tlda #>one\n\tsta read+2\n"
+         "read\tlda one,x\n\trts\n"
+         "pick\tjmp (vectors)\n"
+         "vectors\t!word read,pick\n"
+         "one\t!byte 1\n",
+         {},
+         "\tlda #<(LC012+1)\n\tsta LC00E+1\n\tlda #>(LC014+1)\n\tsta LC00A+2\nLC00A:\n\tlda LC014+1,x\n\trts\n\n"
+         "LC00E:\n\tjmp (LC011)\n\nLC011:\n\tasl a\nLC012:\n\tcpy #$0E\nLC014:\n\tcpy #$01\n"},
+        {"a column of the screen, and an operand whose other byte the code writes too", 0xC000,
+         "\tlda #$28\n\tsta write+1\n\tlda #$10\n\tsta copy+1\n\tlda $FB\n\tsta copy+2\n"
+         "write\tsta $0400,x\n"
+         "copy\tlda $C000,x\n\trts\n",
+         {},
+         "LC000:\n\tlda #$28\n\tsta LC00F+1\n\tlda #$10\n\tsta LC012+1\n\tlda $FB\n\tsta LC012+2\nLC00F:\n\tsta $0400,x\n"
+         "LC012:\n\tlda LC000,x\n\trts\n\n"},
+    };
+    ExpectSources(cases, dir);
+}
+
 } // namespace
