@@ -200,12 +200,22 @@ void TakeStringRecords(Tracer &t, const std::vector<std::int32_t> &named)
     for (const std::int32_t at : named) {
         if (t.claim[static_cast<std::size_t>(at)] != Free)
             continue;
+        // Whether the first record's word at each offset points at a string: most named places
+        // have none, and then no size is tried.
+        auto first = [&](int offset) { return FreePair(t, at + offset) && StartsString(t, WordAt(*t.image, at + offset)); };
+        std::array<bool, MaxRecord - 1> firsts{};
+        bool any = false;
+        for (int offset = 0; offset + 1 < MaxRecord; ++offset)
+            any = (firsts[static_cast<std::size_t>(offset)] = first(offset)) || any;
+        if (!any)
+            continue;
         int bestCount = 0, bestSize = 0, bestOffset = 0;
         for (int size = 2; size <= MaxRecord; ++size)
             for (int offset = 0; offset + 1 < size; ++offset) {
                 int count = 0;
-                for (std::int32_t word = at + offset; FreePair(t, word) && StartsString(t, WordAt(*t.image, word)); word += size)
-                    ++count;
+                if (firsts[static_cast<std::size_t>(offset)])
+                    for (std::int32_t word = at + offset; FreePair(t, word) && StartsString(t, WordAt(*t.image, word)); word += size)
+                        ++count;
                 if (count > bestCount) {
                     bestCount = count;
                     bestSize = size;
@@ -284,16 +294,24 @@ std::int32_t SummedBase(const Tracer &t, std::int32_t at, std::uint8_t opcode)
 // sum. Claims of data taken later change neither.
 void LookAtKnownCode(const Tracer &t, std::array<bool, 256> &pointers, std::vector<std::int32_t> &named)
 {
+    // The opcodes looked at, 1 through a pointer and 2 a sum: one look-up, so that the other
+    // instructions cost a test each.
+    std::array<std::uint8_t, 256> kind{};
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
+        const bool pointer = mode == IndirectIndexedY || mode == IndexedIndirectX;
+        kind[static_cast<std::size_t>(opcode)] = pointer ? 1 : opcode == 0x69 || opcode == 0xE9 ? 2 : 0;
+    }
     for (std::int32_t block = t.start / 64; block * 64 < t.end; ++block)
         for (std::uint64_t code = t.knownCode[static_cast<std::size_t>(block)]; code != 0; code &= code - 1) {
             const std::int32_t at = block * 64 + std::countr_zero(code);
             const std::uint8_t opcode = ByteAt(t, at);
-            const AddressingMode mode = OpcodeTable[opcode].mode;
-            if (mode == IndirectIndexedY || mode == IndexedIndirectX)
+            if (kind[opcode] == 0)
+                continue;
+            if (kind[opcode] == 1)
                 pointers[ByteAt(t, at + 1)] = true;
-            else if (opcode == 0x69 || opcode == 0xE9)
-                if (const std::int32_t base = SummedBase(t, at, opcode); base >= 0)
-                    named.push_back(base);
+            else if (const std::int32_t base = SummedBase(t, at, opcode); base >= 0)
+                named.push_back(base);
         }
 }
 
