@@ -49,20 +49,6 @@ int ZeroPageStore(std::uint8_t opcode)
     return opcode == 0x85 ? 0 : opcode == 0x86 ? 1 : opcode == 0x84 ? 2 : -1;
 }
 
-// The zero-page bytes that known code uses as the low byte of a pointer.
-std::array<bool, 256> PointersInZeroPage(const Tracer &t)
-{
-    std::array<bool, 256> pointers{};
-    for (std::int32_t block = t.start / 64; block * 64 < t.end; ++block)
-        for (std::uint64_t code = t.knownCode[static_cast<std::size_t>(block)]; code != 0; code &= code - 1) {
-            const std::int32_t at = block * 64 + std::countr_zero(code);
-            const AddressingMode mode = OpcodeTable[ByteAt(t, at)].mode;
-            if (mode == IndirectIndexedY || mode == IndexedIndirectX)
-                pointers[ByteAt(t, at + 1)] = true;
-        }
-    return pointers;
-}
-
 struct PairWalk {
     Half holds[3] = {NoHalf, NoHalf, NoHalf}; // A, X, Y
     std::int32_t lowZp = -1, highZp = -1;    // where the halves were stored in zero page
@@ -207,19 +193,29 @@ void TakeRun(Tracer &t, std::int32_t at, bool base, bool alone)
 // pointing at the start of a string (nachtm's rows and their messages): three or more in a row
 // are the records' pointers. Words that point at other data stay numbers: a run of records
 // of numbers reads as often so.
-void TakeStringRecords(Tracer &t, const std::vector<bool> &named)
+void TakeStringRecords(Tracer &t, const std::vector<std::int32_t> &named)
 {
     constexpr int MaxRecord = 8; // the bytes of a record
     constexpr int MinRecords = 3;
-    for (std::int32_t at = t.start; at < t.end; ++at) {
-        if (!named[static_cast<std::size_t>(at)] || t.claim[static_cast<std::size_t>(at)] != Free)
+    for (const std::int32_t at : named) {
+        if (t.claim[static_cast<std::size_t>(at)] != Free)
+            continue;
+        // Whether the first record's word at each offset points at a string: most named places
+        // have none, and then no size is tried.
+        auto first = [&](int offset) { return FreePair(t, at + offset) && StartsString(t, WordAt(*t.image, at + offset)); };
+        std::array<bool, MaxRecord - 1> firsts{};
+        bool any = false;
+        for (int offset = 0; offset + 1 < MaxRecord; ++offset)
+            any = (firsts[static_cast<std::size_t>(offset)] = first(offset)) || any;
+        if (!any)
             continue;
         int bestCount = 0, bestSize = 0, bestOffset = 0;
         for (int size = 2; size <= MaxRecord; ++size)
             for (int offset = 0; offset + 1 < size; ++offset) {
                 int count = 0;
-                for (std::int32_t word = at + offset; FreePair(t, word) && StartsString(t, WordAt(*t.image, word)); word += size)
-                    ++count;
+                if (firsts[static_cast<std::size_t>(offset)])
+                    for (std::int32_t word = at + offset; FreePair(t, word) && StartsString(t, WordAt(*t.image, word)); word += size)
+                        ++count;
                 if (count > bestCount) {
                     bestCount = count;
                     bestSize = size;
@@ -238,12 +234,12 @@ void TakeStringRecords(Tracer &t, const std::vector<bool> &named)
 // pointers to an array of records. A field that in each of those records holds a word pointing
 // at data, all different (each voice's notes), is a pointer too; one that points out of the
 // range (each voice's SID registers) is the machine's, which no edit moves.
-void TakeRecordTables(Tracer &t, const std::vector<bool> &named)
+void TakeRecordTables(Tracer &t, const std::vector<std::int32_t> &named)
 {
     constexpr int MinWords = 3;
     constexpr std::int32_t MaxRecord = 64;
-    for (std::int32_t at = t.start; at < t.end; ++at) {
-        if (!named[static_cast<std::size_t>(at)] || !FreePair(t, at) || !PointsAtData(t, at))
+    for (const std::int32_t at : named) {
+        if (!FreePair(t, at) || !PointsAtData(t, at))
             continue;
         const std::int32_t size = WordAt(*t.image, at + 2) - WordAt(*t.image, at);
         if (size < 2 || size > MaxRecord)
@@ -272,32 +268,50 @@ void TakeRecordTables(Tracer &t, const std::vector<bool> &named)
     }
 }
 
-// Adds to `named` the bases of arrays that the code indexes by a sum: two immediates of ADC
-// (or of SBC), the second once X's value is in A (`clc` `adc #<a` `tay` `txa` `adc #>a`).
-void NameSums(const Tracer &t, std::vector<bool> &named)
+// The base of an array that the code indexes by a sum at `at`, an ADC (or SBC) of an
+// immediate: two of them, the second once X's value is in A (`clc` `adc #<a` `tay` `txa`
+// `adc #>a`); -1 where `at` starts none.
+std::int32_t SummedBase(const Tracer &t, std::int32_t at, std::uint8_t opcode)
 {
     constexpr int SumReach = 4;
+    bool highInA = false;
+    std::int32_t next = at + 2;
+    for (int step = 0; step < SumReach && InRange(t, next) && t.claim[static_cast<std::size_t>(next)] == InstructionStart; ++step) {
+        const std::uint8_t op = ByteAt(t, next);
+        if (op == opcode && highInA)
+            return ByteAt(t, at + 1) | ByteAt(t, next + 1) << 8;
+        if (op == 0x8A) // TXA
+            highInA = true;
+        else if (highInA || (op != 0xA8 && op != 0x48 && op != 0x85 && op != 0x8D)) // the low sum set aside
+            break;
+        next += Facts()[op].length;
+    }
+    return -1;
+}
+
+// One walk over all known code, which may be the whole range: the zero-page bytes that it uses
+// as the low byte of a pointer, and, added to `named`, the bases of the arrays it indexes by a
+// sum. Claims of data taken later change neither.
+void LookAtKnownCode(const Tracer &t, std::array<bool, 256> &pointers, std::vector<std::int32_t> &named)
+{
+    // The opcodes looked at, 1 through a pointer and 2 a sum: one look-up, so that the other
+    // instructions cost a test each.
+    std::array<std::uint8_t, 256> kind{};
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
+        const bool pointer = mode == IndirectIndexedY || mode == IndexedIndirectX;
+        kind[static_cast<std::size_t>(opcode)] = pointer ? 1 : opcode == 0x69 || opcode == 0xE9 ? 2 : 0;
+    }
     for (std::int32_t block = t.start / 64; block * 64 < t.end; ++block)
         for (std::uint64_t code = t.knownCode[static_cast<std::size_t>(block)]; code != 0; code &= code - 1) {
             const std::int32_t at = block * 64 + std::countr_zero(code);
             const std::uint8_t opcode = ByteAt(t, at);
-            if (opcode != 0x69 && opcode != 0xE9)
+            if (kind[opcode] == 0)
                 continue;
-            bool highInA = false;
-            std::int32_t next = at + 2;
-            for (int step = 0; step < SumReach && InRange(t, next) && t.claim[static_cast<std::size_t>(next)] == InstructionStart;
-                 ++step) {
-                const std::uint8_t op = ByteAt(t, next);
-                if (op == opcode && highInA) {
-                    named[static_cast<std::size_t>(ByteAt(t, at + 1) | ByteAt(t, next + 1) << 8)] = true;
-                    break;
-                }
-                if (op == 0x8A) // TXA
-                    highInA = true;
-                else if (highInA || (op != 0xA8 && op != 0x48 && op != 0x85 && op != 0x8D)) // the low sum set aside
-                    break;
-                next += Facts()[op].length;
-            }
+            if (kind[opcode] == 1)
+                pointers[ByteAt(t, at + 1)] = true;
+            else if (const std::int32_t base = SummedBase(t, at, opcode); base >= 0)
+                named.push_back(base);
         }
 }
 
@@ -305,7 +319,9 @@ void NameSums(const Tracer &t, std::vector<bool> &named)
 
 void MarkDataPointers(Tracer &t)
 {
-    const std::array<bool, 256> pointers = PointersInZeroPage(t);
+    std::array<bool, 256> pointers{};
+    std::vector<std::int32_t> named = NamedPlaces(t);
+    LookAtKnownCode(t, pointers, named);
     for (const std::int32_t at : t.lists.dataAccesses) {
         int loaded = -1, index = -1;
         if (t.claim[static_cast<std::size_t>(at)] != InstructionStart || !AbsoluteLoad(ByteAt(t, at), loaded, index))
@@ -325,8 +341,10 @@ void MarkDataPointers(Tracer &t)
                 TakeRun(t, word, false, false);
         }
     }
-    std::vector<bool> named = NamedData(t);
-    NameSums(t, named);
+    // The named places in the range, each once, in address order as the rules below take them.
+    std::erase_if(named, [&](std::int32_t at) { return !InRange(t, at); });
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
     TakeStringRecords(t, named);
     TakeRecordTables(t, named);
     std::sort(t.findings->dataPointers.begin(), t.findings->dataPointers.end());

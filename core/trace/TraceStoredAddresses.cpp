@@ -258,20 +258,21 @@ bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced)
 // The addresses that the code names as data: absolute operands, and two immediate loads one
 // after the other into different registers (`lda #<table` `ldx #>table`), the lower register
 // the low half.
-std::vector<bool> NamedData(const Tracer &t)
+std::vector<std::int32_t> NamedPlaces(const Tracer &t)
 {
     const auto &facts = Facts();
-    std::vector<bool> named(AddressSpaceSize, false);
+    std::vector<std::int32_t> named;
+    named.reserve(t.lists.dataAccesses.size() + t.lists.immediateLoads.size());
     for (const std::int32_t at : t.lists.dataAccesses)
-        named[static_cast<std::size_t>(OperandWord(t, at))] = true;
+        named.push_back(OperandWord(t, at));
     for (const std::int32_t at : t.lists.immediateLoads) {
         const std::int32_t next = at + 2;
         if (!InRange(t, next) || t.claim[static_cast<std::size_t>(next)] != InstructionStart || !facts[ByteAt(t, next)].immediateLoad)
             continue;
         const int first = facts[ByteAt(t, at)].loadRegister, second = facts[ByteAt(t, next)].loadRegister;
         if (first != second)
-            named[static_cast<std::size_t>(first < second ? ByteAt(t, at + 1) | ByteAt(t, next + 1) << 8
-                                                          : ByteAt(t, next + 1) | ByteAt(t, at + 1) << 8)] = true;
+            named.push_back(first < second ? ByteAt(t, at + 1) | ByteAt(t, next + 1) << 8
+                                           : ByteAt(t, next + 1) | ByteAt(t, at + 1) << 8);
     }
     return named;
 }
@@ -291,10 +292,12 @@ void MarkStoredAddresses(Tracer &t)
     AddressBits found{};
     for (const std::int32_t at : t.storedFinds)
         SetBit(found, WordAt(*t.image, at), true);
-    const std::vector<bool> named = NamedData(t);
+    AddressBits named{};
+    for (const std::int32_t at : NamedPlaces(t))
+        SetBit(named, at, true);
     auto namedNear = [&](std::int32_t at) {
         for (std::int32_t before = at; before >= at - FieldReach && before >= t.start; --before)
-            if (named[static_cast<std::size_t>(before)])
+            if (TestBit(named.data(), before))
                 return true;
         return false;
     };

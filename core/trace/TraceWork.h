@@ -315,8 +315,8 @@ bool FollowRoutineTables(Tracer &t);
 void MarkAddressTables(Tracer &t);
 // Once no more code is to be found: the words through which it was found become words.
 void MarkStoredAddresses(Tracer &t);
-// The addresses that the code names as data, by address.
-std::vector<bool> NamedData(const Tracer &t);
+// The addresses that the code names as data, in no order, some more than once.
+std::vector<std::int32_t> NamedPlaces(const Tracer &t);
 
 // TraceDataPointers.cpp: once no more code is to be found, the words in the data that the
 // program uses as addresses of its data become words.
