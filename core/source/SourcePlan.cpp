@@ -290,14 +290,28 @@ void UnlabelCovers(SourcePlan &plan)
             plan.places[at] &= static_cast<std::uint8_t>(~(NamedItem | Referenced));
 }
 
-// An operand that the program writes over (it refers into the instruction's own operand bytes,
-// a store before the instruction runs) is a placeholder, no place: outside the range it takes
-// no name, as the C library's `lda $FFFF,y`, filled in before it runs, is no IRQVEC+1. A name
-// that no other operand then takes is no longer used.
+// The addresses that an instruction of the program stores to or changes in place, by address.
+std::vector<bool> StoredTo(const SourcePlan &plan)
+{
+    std::vector<bool> stored(AddressSpaceSize + 2);
+    for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+        if (item.statement == Statement::Instruction && WritesOperand(item.statementTemplate) && item.operand < AddressSpaceSize)
+            stored[static_cast<std::size_t>(item.operand)] = true;
+    return stored;
+}
+
+// An operand that the program writes over (a store into the instruction's own operand bytes,
+// before the instruction runs) is a placeholder, no place: outside the range it takes no name,
+// as the C library's `lda $FFFF,y`, filled in before it runs, is no IRQVEC+1. Code that the
+// program reads, or uses as variables once it has run (cc65 lays its BSS over the start-up
+// code, whose opcodes it stores to as well), keeps its names: only an operand stored to under
+// an opcode that is not is written over. A name that no other operand then takes is no longer
+// used.
 void UnnamePlaceholders(SourcePlan &plan)
 {
     std::uint8_t *const places = plan.places;
     std::vector<bool> unnamed; // by address, made at the first placeholder
+    std::vector<bool> stored;  // made at the first item whose operand something refers into
     std::vector<std::int32_t> operands;
     for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
         // The item's own bytes after the opcode, which nothing refers into but in such code
@@ -307,6 +321,11 @@ void UnnamePlaceholders(SourcePlan &plan)
         if (!((places[item.address + 1] & second) | (places[item.address + 2] & third))) [[likely]]
             continue;
         if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand) && item.statement == Statement::Instruction) {
+            if (stored.empty())
+                stored = StoredTo(plan);
+            const auto at = static_cast<std::size_t>(item.address);
+            if (stored[at] || !((second && stored[at + 1]) || (third && stored[at + 2])))
+                continue;
             item.operandPlace &= static_cast<std::uint8_t>(~NamedItem);
             unnamed.resize(AddressSpaceSize);
             if (!unnamed[static_cast<std::size_t>(item.operand)]) {

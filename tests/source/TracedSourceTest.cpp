@@ -120,6 +120,21 @@ TEST_F(TracedSource, AnOperandTheProgramWritesOverTakesNoName)
     }
 }
 
+// Code that the program reads, or stores to as variables once it has run (cc65 lays its BSS
+// over the start-up code), is not written over: its operands keep their names.
+TEST_F(TracedSource, AnOperandTheProgramOnlyReadsOrUsesAsAVariableKeepsItsName)
+{
+    // At $C000: LDA $FFFF, then STA $C000 / STX $C001 over it, its opcode included; LDA $C00D
+    // that reads the operand of the next, LDA $FFFF, RTS.
+    const std::string file("\x00\xC0\xAD\xFF\xFF\x8D\x00\xC0\x8E\x01\xC0\xAD\x0D\xC0\xAD\xFF\xFF\x60", 18);
+    for (const Traced &t : TraceAndAssemble(dir, file, {"--platform", "c64"})) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        const std::string colon = t.format == SourceFormat::Ca65 || t.format == SourceFormat::Xa ? ":" : "";
+        EXPECT_EQ(After(t.source, "LC000" + colon), "\tlda IRQVEC+1") << t.source;
+        EXPECT_EQ(t.source.find("$FFFF"), std::string::npos) << t.source;
+    }
+}
+
 // Where the program starts is the start of a routine: the SYS address of its BASIC line and each
 // entry given are labelled, though nothing in the program refers to them, traced or not.
 TEST_F(TracedSource, WhereTheProgramStartsIsLabelled)
