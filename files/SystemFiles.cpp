@@ -169,41 +169,18 @@ void PutBack(PreparedFile &file)
     file.kept.clear();
 }
 
-} // namespace
-
-bool PlacePreparedFiles(std::vector<PreparedFile> &files, bool undoable, std::size_t &failed)
+// Takes `step` for each file in turn, each with stops held and noted as it leaves the file;
+// where one fails, `failed` says which, and every file goes back as it was.
+template <typename Step> bool TakeStepForEach(std::vector<PreparedFile> &files, std::size_t &failed, Step step)
 {
-    // A copy of each old file, not a second name for it: a hard link may be refused (another
-    // user's file, protected links, a file system without them) and, in a folder with the
-    // sticky bit, could be neither removed nor moved back by us afterwards.
     for (std::size_t i = 0; i < files.size(); ++i) {
-        PreparedFile &file = files[i];
-        bool copied = true;
+        bool done;
         {
             StopsHeld held;
-            file.existed = QueryPath(file.target).kind != PathKind::Missing;
-            if (undoable && file.existed) {
-                copied = CopyFileBeside(file.target, file.kept);
-                NoteOutput(file);
-            }
+            done = step(files[i]);
+            NoteOutput(files[i]);
         }
-        if (!copied) {
-            failed = i;
-            FinishPlacedFiles(files, false);
-            return false;
-        }
-        OutputStepDone();
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        PreparedFile &file = files[i];
-        bool moved;
-        {
-            StopsHeld held;
-            moved = MoveFileOver(file.temp, file.target);
-            file.placed = moved;
-            NoteOutput(file);
-        }
-        if (!moved) {
+        if (!done) {
             failed = i;
             FinishPlacedFiles(files, false);
             return false;
@@ -211,6 +188,24 @@ bool PlacePreparedFiles(std::vector<PreparedFile> &files, bool undoable, std::si
         OutputStepDone();
     }
     return true;
+}
+
+} // namespace
+
+bool PlacePreparedFiles(std::vector<PreparedFile> &files, bool undoable, std::size_t &failed)
+{
+    // A copy of each old file, not a second name for it: a hard link may be refused (another
+    // user's file, protected links, a file system without them) and, in a folder with the
+    // sticky bit, could be neither removed nor moved back by us afterwards.
+    return TakeStepForEach(files, failed,
+                           [undoable](PreparedFile &file) {
+                               file.existed = QueryPath(file.target).kind != PathKind::Missing;
+                               return !undoable || !file.existed || CopyFileBeside(file.target, file.kept);
+                           }) &&
+           TakeStepForEach(files, failed, [](PreparedFile &file) {
+               file.placed = MoveFileOver(file.temp, file.target);
+               return file.placed;
+           });
 }
 
 void FinishPlacedFiles(std::vector<PreparedFile> &files, bool keepNew)
