@@ -77,6 +77,7 @@ const Program Programs[] = {
     {"datapointers", "tests/edit/programs/datapointers.a", Build::AcmePrg},
     {"operandhalf", "tests/edit/programs/operandhalf.a", Build::AcmePrg},
     {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
+    {"forth", "tests/edit/programs/forth.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0x00FD, 0x00FF}},
 };
 
 // The pairs whose edited build does something else today, and the statement of the source that
@@ -87,7 +88,9 @@ struct KnownFault {
     const char *reason;
 };
 
-const std::vector<KnownFault> KnownFaults = {};
+const std::vector<KnownFault> KnownFaults = {
+    {"forth", nullptr, "the word lists, code fields and links are numbers: NEXT's jump through the code field is not followed"},
+};
 
 const KnownFault *KnownFaultOf(const std::string &program, SourceFormat format)
 {
