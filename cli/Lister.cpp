@@ -581,10 +581,12 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
             const std::vector<SourceTextHint> screen = C64ScreenTextHints(*state);
             sourceOptions.textHints.insert(sourceOptions.textHints.begin(), screen.begin(), screen.end());
         }
-        if (options.trace) { // the tracer made the BASIC lines and the inline text data; a marks file's hints win
+        if (options.trace) { // the tracer made the BASIC lines, the inline text data and the headers' names; a marks file's hints win
             std::vector<SourceTextHint> traced = BasicTextHints(*state);
             const std::vector<SourceTextHint> inlineText = InlineTextHints(findings.inlineData);
             traced.insert(traced.end(), inlineText.begin(), inlineText.end());
+            const std::vector<SourceTextHint> names = HeaderNameHints(findings.headerNames);
+            traced.insert(traced.end(), names.begin(), names.end());
             sourceOptions.textHints.insert(sourceOptions.textHints.begin(), traced.begin(), traced.end());
         }
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);

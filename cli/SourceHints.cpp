@@ -94,6 +94,14 @@ std::vector<SourceTextHint> InlineTextHints(const std::vector<TraceInlineData> &
     return hints;
 }
 
+std::vector<SourceTextHint> HeaderNameHints(const std::vector<TraceHeaderName> &names)
+{
+    std::vector<SourceTextHint> hints;
+    for (const TraceHeaderName &name : names)
+        hints.push_back({static_cast<std::uint16_t>(name.start), static_cast<std::uint16_t>(name.end - 1), true});
+    return hints;
+}
+
 void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err)
 {
     for (const MarksLabel &label : LastLabels(given))

@@ -28,6 +28,10 @@ std::vector<SourceTextHint> BasicTextHints(const ProgramState &state);
 // tracer: they are written as text, as the routine sees them.
 std::vector<SourceTextHint> InlineTextHints(const std::vector<TraceInlineData> &inlineData);
 
+// The names in a threaded program's dictionary headers, from the tracer: text, as the program
+// compares them with the words it reads.
+std::vector<SourceTextHint> HeaderNameHints(const std::vector<TraceHeaderName> &names);
+
 // A warning on `err` for each label in force inside the range that no row starts at: it names
 // nothing there.
 void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err);

@@ -94,6 +94,9 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
         }
     FollowReturningCalls(t, 0);
     FollowRelocatedBlocks(t);
+    // A Forth's word lists and headers before any candidate, which would read a header after
+    // a word's last JMP as code.
+    FollowThreads(t);
 
     // Then the code that is reached only through addresses the program builds or keeps.
     NoteBoundaries(t);
@@ -102,6 +105,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     std::vector<bool> referenced;
     for (bool progress = true; progress;) {
         progress = FollowRelocatedBlocks(t);
+        progress = FollowThreads(t) || progress;
         MarkDataReferences(t, referenced);
         progress = FollowVectors(t) || progress;
         progress = FollowAddressPairs(t, referenced) || progress;

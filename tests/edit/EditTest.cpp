@@ -88,9 +88,7 @@ struct KnownFault {
     const char *reason;
 };
 
-const std::vector<KnownFault> KnownFaults = {
-    {"forth", nullptr, "the word lists, code fields and links are numbers: NEXT's jump through the code field is not followed"},
-};
+const std::vector<KnownFault> KnownFaults = {};
 
 const KnownFault *KnownFaultOf(const std::string &program, SourceFormat format)
 {

@@ -34,6 +34,8 @@ struct HandWritten {
     std::int32_t flatAt;     // a raw image for a machine without a KERNAL loaded here; 0 for a C64 PRG
     long long irqEvery;      // the machine's interrupt requests
     const char *platform = ""; // "atari": the raw image is an Atari's, started where it is loaded
+    const char *folder = TRACE_PROGRAMS;
+    MachineArea runnable{}; // RAM outside the program where it runs code, if anywhere
 };
 
 // Made again by each test that finds it gone: each test removes it at its end.
@@ -68,7 +70,7 @@ struct Outcome {
 Outcome Judge(const HandWritten &program)
 {
     Outcome outcome;
-    const std::string source = std::string(TRACE_PROGRAMS) + "/" + program.name + ".a";
+    const std::string source = std::string(program.folder) + "/" + program.name + ".a";
     const std::string output = Folder() + "/" + program.name + (program.flatAt != 0 ? ".bin" : ".prg");
     const std::string symbolsPath = Folder() + "/" + program.name + ".sym";
     const std::string command = std::string("acme -f ") + (program.flatAt != 0 ? "plain" : "cbm") + " -l '" + symbolsPath + "' -o '" +
@@ -96,6 +98,8 @@ Outcome Judge(const HandWritten &program)
     options.atari = std::string(program.platform) == "atari";
     options.flat = program.flatAt != 0 && !options.atari;
     options.irqEvery = program.irqEvery;
+    if (program.runnable.last != 0)
+        options.runnable = {program.runnable};
     const std::int32_t entry = options.atari ? program.flatAt : options.flat ? state->addressSpace[0xFFFC] | state->addressSpace[0xFFFD] << 8 : FindBasicStart(*state).sysAddress;
     const MachineRun run = RunMachine(*state, entry, InstructionLimit, options);
     outcome.stoppedBy = run.stoppedBy;
@@ -163,6 +167,8 @@ TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
         {"vbi", "Atari vertical blank handlers installed through SETVBV", 0x2000, 50, "atari"},
         {"jumptab", "a jump table right after the call, picked by A", 0, 0},
         {"bounds", "table lengths checked on the way to the pick: CMP / BCC to it, a check in the caller", 0, 0},
+        // NEXT jumps to W-1 in zero page, where the cold start put JMP (indirect).
+        {"forth", "indirect-threaded code: NEXT, code fields, word lists, dictionary headers", 0, 0, "", EDIT_PROGRAMS, {0x00FD, 0x00FF}},
     };
     std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
                         "|---|---|---|---|---|---|---|---|---|\n";
