@@ -135,6 +135,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
                                 findings.codePointers.end());
     std::sort(findings.wordTables.begin(), findings.wordTables.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
     std::sort(findings.inlineData.begin(), findings.inlineData.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+    std::sort(findings.headerNames.begin(), findings.headerNames.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
     std::sort(findings.handlers.begin(), findings.handlers.end(), [](const auto &a, const auto &b) { return a.target < b.target; });
     return findings;
 }
