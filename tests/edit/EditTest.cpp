@@ -77,6 +77,7 @@ const Program Programs[] = {
     {"datapointers", "tests/edit/programs/datapointers.a", Build::AcmePrg},
     {"operandhalf", "tests/edit/programs/operandhalf.a", Build::AcmePrg},
     {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
+    // Its NEXT jumps to the JMP (indirect) it keeps at $FD.
     {"forth", "tests/edit/programs/forth.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0x00FD, 0x00FF}},
 };
 
