@@ -90,6 +90,40 @@ TEST(Tracer, CodeCopiedOutOfTheRangeIsTracedWhereItRuns)
     EXPECT_EQ(findings.relocatedBlocks[0].length, 7);
 }
 
+// The same into zero page, by STA zp,X: the routine at $0073 steps its own operand and reads
+// through it. A copy whose index would carry the store past $00FF (where STA zp,X wraps) is no
+// block of one piece, and its bytes stay data.
+TEST(Tracer, CodeCopiedIntoZeroPageIsTracedWhereItRuns)
+{
+    auto program = [](std::uint8_t destination) {
+        return std::vector<std::uint8_t>{
+            0xA2, 0x07,             // 0800 LDX #7
+            0xBD, 0x0D, 0x08,       // 0802 LDA $080D,X
+            0x95, destination,      // 0805 STA dst-1,X
+            0xCA,                   // 0807 DEX
+            0xD0, 0xF8,             // 0808 BNE $0802
+            0x20, static_cast<std::uint8_t>(destination + 1), 0x00, // 080A JSR dst
+            0x60,                   // 080D RTS
+            0xE6, 0x76,             // 080E (0073) INC $76
+            0xAD, 0xFF, 0xFF,       // 0810 (0075) LDA $FFFF
+            0x60,                   // 0813 (0078) RTS
+            0x00,                   // 0814 not copied
+        };
+    };
+    auto state = Program(0x0800, program(0x72));
+    const TraceFindings findings = TraceProgram(*state, {});
+    const std::string text = Text(*state);
+    EXPECT_NE(text.find("080E INC $76\n0810 LDA $FFFF\n0813 RTS\n"), std::string::npos) << text;
+    ASSERT_EQ(findings.relocatedBlocks.size(), 1u);
+    EXPECT_EQ(findings.relocatedBlocks[0].source, 0x080E);
+    EXPECT_EQ(findings.relocatedBlocks[0].run, 0x0073);
+    EXPECT_EQ(findings.relocatedBlocks[0].length, 7);
+
+    auto wrapping = Program(0x0800, program(0xFA));
+    EXPECT_TRUE(TraceProgram(*wrapping, {}).relocatedBlocks.empty());
+    EXPECT_NE(Text(*wrapping).find("080E DEFB $E6\n"), std::string::npos) << Text(*wrapping);
+}
+
 // A BIT opcode whose operand is an instruction another way enters is a skip: BIT abs before an
 // instruction of two bytes, BIT zp before one of one, whichever way in the paths take first.
 // Before an instruction of three bytes $2C is no skip. The BIT stays code in the listing, as
