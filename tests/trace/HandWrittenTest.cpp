@@ -174,7 +174,7 @@ TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
         {"vbi", "Atari vertical blank handlers installed through SETVBV", 0x2000, 50, "atari"},
         {"jumptab", "a jump table right after the call, picked by A", 0, 0},
         {"bounds", "table lengths checked on the way to the pick: CMP / BCC to it, a check in the caller", 0, 0},
-        {"tokens", "a token loop: statements from a table of words less one by token times two, entered by RTS", 0, 0},
+        {"tokens", "a token loop: statements from words less one by token times two, entered by RTS or by a JMP to a routine's", 0, 0},
         {"chrget", "a routine copied into zero page that steps its own operand, called there", 0, 0, "", {0x0073, 0x0082}},
     };
     std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
@@ -263,8 +263,9 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     // CMP #2 / BCS before the call lets A pick (the next word, restart, points at code too).
     EXPECT_EQ(FindingsOf("jumptab"), "words cases 3 +0\nwords halves 2 +0\nwords commands 3 +0\n");
     EXPECT_EQ(FindingsOf("bounds"), "split lows highs 3 +1\nwords voices 3 +1\n");
-    // The statements below the CMP #4 on the token less $80, doubled; the functions, with no
-    // bound, up to the program text that the code names.
+    // The statements below the CMP #4 on the token less $80, doubled; the functions, pushed
+    // before a JMP to the routine that fetches their argument, with no bound, up to the
+    // program text that the code names.
     EXPECT_EQ(FindingsOf("tokens"), "words stmts 4 +1\nwords funcs 3 +1\n");
     // The routine copied into zero page by STA zp,X.
     EXPECT_EQ(FindingsOf("chrget"), "copy get to chrget 16\n");

@@ -158,3 +158,40 @@ TEST(Tracer, FindsTheBitThatSkipsTheInstructionInItsOperand)
         }
     }
 }
+
+// An interpreter pushes a statement's address less one and jumps to the routine that fetches
+// the next character, whose RTS enters the statement: the table's entries are code where the
+// routine jumped to returns (one of the machine's is taken to), and stay data where it never
+// does.
+TEST(Tracer, RoutinesPushedBeforeAJumpAreEnteredByTheReturnOfTheRoutineJumpedTo)
+{
+    const struct {
+        std::uint16_t target;
+        bool entered;
+    } cases[] = {
+        {0xC00D, true},  // RTS
+        {0xFFE4, true},  // the machine's
+        {0xC00E, false}, // JMP to itself
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::vector<std::uint8_t> bytes = {
+            0x0A,             // C000 ASL A
+            0xAA,             // C001 TAX
+            0xBD, 0x12, 0xC0, // C002 LDA $C012,X  the high bytes
+            0x48,             // C005 PHA
+            0xBD, 0x11, 0xC0, // C006 LDA $C011,X  the low bytes
+            0x48,             // C009 PHA
+            0x4C, static_cast<std::uint8_t>(c.target), static_cast<std::uint8_t>(c.target >> 8), // C00A JMP
+            0x60,             // C00D RTS
+            0x4C, 0x0E, 0xC0, // C00E JMP $C00E
+            0x14, 0xC0,       // C011 $C015 - 1
+            0x16, 0xC0,       // C013 $C017 - 1
+            0xE8, 0x60,       // C015 INX, RTS
+            0xC8, 0x60,       // C017 INY, RTS
+        };
+        const std::string text = Traced(0xC000, bytes);
+        const std::string routines = c.entered ? "C015 INX\nC016 RTS\nC017 INY\nC018 RTS\n" : "C015 DEFB $E8\n";
+        EXPECT_NE(text.find(routines), std::string::npos) << text;
+    }
+}
