@@ -77,6 +77,8 @@ const Program Programs[] = {
     {"datapointers", "tests/edit/programs/datapointers.a", Build::AcmePrg},
     {"operandhalf", "tests/edit/programs/operandhalf.a", Build::AcmePrg},
     {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
+    {"tokens", "tests/edit/programs/tokens.a", Build::AcmePrg},
+    {"chrget", "tests/edit/programs/chrget.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0x0073, 0x0082}},
 };
 
 // The pairs whose edited build does something else today, and the statement of the source that
