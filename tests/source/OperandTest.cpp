@@ -57,6 +57,37 @@ TEST_F(OperandSource, NamesCoverTheirBytesAndStandOnlyForPlaces)
         ExpectRoundTrip(*state, names, format, dir, "names with widths");
 }
 
+// The VIC-II's screen, its sprite pointers and the colour RAM, where the C64 and the C128 have
+// them from the start: a name plus the offset into it, the bytes between screen and sprite
+// pointers a number.
+TEST_F(OperandSource, ScreenColourAndSpritePointersTakeTheMachinesNames)
+{
+    const auto state = ProgramAt(0xC000, {
+                                             0x9D, 0x28, 0x04, // sta SCREEN_RAM+40,x
+                                             0x99, 0xE7, 0x07, // sta SCREEN_RAM+999,y: its last byte
+                                             0x8D, 0xE8, 0x07, // sta $07E8: none of the screen's
+                                             0x8D, 0xFA, 0x07, // sta SPRITE_PTRS+2
+                                             0x8D, 0x00, 0xD8, // sta COLOR_RAM
+                                             0xAD, 0xE7, 0xDB, // lda COLOR_RAM+999
+                                             0x60,
+                                         });
+    const char *const body = "\tsta SCREEN_RAM+40,x\n"
+                             "\tsta SCREEN_RAM+999,y\n"
+                             "\tsta $07E8\n"
+                             "\tsta SPRITE_PTRS+2\n"
+                             "\tsta COLOR_RAM\n"
+                             "\tlda COLOR_RAM+999\n"
+                             "\trts\n\n";
+    for (const char *machine : {"c64", "c128"}) {
+        SCOPED_TRACE(machine);
+        SourceNames names;
+        ASSERT_TRUE(AddPlatformNames(names, machine));
+        EXPECT_EQ(Body(SourceText(*state, names, {}, {})), body);
+        for (SourceFormat format : AllFormats)
+            ExpectRoundTrip(*state, names, format, dir, "screen memory");
+    }
+}
+
 TEST_F(OperandSource, DataWordsAreLabelsOnlyWhereKnownToBeAddresses)
 {
     auto state = ProgramAt(0xC000, {0x60, 0x00, 0xC0, 0x02, 0x00, 0x00, 0xC0});
