@@ -80,10 +80,15 @@ std::vector<SourceName> ZeroPageNames(const SourcePlan &plan, const SourceNames 
         if (name.size < 2 && (!name.onlyWhereUsed || through[name.address]))
             covered[name.address + 1U] = true;
     }
+    // A block the program copies into zero page and runs there has the labels of its run
+    // addresses, as the range has its own.
+    const auto labelled = [&plan](unsigned address) {
+        return InRange(plan, static_cast<std::int32_t>(address)) || BlockSourceOf(plan, static_cast<std::int32_t>(address)) >= 0;
+    };
     std::unique_ptr<std::uint8_t[]> pointers;
     std::array<bool, 257> highByte{}; // of a pointer named here
     for (unsigned address = 0; address < 0x100; ++address) {
-        if (!used[address] || covered[address] || InRange(plan, static_cast<std::int32_t>(address)))
+        if (!used[address] || covered[address] || labelled(address))
             continue;
         if (pointers == nullptr) {
             // Where the code goes through a place or copies one into such a pointer: its two
@@ -102,7 +107,7 @@ std::vector<SourceName> ZeroPageNames(const SourcePlan &plan, const SourceNames 
         // A pointer's high byte is its name plus one, but where that byte is named already or
         // is a pointer of its own (pointers that overlap, as a table of them read with (zp,x)).
         const unsigned high = address + 1;
-        const bool ownHigh = high < 0x100 && !covered[high] && !InRange(plan, static_cast<std::int32_t>(high)) &&
+        const bool ownHigh = high < 0x100 && !covered[high] && !labelled(high) &&
                              !(used[high] && pointers[high] != 0);
         if (pointer && ownHigh) {
             name.size = 2;
