@@ -121,6 +121,16 @@ inline bool InRange(const SourcePlan &plan, std::int32_t address)
     return address >= plan.start && address < plan.end;
 }
 
+// The address in the range at which a run address of a block written for its run address
+// lies, or -1 (RelocatedBlocks.h).
+inline std::int32_t BlockSourceOf(const SourcePlan &plan, std::int32_t run)
+{
+    for (const TraceRelocatedBlock &block : plan.relocated)
+        if (run >= block.run && run < block.run + block.length)
+            return block.source + run - block.run;
+    return -1;
+}
+
 inline const SourceName &NamedAt(const SourcePlan &plan, std::int32_t address)
 {
     return plan.names[plan.nameIndex[static_cast<std::size_t>(address)]];

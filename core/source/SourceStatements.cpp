@@ -270,6 +270,14 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
         out = PutDecimal(out, static_cast<unsigned>(item.operand - writtenOperand));
         std::memcpy(out, t.tails[0], sizeof t.tails[0]);
         out += t.tailLengths[0] - 1U;
+    } else if (!plan.relocated.empty() && ZeroPageRunOperand(plan, item)) {
+        // A label of a block run in zero page, with the size forced: defined in the block.
+        const StatementTemplate &t = plan.templates[item.statementTemplate];
+        std::memcpy(out, t.heads[1], sizeof t.heads[1]);
+        out += t.headLengths[1];
+        out = PutNamed(plan, out, item.operand, 0, WritesOperand(item.statementTemplate), t.numberLength);
+        std::memcpy(out, t.tails[1], sizeof t.tails[1]);
+        out += t.tailLengths[1] - 1U - t.blankAfter;
     } else if (item.statement == Statement::Instruction) {
         // The comment comes before the line's end, and the blank line after a routine after it.
         out = PutStatement(view, plan, out, item) - 1 - plan.templates[item.statementTemplate].blankAfter;

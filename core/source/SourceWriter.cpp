@@ -12,6 +12,7 @@
 #include "SourcePlan.h"
 #include "SourceStatements.h"
 #include "StatementTemplates.h"
+#include "ZeroPageNames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -261,7 +262,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
     PrepareRelocatedBlocks(plan);
-    PlaceNames(plan, given, remarks);
+    SourceNames withZeroPage;
+    PlaceNames(plan, WithZeroPageNames(plan, given, withZeroPage), remarks);
     LabelRelocatedBlocks(plan);
     plan.crossReferences = options.crossReferences;
     // A comment line starts a statement, as a label does.
