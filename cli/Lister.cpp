@@ -4,7 +4,7 @@
 #include "LinkerTables.h"
 #include "SourceHeader.h"
 #include "SourceHints.h"
-#include "LabelFile.h"
+#include "LabelOutputs.h"
 #include "Listing.h"
 #include "ListingWriter.h"
 #include "MarksFile.h"
@@ -124,7 +124,7 @@ constexpr const char *Help =
 struct Options {
     bool source = false;
     SourceFormat format = SourceFormat::Ca65;
-    std::vector<std::string> labelFiles;
+    std::vector<LabelFileArgument> labelFiles;
     std::string platform;
     ProgramFileOptions file; // --offset, --length, --bank
     bool includeBytes = false;
@@ -136,7 +136,7 @@ struct Options {
     std::vector<std::int32_t> entries;
     std::vector<std::string> marksFiles;
     std::optional<std::string> saveMarksName;
-    std::optional<std::string> saveLabelsName;
+    std::vector<LabelFileArgument> saveLabels;
     // The options that shape the source, in the order given, for its header.
     std::vector<std::string> shaping;
 };
@@ -216,7 +216,9 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             std::string name;
             if (!value(name) || name.empty())
                 return usageError("--labels needs a file name");
-            options.labelFiles.push_back(name);
+            options.labelFiles.push_back(LabelFileArgumentOf(name, false));
+            if (options.labelFiles.back().path.empty())
+                return usageError("--labels needs a file name after " + name);
             options.shaping.push_back(OptionText(arg, name));
         } else if (arg == "--platform") {
             std::string name;
@@ -282,11 +284,13 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (arg == "--marks") {
                 options.marksFiles.push_back(name);
                 options.shaping.push_back(OptionText(arg, name));
-            }
-            else if (arg == "--save-marks")
+            } else if (arg == "--save-marks") {
                 options.saveMarksName = name;
-            else
-                options.saveLabelsName = name;
+            } else {
+                options.saveLabels.push_back(LabelFileArgumentOf(name, true));
+                if (options.saveLabels.back().path.empty())
+                    return usageError("--save-labels needs a file name after " + name);
+            }
         } else if (arg == "-o" || arg == "--output") {
             std::string name;
             if (!value(name) || name.empty())
@@ -366,18 +370,21 @@ std::string OutputName(const Options &options)
 
 // No output may replace an input or another output, whatever names they are given: a user
 // would lose the file they came to read. A usage error, found before anything is read.
-bool OutputsClash(const Options &options, std::string &why)
+// An FCEUX target's files are known in full once the program says its banks (`rom`).
+bool OutputsClash(const Options &options, std::span<const RomPlace> rom, std::string &why)
 {
     std::vector<std::pair<std::string, std::string>> outputs; // the option, the name written
     if (options.outputName)
         outputs.push_back({"-o", OutputName(options)});
     if (options.saveMarksName)
         outputs.push_back({"--save-marks", *options.saveMarksName});
-    if (options.saveLabelsName)
-        outputs.push_back({"--save-labels", *options.saveLabelsName});
+    for (const LabelFileArgument &target : options.saveLabels)
+        for (const std::string &name : LabelFileNames(target.format, target.path, rom))
+            outputs.push_back({"--save-labels", name});
     std::vector<std::string> inputs = {options.inputPath};
     inputs.insert(inputs.end(), options.marksFiles.begin(), options.marksFiles.end());
-    inputs.insert(inputs.end(), options.labelFiles.begin(), options.labelFiles.end());
+    for (const LabelFileArgument &file : options.labelFiles)
+        inputs.push_back(file.path);
     for (const auto &[option, name] : outputs)
         for (const std::string &input : inputs)
             if (PathsReachOneFile(name, input)) {
@@ -464,7 +471,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (parsed != 0)
         return parsed < 0 ? 0 : parsed;
     std::string clash;
-    if (OutputsClash(options, clash)) {
+    if (OutputsClash(options, {}, clash)) {
         err += "kelvane-list: " + clash + "\n" + Usage;
         return 2;
     }
@@ -492,13 +499,9 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     for (const MarksLabel &label : LastLabels(given))
         if (AddSourceName(names, label.address, label.name, problem))
             names.entries.back().size = static_cast<std::uint16_t>(std::min(label.size, 0xFFFF));
-    for (const std::string &path : options.labelFiles) {
-        std::string message;
-        if (!ReadLabelFile(path, names, message)) {
-            report(message);
-            return 1;
-        }
-    }
+    LabelFileRead labelsRead;
+    if (!ReadLabelArguments(options.labelFiles, names, labelsRead, err))
+        return 1;
 
     auto state = std::make_unique<ProgramState>();
     LoaderDialogs dialogs;
@@ -513,6 +516,11 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (read.exitCode != 0)
         return 1;
     options.platform = read.platform; // the one given, or the one the load address says
+    if (OutputsClash(options, read.rom, clash)) {
+        err += "kelvane-list: " + clash + "\n" + Usage;
+        return 2;
+    }
+    PlaceRomLabels(labelsRead, read.rom, names, labelsRead.comments, err);
     for (const std::string &warning : read.warnings)
         err += options.inputPath + ": warning: " + warning + "\n";
     WarnOutsideTheRange(options, state->range, err);
@@ -544,8 +552,8 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     std::vector<OutputFile> files;
     if (options.saveMarksName)
         files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given)});
-    if (options.saveLabelsName)
-        files.push_back({*options.saveLabelsName, ViceLabelText(names)});
+    for (LabelFileText &labels : LabelOutputs(options.saveLabels, names, CommentsInForce(given, labelsRead.comments), read.rom, err))
+        files.push_back({std::move(labels.path), std::move(labels.text)});
     std::string text;
     if (options.source) {
         SourceOptions sourceOptions;
@@ -571,6 +579,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.bitSkips = std::move(findings.bitSkips);
         sourceOptions.relocatedBlocks = std::move(findings.relocatedBlocks);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
+        AddLabelCommentLines(labelsRead.comments, rows, sourceOptions.commentLines);
         sourceOptions.entries = SourceEntries(*state, given.entries);
         // Each handler that the header names as traced by a vector or a ROM routine has its
         // label, whether or not the loads of its address are written as its halves.
