@@ -216,7 +216,9 @@ bool ParseDasm(std::string_view line, LabelLine &out, std::string &why)
         }
     while (digits.size() > 1 && digits[0] == '0')
         digits.remove_prefix(1);
-    if (digits.size() <= 4 && ReadDigits(digits, 16, 0xFFFF, out.value)) {
+    // A string's symbol has its text after the flags, and its value is the text's bytes.
+    const bool text = line.find('"') != std::string_view::npos;
+    if (!text && digits.size() <= 4 && ReadDigits(digits, 16, 0xFFFF, out.value)) {
         TakeName(words[0], out);
         out.named = true;
     }
