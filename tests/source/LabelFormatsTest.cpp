@@ -311,16 +311,7 @@ TEST(LabelFile, NamesSharedAndPlacesNamedTwiceAreReportedOnce)
                                 "$C000 start (line 4), not begin (line 5)");
 }
 
-class LabelLister : public SourceFolderTest {
-protected:
-    int List(std::vector<std::string> args)
-    {
-        out.clear();
-        err.clear();
-        return RunLister(args, out, err);
-    }
-    std::string out, err;
-};
+using LabelLister = ListerFolderTest;
 
 // A prefix names the format where the content cannot tell it; one that is no format's name is
 // part of the path. Each --save-labels writes its own format, the changed names reported once.
