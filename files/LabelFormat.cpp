@@ -23,15 +23,6 @@ const char *LabelFormatName(LabelFormat format)
     return "guessed";
 }
 
-std::string LabelFormatList(bool written)
-{
-    std::string list;
-    for (const LabelFormatRow &row : Rows)
-        if (row.written || !written)
-            list += (list.empty() ? "" : ", ") + std::string(row.name);
-    return list;
-}
-
 LabelFormat SplitLabelArgument(std::string_view argument, bool written, LabelFormat otherwise, std::string &path)
 {
     const std::size_t colon = argument.find(':');

@@ -31,9 +31,6 @@ std::span<const LabelFormatRow> LabelFormats();
 
 const char *LabelFormatName(LabelFormat format);
 
-// "vice, ca65, ..." of the formats read (or written).
-std::string LabelFormatList(bool written);
-
 // The format that "FORMAT:FILE" names, with FILE in `path`; where the text before the first
 // colon is no format's name (read, or written where `written`), `otherwise` and the whole text,
 // so that "C:\x.lbl" stays a path.
