@@ -18,7 +18,8 @@ std::string PlaceText(std::int64_t place)
         digits.insert(digits.begin(), "0123456789ABCDEF"[value & 15]);
         value >>= 4;
     } while (value != 0 || digits.size() < 4);
-    return (rom ? "PRG ROM $" : "$") + digits;
+    std::string text = rom ? "PRG ROM $" : "$";
+    return text += digits;
 }
 
 // ld65's own values (__CODE_RUN__, __BSS_SIZE__) give way to the program's names by design.

@@ -8,16 +8,21 @@
 
 namespace {
 
-// Hexadecimal of at least `width` digits, in upper case unless `lower` (ACME's and 64tass's own
-// lists are in lower case).
-std::string Hex(std::int64_t value, std::size_t width, bool lower = false)
+// Hexadecimal of at least `width` digits after `lead`, in upper case unless `lower` (ACME's and
+// 64tass's own lists are in lower case). The lead is put first here, not added before the
+// digits by the caller: GCC 12 warns falsely of overlapping copies in that ("-Wrestrict").
+std::string Hex(std::int64_t value, std::size_t width, bool lower = false, std::string_view lead = {})
 {
     const char *digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
-    std::string text;
+    char reversed[16];
+    std::size_t count = 0;
     do {
-        text.insert(text.begin(), digits[value & 15]);
+        reversed[count++] = digits[value & 15];
         value >>= 4;
-    } while (value != 0 || text.size() < width);
+    } while ((value != 0 || count < width) && count < sizeof reversed);
+    std::string text(lead);
+    while (count > 0)
+        text += reversed[--count];
     return text;
 }
 
@@ -102,9 +107,9 @@ std::string MesenLine(const Place &place, std::span<const RomPlace> rom)
     } else {
         last = std::min<std::int64_t>(last, 0xFFFF);
     }
-    std::string line = std::string(1, type) + ":" + Hex(offset, 4);
+    std::string line = Hex(offset, 4, false, std::string(1, type) + ":");
     if (last > offset)
-        line += "-" + Hex(last, 4);
+        line += Hex(last, 4, false, "-");
     line += ":" + (place.name != nullptr ? place.name->name : std::string());
     if (place.comment != nullptr) {
         line += ":";
@@ -117,9 +122,9 @@ std::string MesenLine(const Place &place, std::span<const RomPlace> rom)
 // FCEUX: "$ADDR[/SIZE]#NAME#COMMENT", the comment's further lines each after "\".
 std::string FceuxLine(const Place &place)
 {
-    std::string line = "$" + Hex(place.address, 4);
+    std::string line = Hex(place.address, 4, false, "$");
     if (place.name != nullptr && place.name->size > 1)
-        line += "/" + Hex(place.name->size, 1);
+        line += Hex(place.name->size, 1, false, "/");
     line += "#" + (place.name != nullptr ? place.name->name : std::string()) + "#";
     if (place.comment == nullptr)
         return line + "\n";
@@ -133,7 +138,7 @@ std::string NameLine(LabelFormat format, const Place &place)
     const SourceName &name = *place.name;
     switch (format) {
     case LabelFormat::Vice:
-        return "al C:" + Hex(name.address, 4) + " ." + name.name + "\n";
+        return Hex(name.address, 4, false, "al C:") + " ." + name.name + "\n";
     case LabelFormat::Acme:
         return CommentLines(place.comment ? *place.comment : "", "; ") + "\t" + name.name + "\t= $" + Hex(name.address, 2, true) + "\n";
     case LabelFormat::Tass64:
