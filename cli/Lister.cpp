@@ -4,7 +4,7 @@
 #include "LinkerTables.h"
 #include "SourceHeader.h"
 #include "SourceHints.h"
-#include "LabelFile.h"
+#include "LabelOutputs.h"
 #include "Listing.h"
 #include "ListingWriter.h"
 #include "MarksFile.h"
@@ -32,8 +32,8 @@ namespace {
 
 constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass|dasm|xa] [--bytes]\n"
                               "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
-                              "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels FILE]\n"
-                              "                    [--labels FILE]... [--platform NAME] [--offset N] [--length N]\n"
+                              "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels [FORMAT:]FILE]...\n"
+                              "                    [--labels [FORMAT:]FILE]... [--platform NAME] [--offset N] [--length N]\n"
                               "                    [--bank N] [-o FILE] FILE\n";
 
 constexpr const char *Help =
@@ -62,10 +62,27 @@ constexpr const char *Help =
     "                     in order; a word mark also marks the next address as byte)\n"
     "  --save-marks FILE  write the marks in force, with the remarks, labels and entries given,\n"
     "                     to FILE as a marks file\n"
+<<<<<<< HEAD
     "  --save-labels FILE write every name in force to FILE as VICE label lines (al C:0810 .name)\n"
     "  --labels FILE      names for addresses, for source: VICE label lines (al C:0801 .name,\n"
     "                     as ld65 -Ln writes them) or NAME = VALUE lines (repeatable); a\n"
     "                     zero-page address with none is zp_fb, or ptr_fb as a pointer\n"
+=======
+    "  --save-labels [FORMAT:]FILE\n"
+    "                     write every name in force to FILE as a label file (repeatable):\n"
+    "                     vice (al C:0810 .name, the default), ca65 (NAME = $ADDR), acme,\n"
+    "                     64tass (their includes), dasm (its -s file, as Stella reads it),\n"
+    "                     mesen (.mlb) or fceux (FILE the ROM's name: FILE.ram.nl and one\n"
+    "                     FILE.N.nl per bank loaded); names the target cannot hold are\n"
+    "                     changed as source changes them, and that is reported once\n"
+    "  --labels [FORMAT:]FILE\n"
+    "                     names for addresses (repeatable): VICE label lines (al C:0801 .name,\n"
+    "                     as ld65 -Ln writes them), NAME = VALUE lines, ld65's --dbgfile, the\n"
+    "                     lists of acme -l, 64tass -l, dasm -s and xa -l, Mesen's .mlb, FCEUX's\n"
+    "                     .nl; the format found from the content, or FORMAT one of vice, ca65,\n"
+    "                     ld65, acme, 64tass, dasm, xa, mesen, fceux (another prefix is part of\n"
+    "                     the path)\n"
+>>>>>>> symbols
     "  --platform NAME    built-in names of a machine's hardware registers, ROM routines and\n"
     "                     vectors, for source: c64, atari (8-bit), vic20, c128, pet, plus4 (and\n"
     "                     C16), apple2, nes, bbc (Micro) or a2600 (c64 and c128 also name the\n"
@@ -126,7 +143,7 @@ constexpr const char *Help =
 struct Options {
     bool source = false;
     SourceFormat format = SourceFormat::Ca65;
-    std::vector<std::string> labelFiles;
+    std::vector<LabelFileArgument> labelFiles;
     std::string platform;
     ProgramFileOptions file; // --offset, --length, --bank
     bool includeBytes = false;
@@ -138,7 +155,7 @@ struct Options {
     std::vector<std::int32_t> entries;
     std::vector<std::string> marksFiles;
     std::optional<std::string> saveMarksName;
-    std::optional<std::string> saveLabelsName;
+    std::vector<LabelFileArgument> saveLabels;
     // The options that shape the source, in the order given, for its header.
     std::vector<std::string> shaping;
 };
@@ -218,7 +235,9 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             std::string name;
             if (!value(name) || name.empty())
                 return usageError("--labels needs a file name");
-            options.labelFiles.push_back(name);
+            options.labelFiles.push_back(LabelFileArgumentOf(name, false));
+            if (options.labelFiles.back().path.empty())
+                return usageError("--labels needs a file name after " + name);
             options.shaping.push_back(OptionText(arg, name));
         } else if (arg == "--platform") {
             std::string name;
@@ -284,11 +303,13 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (arg == "--marks") {
                 options.marksFiles.push_back(name);
                 options.shaping.push_back(OptionText(arg, name));
-            }
-            else if (arg == "--save-marks")
+            } else if (arg == "--save-marks") {
                 options.saveMarksName = name;
-            else
-                options.saveLabelsName = name;
+            } else {
+                options.saveLabels.push_back(LabelFileArgumentOf(name, true));
+                if (options.saveLabels.back().path.empty())
+                    return usageError("--save-labels needs a file name after " + name);
+            }
         } else if (arg == "-o" || arg == "--output") {
             std::string name;
             if (!value(name) || name.empty())
@@ -368,18 +389,21 @@ std::string OutputName(const Options &options)
 
 // No output may replace an input or another output, whatever names they are given: a user
 // would lose the file they came to read. A usage error, found before anything is read.
-bool OutputsClash(const Options &options, std::string &why)
+// An FCEUX target's files are known in full once the program says its banks (`rom`).
+bool OutputsClash(const Options &options, std::span<const RomPlace> rom, std::string &why)
 {
     std::vector<std::pair<std::string, std::string>> outputs; // the option, the name written
     if (options.outputName)
         outputs.push_back({"-o", OutputName(options)});
     if (options.saveMarksName)
         outputs.push_back({"--save-marks", *options.saveMarksName});
-    if (options.saveLabelsName)
-        outputs.push_back({"--save-labels", *options.saveLabelsName});
+    for (const LabelFileArgument &target : options.saveLabels)
+        for (const std::string &name : LabelFileNames(target.format, target.path, rom))
+            outputs.push_back({"--save-labels", name});
     std::vector<std::string> inputs = {options.inputPath};
     inputs.insert(inputs.end(), options.marksFiles.begin(), options.marksFiles.end());
-    inputs.insert(inputs.end(), options.labelFiles.begin(), options.labelFiles.end());
+    for (const LabelFileArgument &file : options.labelFiles)
+        inputs.push_back(file.path);
     for (const auto &[option, name] : outputs)
         for (const std::string &input : inputs)
             if (PathsReachOneFile(name, input)) {
@@ -466,7 +490,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (parsed != 0)
         return parsed < 0 ? 0 : parsed;
     std::string clash;
-    if (OutputsClash(options, clash)) {
+    if (OutputsClash(options, {}, clash)) {
         err += "kelvane-list: " + clash + "\n" + Usage;
         return 2;
     }
@@ -494,13 +518,9 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     for (const MarksLabel &label : LastLabels(given))
         if (AddSourceName(names, label.address, label.name, problem))
             names.entries.back().size = static_cast<std::uint16_t>(std::min(label.size, 0xFFFF));
-    for (const std::string &path : options.labelFiles) {
-        std::string message;
-        if (!ReadLabelFile(path, names, message)) {
-            report(message);
-            return 1;
-        }
-    }
+    LabelFileRead labelsRead;
+    if (!ReadLabelArguments(options.labelFiles, names, labelsRead, err))
+        return 1;
 
     auto state = std::make_unique<ProgramState>();
     LoaderDialogs dialogs;
@@ -515,6 +535,11 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (read.exitCode != 0)
         return 1;
     options.platform = read.platform; // the one given, or the one the load address says
+    if (OutputsClash(options, read.rom, clash)) {
+        err += "kelvane-list: " + clash + "\n" + Usage;
+        return 2;
+    }
+    PlaceRomLabels(labelsRead, read.rom, names, labelsRead.comments, err);
     for (const std::string &warning : read.warnings)
         err += options.inputPath + ": warning: " + warning + "\n";
     WarnOutsideTheRange(options, state->range, err);
@@ -546,8 +571,8 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     std::vector<OutputFile> files;
     if (options.saveMarksName)
         files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given)});
-    if (options.saveLabelsName)
-        files.push_back({*options.saveLabelsName, ViceLabelText(names)});
+    for (LabelFileText &labels : LabelOutputs(options.saveLabels, names, CommentsInForce(given, labelsRead.comments), read.rom, err))
+        files.push_back({std::move(labels.path), std::move(labels.text)});
     std::string text;
     if (options.source) {
         SourceOptions sourceOptions;
@@ -573,6 +598,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.bitSkips = std::move(findings.bitSkips);
         sourceOptions.relocatedBlocks = std::move(findings.relocatedBlocks);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
+        AddLabelCommentLines(labelsRead.comments, rows, sourceOptions.commentLines);
         sourceOptions.entries = SourceEntries(*state, given.entries);
         // Each handler that the header names as traced by a vector or a ROM routine has its
         // label, whether or not the loads of its address are written as its halves.

@@ -43,6 +43,14 @@ SourceRemarks CommentLinesOf(const MarksFile &given, const Listing &rows, std::s
     return comments;
 }
 
+void AddLabelCommentLines(const std::vector<LabelComment> &comments, const Listing &rows, SourceRemarks &lines)
+{
+    for (const LabelComment &comment : comments)
+        if (RowStartsAt(rows, comment.address))
+            lines.push_back({comment.address, comment.text});
+    std::stable_sort(lines.begin(), lines.end(), [](const SourceRemark &a, const SourceRemark &b) { return a.address < b.address; });
+}
+
 std::vector<SourceTextHint> TextHintsOf(const MarksFile &given)
 {
     std::vector<SourceTextHint> hints;
@@ -108,12 +116,4 @@ void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const Lo
         if (label.address >= range.RangeStart && label.address < range.RangeEnd && !RowStartsAt(rows, label.address))
             err += Where(label.source) + "$" + Hex4Text(label.address) + " lies inside an item; the label " + label.name +
                    " names nothing\n";
-}
-
-std::string ViceLabelText(const SourceNames &names)
-{
-    std::string text;
-    for (const SourceName &name : ValidSourceNames(names, SourceFormat::Ca65))
-        text += "al C:" + Hex4Text(name.address) + " ." + name.name + "\n";
-    return text;
 }

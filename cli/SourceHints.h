@@ -1,8 +1,8 @@
 #pragma once
 // What the marks files say to the source writer beyond the marks: comment lines, text ranges,
-// labels that land inside an item (a warning, with the file and line); and the names in force
-// as a VICE label file, for an emulator's monitor.
+// labels that land inside an item (a warning, with the file and line).
 
+#include "LabelFile.h"
 #include "Listing.h"
 #include "MarksFile.h"
 #include "SourceWriter.h"
@@ -14,6 +14,10 @@
 // The comment lines in force whose address starts a row, in address order; a warning on `err`
 // for each that does not.
 SourceRemarks CommentLinesOf(const MarksFile &given, const Listing &rows, std::string &err);
+
+// The label files' comments whose address starts a row, added to `lines` as comment lines, in
+// address order; a comment elsewhere (the RAM's, a register's) is the debugger's alone.
+void AddLabelCommentLines(const std::vector<LabelComment> &comments, const Listing &rows, SourceRemarks &lines);
 
 // The text directives, in the order read, and the byte directives after them that take part of a
 // text range back to numbers.
@@ -35,6 +39,3 @@ std::vector<SourceTextHint> HeaderNameHints(const std::vector<TraceHeaderName> &
 // A warning on `err` for each label in force inside the range that no row starts at: it names
 // nothing there.
 void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err);
-
-// Every name in force, one per address, as VICE label lines: "al C:0810 .name".
-std::string ViceLabelText(const SourceNames &names);
