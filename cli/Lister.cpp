@@ -62,12 +62,6 @@ constexpr const char *Help =
     "                     in order; a word mark also marks the next address as byte)\n"
     "  --save-marks FILE  write the marks in force, with the remarks, labels and entries given,\n"
     "                     to FILE as a marks file\n"
-<<<<<<< HEAD
-    "  --save-labels FILE write every name in force to FILE as VICE label lines (al C:0810 .name)\n"
-    "  --labels FILE      names for addresses, for source: VICE label lines (al C:0801 .name,\n"
-    "                     as ld65 -Ln writes them) or NAME = VALUE lines (repeatable); a\n"
-    "                     zero-page address with none is zp_fb, or ptr_fb as a pointer\n"
-=======
     "  --save-labels [FORMAT:]FILE\n"
     "                     write every name in force to FILE as a label file (repeatable):\n"
     "                     vice (al C:0810 .name, the default), ca65 (NAME = $ADDR), acme,\n"
@@ -81,8 +75,8 @@ constexpr const char *Help =
     "                     lists of acme -l, 64tass -l, dasm -s and xa -l, Mesen's .mlb, FCEUX's\n"
     "                     .nl; the format found from the content, or FORMAT one of vice, ca65,\n"
     "                     ld65, acme, 64tass, dasm, xa, mesen, fceux (another prefix is part of\n"
-    "                     the path)\n"
->>>>>>> symbols
+    "                     the path); a zero-page address with no name is zp_fb, or ptr_fb\n"
+    "                     as a pointer\n"
     "  --platform NAME    built-in names of a machine's hardware registers, ROM routines and\n"
     "                     vectors, for source: c64, atari (8-bit), vic20, c128, pet, plus4 (and\n"
     "                     C16), apple2, nes, bbc (Micro) or a2600 (c64 and c128 also name the\n"
