@@ -12,7 +12,6 @@
 #include "PlatformSourceNames.h"
 #include "ProgramFile.h"
 #include "ProgramLoader.h"
-#include "ScreenText.h"
 #include "SourceWriter.h"
 #include "SystemFiles.h"
 #include "Trace.h"
@@ -520,15 +519,17 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
     std::optional<std::vector<std::uint16_t>> addressWords;
-    TraceFindings findings;
+    TraceFindings traced;
     if (options.trace) {
         TraceInput input;
         input.entries = given.entries;
         AddTraceVectors(input, options.platform, *state);
         input.routineTables = LinkerRoutineTables(names);
-        findings = TraceProgram(*state, input);
-        addressWords = KnownAddressWords(*state, input, findings, given, options.marks);
+        traced = TraceProgram(*state, input);
+        addressWords = KnownAddressWords(*state, input, traced, given, options.marks);
     }
+    // What a marks file says it found wins over the tracer's guesses for its bytes.
+    TraceFindings findings = FindingsOver(traced, given.findings);
     ApplyMarks(given, state->markMap);
     for (const auto &[kind, address] : options.marks)
         SetMark(state->markMap, address, kind);
@@ -541,9 +542,17 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     ApplyRemarks(given, rows, err);
     WarnLabelsInsideItems(given, rows, state->range, err);
 
+    // What the source is made of beside the marks, and what a saved marks file keeps of it.
+    std::vector<MarksBasic> basic = options.trace ? BasicLinesOf(*state) : std::vector<MarksBasic>();
+    if (basic.empty())
+        basic = given.basic;
+    std::vector<SourceTextHint> textHints =
+        SourceTextHintsOf(*state, C64Program(options.platform, options.inputPath, *state), !basic.empty(), findings, given);
+    addressWords = AddressWordsOf(*state, std::move(addressWords), given);
     std::vector<OutputFile> files;
     if (options.saveMarksName)
-        files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given)});
+        files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given,
+                                                           {state->addressSpace.data(), findings, textHints, addressWords, basic})});
     if (options.saveLabelsName)
         files.push_back({*options.saveLabelsName, ViceLabelText(names)});
     std::string text;
@@ -576,17 +585,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         // label, whether or not the loads of its address are written as its halves.
         for (const TraceHandler &handler : findings.handlers)
             sourceOptions.entries.push_back(static_cast<std::uint16_t>(handler.target));
-        sourceOptions.textHints = TextHintsOf(given);
-        if (C64Program(options.platform, options.inputPath, *state)) { // what it copies to its screen; a marks file wins
-            const std::vector<SourceTextHint> screen = C64ScreenTextHints(*state);
-            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), screen.begin(), screen.end());
-        }
-        if (options.trace) { // the tracer made the BASIC lines and the inline text data; a marks file's hints win
-            std::vector<SourceTextHint> traced = BasicTextHints(*state);
-            const std::vector<SourceTextHint> inlineText = InlineTextHints(findings.inlineData);
-            traced.insert(traced.end(), inlineText.begin(), inlineText.end());
-            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), traced.begin(), traced.end());
-        }
+        sourceOptions.textHints = std::move(textHints);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);

@@ -112,7 +112,7 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         const char *message;
     };
     const Case cases[] = {
-        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, remark, comment, label or entry)"},
+        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, number, remark, comment, label, entry, basic, table, pointer, inline, skip, relocated or handler)"},
         {"code", "code needs an address"},
         {"word # comment", "word needs an address"},
         {"code C000", "'C000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
@@ -138,7 +138,7 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         {"label $C001 start", "the label start already names $C000"},
         // Bytes a terminal would not show are named by their value; a byte-order mark is one
         // anywhere but at the start of the file.
-        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, remark, comment, label or entry)"},
+        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, number, remark, comment, label, entry, basic, table, pointer, inline, skip, relocated or handler)"},
         {"code $C0\xE9" "0", "byte $E9 is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
         {"label $C000 st\xC3\xA4rt", "byte $C3 is no label name (a letter or _, then letters, digits or _)"},
         {"byte $C000 \x01", "unexpected byte $01 after the address"},
@@ -318,7 +318,7 @@ TEST(MarksFile, SavedMarksReadBackToTheSameMarksAndListingOnRandomPrograms)
     }
 }
 
-TEST(MarksFile, SavesRunsAsRangesWithTheEntriesLabelsAndRemarksGiven)
+TEST(MarksFile, SavesRunsAsRangesWithTheEntriesLabelsAndRemarksGivenInAddressOrder)
 {
     auto state = std::make_unique<ProgramState>();
     state->range = {0xC000, 0xC010};
@@ -332,15 +332,15 @@ TEST(MarksFile, SavesRunsAsRangesWithTheEntriesLabelsAndRemarksGiven)
     std::string error;
     ASSERT_TRUE(ParseMarks("entry $C000\nentry 49152\nlabel $C000 start\nlabel $C000 begin\nremark $C000 old\nremark $C000 init\n",
                            "m", given, error));
-    const std::string expected = "# Kelvane marks: code, byte and word marks, entries, labels, remarks\n"
+    const std::string expected = "# Kelvane marks: marks, text, findings, entries, labels, remarks; in address order\n"
                                  "code $C000-$C003\n"
+                                 "entry $C000\n"
+                                 "label $C000 begin\n"
+                                 "remark $C000 init\n"
                                  "byte $C004-$C007\n"
                                  "word $C008-$C00B\n"
                                  "word $C00C\n"
-                                 "code $C00D-$C00F\n"
-                                 "entry $C000\n"
-                                 "label $C000 begin\n"
-                                 "remark $C000 init\n";
+                                 "code $C00D-$C00F\n";
     EXPECT_EQ(MarksText(state->markMap, state->range, given), expected);
 
     Folder folder;
