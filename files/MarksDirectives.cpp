@@ -358,9 +358,17 @@ template <typename Form> void KeepOutside(const TraceFindings &traced, const std
         if (!overlaps)
             Form::List(into).push_back(item);
     }
-    // In address order, as the tracer gives them.
+    // In address order, as the tracer gives them; at one address in the order of their lines, so
+    // that a saved file, read back, gives the same order.
     auto &list = Form::List(into);
-    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return Form::At(a) < Form::At(b); });
+    const auto lineOf = [](const auto &item) {
+        std::string line;
+        Form::Write(item, line);
+        return line;
+    };
+    std::stable_sort(list.begin(), list.end(), [&](const auto &a, const auto &b) {
+        return Form::At(a) != Form::At(b) ? Form::At(a) < Form::At(b) : lineOf(a) < lineOf(b);
+    });
 }
 
 template <typename Form> constexpr FindingRow RowOf()

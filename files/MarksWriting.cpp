@@ -94,7 +94,8 @@ enum class Saved : std::uint8_t { Nothing, Text, Screen, Number };
 void TextRecords(const MarkMap &marks, const LoadedRange &range, const MarksFile &given, const MarksWork &work,
                  const std::vector<bool> &runStarts, std::vector<MarksRecord> &records)
 {
-    const TextHintsInForce resolved = ResolveTextHints(work.textHints ? *work.textHints : TextHintsOf(given));
+    const TextHintsInForce resolved =
+        ResolveTextHints(work.textHints ? *work.textHints : TextHintsOf(given), marks, range.RangeStart, range.RangeEnd);
     std::vector<bool> isAddress;
     if (work.addressWords) {
         isAddress.assign(AddressSpaceSize, false);
@@ -111,7 +112,7 @@ void TextRecords(const MarkMap &marks, const LoadedRange &range, const MarksFile
                 savedAt(at + 1) = Saved::Number;
             continue;
         }
-        if (mark != MarkKind::Byte || resolved.hints.empty())
+        if (resolved.hints.empty())
             continue;
         const std::uint8_t hint = resolved.hints[static_cast<std::size_t>(at)];
         savedAt(at) = hint == TextHint ? Saved::Text : hint == ScreenHint ? Saved::Screen : hint == NumbersHint ? Saved::Number : Saved::Nothing;

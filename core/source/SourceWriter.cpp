@@ -272,7 +272,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             plan.places[entry] |= Referenced;
     plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, plan.start,
                                   plan.end);
-    const TextHintsInForce resolved = ResolveTextHints(options.textHints);
+    const TextHintsInForce resolved = ResolveTextHints(options.textHints, plan.state.markMap, plan.start, plan.end);
     const std::vector<std::uint8_t> &hints = resolved.hints;
     plan.textEnds = resolved.ends;
     plan.screenText |= resolved.screen;

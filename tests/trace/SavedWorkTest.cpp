@@ -1,11 +1,12 @@
 // The marks file as the saved work: for every test program, what a run with --trace saves,
 // read back alone, gives the same listing and the same source in every format (but for the
-// line of the options, which names other options; xa has its colon a blank), saves the same file again, and read
+// line of the options, which names other options), saves the same file again, and read
 // with --trace beside the tracer's own guesses changes nothing. The programs are built by ACME
 // and cl65, the build machine's programs.
 
 #include "Lister.h"
 
+#include "OptionsLine.h"
 #include "TempFolder.h"
 #include "TestPrograms.h"
 
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,20 +102,6 @@ std::string BuildProgram(const Program &program, const std::string &dir)
 {
     const std::string file = dir + "/" + (program.file != nullptr ? program.file : std::string(program.name) + ".prg");
     return BuildTestProgram(program.build, program.name, SourcePath(program), file, dir) ? file : std::string();
-}
-
-// The output without its line of the options and the lines that continue it.
-std::string WithoutOptionsLine(const std::string &text)
-{
-    std::istringstream lines(text);
-    std::string kept, line;
-    bool inOptions = false;
-    while (std::getline(lines, line)) {
-        inOptions = line.rfind("; options", 0) == 0 || (inOptions && line.rfind(";   ", 0) == 0);
-        if (!inOptions)
-            kept += line + "\n";
-    }
-    return kept;
 }
 
 std::string Listed(std::vector<std::string> args, const std::string &format, const std::string &file)
