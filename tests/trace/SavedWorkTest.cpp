@@ -156,3 +156,22 @@ TEST_P(SavedWorkTest, ReadAloneGivesTheSameListingAndSourceInEveryFormat)
 
 INSTANTIATE_TEST_SUITE_P(Programs, SavedWorkTest, ::testing::ValuesIn(Programs),
                          [](const ::testing::TestParamInfo<Program> &info) { return std::string(info.param.name); });
+
+// With --trace and --marks both, a table of the file takes the place of the tracer's table over
+// the same bytes: dispatch's RTS table of words, given as a table of plain words.
+using SavedWork = TempFolderTest;
+
+TEST_F(SavedWork, AFindingOfTheFileWinsOverTheTracersForItsBytes)
+{
+    const Program dispatch = Programs[2];
+    ASSERT_STREQ(dispatch.name, "dispatch");
+    const std::string file = BuildProgram(dispatch, dir);
+    ASSERT_FALSE(file.empty());
+    const std::string marks = dir + "/over.marks";
+    std::ofstream(marks, std::ios::binary) << "table words $0871-$0872\n";
+    const std::string traced = Listed({"--trace"}, "acme", file);
+    const std::string over = Listed({"--trace", "--marks", marks}, "acme", file);
+    EXPECT_NE(traced.find("\t!word L0855-1\n"), std::string::npos) << traced;
+    EXPECT_NE(over.find("L0871\n\t!word L0854,"), std::string::npos) << over;
+    EXPECT_EQ(over.find("L0855-1"), std::string::npos) << over;
+}
