@@ -12,7 +12,6 @@
 #include "PlatformSourceNames.h"
 #include "ProgramFile.h"
 #include "ProgramLoader.h"
-#include "ScreenText.h"
 #include "SourceWriter.h"
 #include "SystemFiles.h"
 #include "Trace.h"
@@ -60,8 +59,9 @@ constexpr const char *Help =
     "  --marks FILE       read marks, remarks, labels and entries from FILE (repeatable)\n"
     "  --mark KIND:ADDR   mark ADDR as code, byte or word before listing (repeatable, applied\n"
     "                     in order; a word mark also marks the next address as byte)\n"
-    "  --save-marks FILE  write the marks in force, with the remarks, labels and entries given,\n"
-    "                     to FILE as a marks file\n"
+    "  --save-marks FILE  write the marks in force, the text, the tracer's findings and the\n"
+    "                     remarks, labels and entries given to FILE as a marks file, in address\n"
+    "                     order; read alone it gives the same listing and source\n"
     "  --save-labels [FORMAT:]FILE\n"
     "                     write every name in force to FILE as a label file (repeatable):\n"
     "                     vice (al C:0810 .name, the default), ca65 (NAME = $ADDR), acme,\n"
@@ -104,11 +104,29 @@ constexpr const char *Help =
     "                                    every second address)\n"
     "  remark ADDR TEXT                  the remark of the row that starts at ADDR\n"
     "  comment ADDR TEXT                 a comment line above that row in assembler source\n"
-    "  text ADDR-ADDR                    bytes that assembler source writes as a string\n"
+    "  text [screen] ADDR-ADDR [end BYTE]\n"
+    "                                    bytes that assembler source writes as a string (in\n"
+    "                                    screen codes), its last byte BYTE ending it\n"
+    "  number ADDR-ADDR                  words there are numbers, not addresses; bytes no text\n"
     "  label ADDR NAME [SIZE]            a name for ADDR in assembler source (at most 200\n"
     "                                    characters, in a label file too), covering SIZE\n"
     "                                    bytes (1 unless given)\n"
     "  entry ADDR                        an entry point for --trace\n"
+    "and what the tracer found, each winning over its guesses for the bytes:\n"
+    "  basic ADDR-ADDR                   the BASIC lines the program starts with\n"
+    "  table words FIRST-LAST [rts] [from N]\n"
+    "  table split LOW-LAST HIGH-LAST [rts] [from N]\n"
+    "                                    addresses of code, as words or split halves (rts:\n"
+    "                                    each less one; from N: read from N entries before)\n"
+    "  pointer code LOW [HIGH] to TARGET [rts] [loads-only]\n"
+    "                                    the two bytes of a code address (HIGH: LOW+1)\n"
+    "  pointer data ADDR                 a word that points at the program's data\n"
+    "  inline FIRST-LAST [text]          the bytes after the JSR at FIRST-3\n"
+    "  skip ADDR BYTES                   a BIT opcode that skips the next BYTES (1 or 2)\n"
+    "  relocated FIRST-LAST at RUN       bytes copied to RUN and run there\n"
+    "  handler ADDR in VECTOR, handler ADDR by ROUTINE\n"
+    "                                    a handler installed in a vector or by a ROM routine\n"
+    "Directives apply in the order given, a later one over an earlier for its bytes.\n"
     "\n"
     "Examples:\n"
     "  kelvane-list --bytes game.prg\n"
@@ -541,15 +559,17 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
     std::optional<std::vector<std::uint16_t>> addressWords;
-    TraceFindings findings;
+    TraceFindings traced;
     if (options.trace) {
         TraceInput input;
         input.entries = given.entries;
         AddTraceVectors(input, options.platform, *state);
         input.routineTables = LinkerRoutineTables(names);
-        findings = TraceProgram(*state, input);
-        addressWords = KnownAddressWords(*state, input, findings, given, options.marks);
+        traced = TraceProgram(*state, input);
+        addressWords = KnownAddressWords(*state, input, traced, given, options.marks);
     }
+    // What a marks file says it found wins over the tracer's guesses for its bytes.
+    TraceFindings findings = FindingsOver(traced, given.findings);
     ApplyMarks(given, state->markMap);
     for (const auto &[kind, address] : options.marks)
         SetMark(state->markMap, address, kind);
@@ -562,9 +582,17 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     ApplyRemarks(given, rows, err);
     WarnLabelsInsideItems(given, rows, state->range, err);
 
+    // What the source is made of beside the marks, and what a saved marks file keeps of it.
+    std::vector<MarksBasic> basic = options.trace ? BasicLinesOf(*state) : std::vector<MarksBasic>();
+    if (basic.empty())
+        basic = given.basic;
+    std::vector<SourceTextHint> textHints =
+        SourceTextHintsOf(*state, C64Program(options.platform, options.inputPath, *state), !basic.empty(), findings, given);
+    addressWords = AddressWordsOf(*state, std::move(addressWords), given);
     std::vector<OutputFile> files;
     if (options.saveMarksName)
-        files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given)});
+        files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given,
+                                                           {state->addressSpace.data(), findings, textHints, addressWords, basic})});
     for (LabelFileText &labels : LabelOutputs(options.saveLabels, names, CommentsInForce(given, labelsRead.comments), read.rom, err))
         files.push_back({std::move(labels.path), std::move(labels.text)});
     std::string text;
@@ -598,19 +626,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         // label, whether or not the loads of its address are written as its halves.
         for (const TraceHandler &handler : findings.handlers)
             sourceOptions.entries.push_back(static_cast<std::uint16_t>(handler.target));
-        sourceOptions.textHints = TextHintsOf(given);
-        if (C64Program(options.platform, options.inputPath, *state)) { // what it copies to its screen; a marks file wins
-            const std::vector<SourceTextHint> screen = C64ScreenTextHints(*state);
-            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), screen.begin(), screen.end());
-        }
-        if (options.trace) { // the tracer made the BASIC lines, the inline text data and the headers' names; a marks file's hints win
-            std::vector<SourceTextHint> traced = BasicTextHints(*state);
-            const std::vector<SourceTextHint> inlineText = InlineTextHints(findings.inlineData);
-            traced.insert(traced.end(), inlineText.begin(), inlineText.end());
-            const std::vector<SourceTextHint> names = HeaderNameHints(findings.headerNames);
-            traced.insert(traced.end(), names.begin(), names.end());
-            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), traced.begin(), traced.end());
-        }
+        sourceOptions.textHints = std::move(textHints);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);

@@ -4,7 +4,6 @@
 #include "CrossReferenceLines.h"
 #include "CrossReferences.h"
 #include "HexText.h"
-#include "OpenAddresses.h"
 #include "RelocatedBlocks.h"
 #include "RoomGuard.h"
 #include "SourceData.h"
@@ -13,6 +12,7 @@
 #include "SourceStatements.h"
 #include "StatementTemplates.h"
 #include "ZeroPageNames.h"
+#include "TextHints.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -274,22 +274,10 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             plan.places[entry] |= Referenced;
     plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, plan.start,
                                   plan.end);
-    std::vector<std::uint8_t> hints;
-    if (!options.textHints.empty()) {
-        hints.assign(AddressSpaceSize, NoHint);
-        // A later hint wins; from the last, each address once, however many hints cover it.
-        OpenAddresses open = AllAddressesOpen();
-        for (auto hint = options.textHints.rbegin(); hint != options.textHints.rend(); ++hint) {
-            const DataHint kind = !hint->text ? NumbersHint : hint->screen ? ScreenHint : TextHint;
-            TakeOpenAddresses(open, hint->first, hint->last, [&](std::int32_t address) {
-                hints[static_cast<std::size_t>(address)] = kind;
-                if (hint->ended && address == hint->last && kind != NumbersHint)
-                    plan.textEnds.push_back(static_cast<std::uint16_t>(address));
-            });
-            plan.screenText |= kind == ScreenHint;
-        }
-        std::sort(plan.textEnds.begin(), plan.textEnds.end());
-    }
+    const TextHintsInForce resolved = ResolveTextHints(options.textHints, plan.state.markMap, plan.start, plan.end);
+    const std::vector<std::uint8_t> &hints = resolved.hints;
+    plan.textEnds = resolved.ends;
+    plan.screenText |= resolved.screen;
     const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data(),
                             !options.includeBytes && options.commentLines.empty()};
     if (plan.crossReferences) {

@@ -7,22 +7,16 @@
 #include "EditRun.h"
 
 #include "Assemble.h"
+#include "TestPrograms.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
-
-enum class Build {
-    AcmePrg,   // ACME's cbm output: a PRG
-    AcmePlain, // ACME's plain output: a raw image, or an XEX whose header the source holds
-    Cc65,      // cl65 for the C64
-};
 
 struct Program {
     const char *name;
@@ -110,23 +104,9 @@ std::string SourcePath(const Program &program)
 // Builds the program in `dir` and gives its file's path, or empty with the failure reported.
 std::string BuildProgram(const Program &program, const std::string &dir)
 {
-    const std::string log = dir + "/build.log";
-    std::string file, command;
-    if (program.build == Build::Cc65) {
-        // cl65 writes its object file beside the source, so it compiles a copy in the folder.
-        file = dir + "/" + program.name + ".prg";
-        command = "cp '" + SourcePath(program) + "' '" + dir + "/program.c' && cd '" + dir + "' && cl65 -t c64 -o '" + file +
-                  "' program.c";
-    } else {
-        const bool prg = program.build == Build::AcmePrg;
-        file = dir + "/" + program.name + (prg ? ".prg" : program.rawAt != 0 ? ".bin" : ".xex");
-        command = std::string("acme -f ") + (prg ? "cbm" : "plain") + " -o '" + file + "' '" + SourcePath(program) + "'";
-    }
-    if (std::system(("(" + command + ") >'" + log + "' 2>&1").c_str()) != 0) {
-        ADD_FAILURE() << program.name << " does not build: " << ReadWholeFile(log);
-        return {};
-    }
-    return file;
+    const char *kind = program.build != Build::AcmePlain ? ".prg" : program.rawAt != 0 ? ".bin" : ".xex";
+    const std::string file = dir + "/" + program.name + kind;
+    return BuildTestProgram(program.build, program.name, SourcePath(program), file, dir) ? file : std::string();
 }
 
 // The program's name in the test's messages.
