@@ -4,6 +4,7 @@
 #include "CrossReferenceLines.h"
 #include "CrossReferences.h"
 #include "HexText.h"
+#include "LocalLabels.h"
 #include "OpenAddresses.h"
 #include "RelocatedBlocks.h"
 #include "RoomGuard.h"
@@ -270,6 +271,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     for (const std::uint16_t entry : options.entries)
         if (InRange(plan, entry) && (plan.places[entry] & OffsetMask) == 0)
             plan.places[entry] |= Referenced;
+    FindLocalLabels(plan, options);
     plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, plan.start,
                                   plan.end);
     std::vector<std::uint8_t> hints;
@@ -318,6 +320,10 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
          {WriteItemsOf<true, true, false>, WriteItemsOf<true, true, true>}}};
     used = Writers[comments][crossReferences][plan.table.sizesByLabel](plan, remarks, options, dataView, text, used);
     text.resize(used);
+    if (!plan.localScopes.empty()) {
+        char close[16];
+        text.append(close, static_cast<std::size_t>(PutLocalScopeClose(plan, close, plan.end) - close));
+    }
     if (!plan.relocated.empty())
         PutRelocatedCloseAtEnd(plan, text);
     if (plan.endLabel)
