@@ -367,6 +367,13 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
     std::uint8_t *const places = plan.places;
     WalkedItem *const items = plan.items.get();
     std::size_t found = 0;
+    // The uses that may reach a local label are gathered as those of pointers are; any other
+    // use of an address in the range keeps its label global (LocalLabels.h).
+    plan.localUses.reset(new std::uint32_t[plan.itemCount + 1]);
+    std::uint32_t *const localUses = plan.localUses.get();
+    std::size_t localUseCount = 0;
+    const std::int32_t start = plan.start;
+    const auto size = static_cast<std::uint32_t>(plan.end - plan.start);
     for (std::size_t index = 0; index < plan.itemCount; ++index) {
         WalkedItem &item = items[index];
         const std::uint8_t use = zeroPageUse[item.statementTemplate];
@@ -386,7 +393,11 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
             BaseBeforeTable(plan, item);
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
-        places[item.operand] = place | Referenced;
+        const unsigned inRange = static_cast<std::uint32_t>(item.operand - start) < size;
+        const unsigned reach = ((use & LocalReachUse) != 0) & (item.statement == Statement::Instruction) & inRange;
+        places[item.operand] = static_cast<std::uint8_t>(place | Referenced | (NotLocalUse * (inRange & (reach ^ 1U))));
+        localUses[localUseCount] = static_cast<std::uint32_t>(index);
+        localUseCount += reach;
         if constexpr (ZeroPageRules) {
             const unsigned small = item.operand < 0x100;
             through[found] = static_cast<std::uint8_t>(item.operand);
@@ -403,6 +414,7 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
             }
         }
     }
+    plan.localUseCount = localUseCount;
     return found;
 }
 

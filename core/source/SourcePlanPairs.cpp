@@ -146,6 +146,6 @@ void PairsInsideItems(SourcePlan &plan)
         if (!pair.highOnly)
             items[pair.low].operandPlace = place;
         items[pair.high].operandPlace = place;
-        plan.places[value] = place | Referenced;
+        plan.places[value] = place | Referenced | (InRange(plan, value) ? NotLocalUse : 0);
     }
 }

@@ -4,6 +4,7 @@
 #include "CrossReferenceLines.h"
 #include "CrossReferences.h"
 #include "HexText.h"
+#include "LocalLabels.h"
 #include "RelocatedBlocks.h"
 #include "RoomGuard.h"
 #include "SourceData.h"
@@ -272,6 +273,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     for (const std::uint16_t entry : options.entries)
         if (InRange(plan, entry) && (plan.places[entry] & OffsetMask) == 0)
             plan.places[entry] |= Referenced;
+    FindLocalLabels(plan, options);
     plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, plan.start,
                                   plan.end);
     const TextHintsInForce resolved = ResolveTextHints(options.textHints, plan.state.markMap, plan.start, plan.end);
@@ -308,6 +310,10 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
          {WriteItemsOf<true, true, false>, WriteItemsOf<true, true, true>}}};
     used = Writers[comments][crossReferences][plan.table.sizesByLabel](plan, remarks, options, dataView, text, used);
     text.resize(used);
+    if (!plan.localScopes.empty()) {
+        char close[16];
+        text.append(close, static_cast<std::size_t>(PutLocalScopeClose(plan, close, plan.end) - close));
+    }
     if (!plan.relocated.empty())
         PutRelocatedCloseAtEnd(plan, text);
     if (plan.endLabel)

@@ -112,7 +112,7 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
          "\tjsr sub\n\tinc sub+1\n\trts\n"
          "data\t!byte 0,0\n",
          {{0xC000, "sub", 8}},
-         "sub:\n\tlda #$01\n\tbne LC005\n\tnop\nLC005:\n\trts\n\n"
+         "sub:\n\tlda #$01\n\tbne @LC005\n\tnop\n@LC005:\n\trts\n\n"
          "\tjsr sub\n\tinc sub+1\n\trts\n\n"
          "\t.byte $00,$00\n"},
         {"a load that two pairs share stays the later one's (X high of A/X into an item, low of X/Y)", 0x1000,
@@ -143,8 +143,8 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "loop\tasl $FD\n\tdey\n\tbne loop\ndone\trts\n",
          {},
          "\tjsr LC004\n\trts\n\n"
-         "LC004:\n\tlda #$00\n\tsta zp_fb\n\tldy #$C0\n\tldx zp_fc\n\tbeq LC013\n"
-         "LC00E:\n\tasl zp_fd\n\tdey\n\tbne LC00E\nLC013:\n\trts\n\n",
+         "LC004:\n\tlda #$00\n\tsta zp_fb\n\tldy #$C0\n\tldx zp_fc\n\tbeq @LC013\n"
+         "@LC00E:\n\tasl zp_fd\n\tdey\n\tbne @LC00E\n@LC013:\n\trts\n\n",
          true},
         {"a value and an offset that the code goes by as an index before a call, though the value is code", 0xC000,
          "\tjsr store\n\trts\n"
@@ -239,7 +239,7 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "\tlda LC046\n\tldx LC047\n\tjsr LC032\n\tldx LC049\n\tlda LC048\n\tjsr LC03B\n"
          "\tldx #$CD\n\tlda #$44\n\tsta zp_05\n\tlda #$C0\n\tjsr LC03B\n\trts\n\n"
          "LC032:\n\tsta ptr_fb\n\tstx ptr_fb+1\n\tldy #$00\n\tlda (ptr_fb),y\n\trts\n\n"
-         "LC03B:\n\tsta zp_fd\n\tstx zp_fe\nLC03F:\n\tdec zp_fd\n\tbne LC03F\n\trts\n\n"
+         "LC03B:\n\tsta zp_fd\n\tstx zp_fe\n@LC03F:\n\tdec zp_fd\n\tbne @LC03F\n\trts\n\n"
          "LC044:\n\t.byte $01,$02\nLC046:\n\t.byte $00\nLC047:\n\t.byte $00\nLC048:\n\t.byte $00\nLC049:\n\t.byte $00\n",
          true},
         {"inside an instruction, passed to a routine that goes through it as a pointer, not to one that counts with it",
@@ -253,7 +253,7 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "\tlda #<(LC029+1)\n\tldx #>(LC029+1)\n\tjsr LC00F\n"
          "\tlda #$2C\n\tldx #$C0\n\tjsr LC01C\n\trts\n\n"
          "LC00F:\n\tsta ptr_fb\n\tstx ptr_fb+1\n\tjsr $FFE4\n\tlda #$00\n\ttay\n\tsta (ptr_fb),y\n\trts\n\n"
-         "LC01C:\n\tsta ptr_fb\n\tstx ptr_fb+1\nLC020:\n\tdec ptr_fb\n\tbne LC020\n\tdec ptr_fb+1\n\tbne LC020\n\trts\n\n"
+         "LC01C:\n\tsta ptr_fb\n\tstx ptr_fb+1\n@LC020:\n\tdec ptr_fb\n\tbne @LC020\n\tdec ptr_fb+1\n\tbne @LC020\n\trts\n\n"
          "LC029:\n\tldy #$00\n\tldx #$00\n\trts\n\n"},
     };
     ExpectSources(cases, dir);

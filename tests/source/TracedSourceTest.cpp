@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -44,13 +45,17 @@ std::vector<Traced> TraceAndAssemble(const std::string &dir, const std::string &
     return sources;
 }
 
-// The statement after the first line that is `line`.
+// The statement after the first line that is `line`, past the line that opens the scope of a
+// routine's local labels (dasm's `subroutine`, xa's `.(`), which is no statement of the program.
 std::string After(const std::string &source, const std::string &line)
 {
     const std::size_t at = source.find("\n" + line + "\n");
     if (at == std::string::npos)
         return "(no " + line + ")";
-    const std::size_t start = at + line.size() + 2;
+    std::size_t start = at + line.size() + 2;
+    for (const std::string_view scope : {"\tsubroutine\n", "\t.(\n"})
+        if (source.compare(start, scope.size(), scope) == 0)
+            start += scope.size();
     return source.substr(start, source.find('\n', start) - start);
 }
 
