@@ -80,13 +80,7 @@ Bytes Rom(std::size_t size, std::uint8_t n)
 
 class MachineFiles : public TempFolderTest {
 protected:
-    std::string Write(const std::string &name, const Bytes &bytes)
-    {
-        const std::string path = dir + "/" + name;
-        std::ofstream(FsPath(path), std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                           static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
+    std::string Write(const std::string &name, const Bytes &bytes) { return WriteBytes(dir + "/" + name, bytes); }
 };
 
 // Each case: the file, the options, and the first and last rows with what they hold.
