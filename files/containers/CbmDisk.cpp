@@ -94,6 +94,11 @@ bool RecogniseSize(DiskKind kind, long long size)
     return false;
 }
 
+std::string Blocks(long long count)
+{
+    return std::to_string(count) + (count == 1 ? " block" : " blocks");
+}
+
 std::string Place(int track, int sector)
 {
     return "track " + std::to_string(track) + " sector " + std::to_string(sector);
@@ -253,8 +258,7 @@ ContainerFile ReadCbmDiskFile(ImageBytes image, const ContainerEntry &entry)
             return file;
         }
         if (seen[static_cast<std::size_t>(disk.Index(track, sector))]) {
-            file.problem = "the chain loops back to " + Place(track, sector) + " from " + from + ", after " +
-                           std::to_string(blocks) + " blocks";
+            file.problem = "the chain loops back to " + Place(track, sector) + " from " + from + ", after " + Blocks(blocks);
             return file;
         }
         seen[static_cast<std::size_t>(disk.Index(track, sector))] = true;
@@ -274,11 +278,11 @@ ContainerFile ReadCbmDiskFile(ImageBytes image, const ContainerEntry &entry)
         sector = block[1];
     }
     if (entry.blocks != blocks)
-        file.warnings.push_back("the directory gives " + std::to_string(entry.blocks) + " blocks, but the chain has " +
-                                std::to_string(blocks) + "; the chain is read");
+        file.warnings.push_back("the directory gives " + Blocks(entry.blocks) + ", but the chain has " + std::to_string(blocks) +
+                                "; the chain is read");
     if (!errors.empty())
         file.warnings.push_back("the drive could not read " + errors + " when the image was made; their bytes may be wrong");
-    file.detail = std::string(FileKinds[kindOfFile]) + ", " + std::to_string(blocks) + (blocks == 1 ? " block" : " blocks");
+    file.detail = std::string(FileKinds[kindOfFile]) + ", " + Blocks(blocks);
     if (kindOfFile == Prg) {
         if (file.bytes.size() < 3) {
             file.problem = "the chain ends early: " + std::to_string(file.bytes.size()) +
