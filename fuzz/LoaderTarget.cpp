@@ -188,7 +188,9 @@ void CheckContainer(const std::string &path, const std::string &file, const std:
         const ContainerEntry &entry = listing.entries[i];
         FUZZ_CHECK(entry.index == static_cast<int>(i) + 1, "entries are numbered from 1 in the directory's order");
         FUZZ_CHECK(Printable(entry.shownName) && Printable(entry.type), "names and types are shown printable");
-        FUZZ_CHECK(ChooseEntry(listing, "#" + std::to_string(entry.index)) == &entry, "#N chooses the Nth entry");
+        std::string place = "#";
+        place += std::to_string(entry.index);
+        FUZZ_CHECK(ChooseEntry(listing, place) == &entry, "#N chooses the Nth entry");
         if (i >= 64) // a directory of thousands of slots: the first ones stand for the rest
             continue;
         const ContainerFile read = format->read(image, entry);

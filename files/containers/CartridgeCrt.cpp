@@ -147,7 +147,7 @@ Cartridge ParseCartridge(ImageBytes image)
     std::string name(reinterpret_cast<const char *>(image.data() + 0x20), 32);
     name.erase(std::find(name.begin(), name.end(), '\0'), name.end());
     const char *hardware = CrtHardwareName(static_cast<int>(type));
-    cart.title = "\"" + ShownPetscii(name) + "\", hardware type " + std::to_string(type) + " (" +
+    cart.title = QuotedName(ShownPetscii(name)) + ", hardware type " + std::to_string(type) + " (" +
                  (hardware != nullptr ? hardware : "not in the table") + ")";
     if (type == 0) {
         const bool exrom = image[0x18] != 0;
@@ -196,7 +196,11 @@ Cartridge ParseCartridge(ImageBytes image)
 
 std::string KindOf(unsigned kind)
 {
-    return kind < std::size(ChipKinds) ? ChipKinds[kind] : "?" + std::to_string(kind);
+    if (kind < std::size(ChipKinds))
+        return ChipKinds[kind];
+    std::string unknown = "?";
+    unknown += std::to_string(kind);
+    return unknown;
 }
 
 } // namespace
@@ -238,8 +242,10 @@ ContainerListing ListCrt(ImageBytes image)
         ContainerEntry &entry = listing.entries.back();
         entry.size += chip.size;
         entry.loadAddress = std::min(entry.loadAddress, static_cast<int>(chip.address));
-        if (entry.type.find(KindOf(chip.kind)) == std::string::npos)
-            entry.type += "+" + KindOf(chip.kind);
+        if (entry.type.find(KindOf(chip.kind)) == std::string::npos) {
+            entry.type += '+';
+            entry.type += KindOf(chip.kind);
+        }
     }
     listing.ok = true;
     return listing;

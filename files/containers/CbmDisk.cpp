@@ -127,7 +127,7 @@ ContainerListing ListDisk(ImageBytes image, DiskKind kind)
     const ImageBytes header = disk.Sector(headerTrack, 0);
     const std::size_t nameAt = kind == DiskKind::D81 ? 0x04 : 0x90;
     const std::size_t idAt = kind == DiskKind::D81 ? 0x16 : 0xA2;
-    listing.title = "\"" + ShownPetscii(CbmName(header.subspan(nameAt, 16))) + "\" " +
+    listing.title = QuotedName(ShownPetscii(CbmName(header.subspan(nameAt, 16)))) + " " +
                     ShownPetscii(std::string_view(reinterpret_cast<const char *>(header.data() + idAt), 2)) + ", " +
                     std::to_string(disk.tracks) + " tracks" + (disk.errorBytes ? ", with error bytes" : "");
 

@@ -88,8 +88,10 @@ std::string EntryLine(const ContainerEntry &entry, bool banked)
             text.append(width - text.size(), ' ');
         return text;
     };
-    std::string line = padded("#" + std::to_string(entry.index), 4) + " ";
-    line += padded(banked ? entry.shownName : "\"" + entry.shownName + "\"", 18) + " ";
+    std::string place = "#";
+    place += std::to_string(entry.index);
+    std::string line = padded(place, 4) + " ";
+    line += padded(banked ? entry.shownName : QuotedName(entry.shownName), 18) + " ";
     line += padded(entry.type, 5) + " ";
     std::string size = "-";
     if (entry.blocks >= 0)
@@ -106,8 +108,17 @@ std::string ContainerWhat(const ContainerFormat &format, const std::string &path
 {
     std::string what = std::string(format.name) + " " + path;
     if (entry != nullptr)
-        what += format.banked ? ", " + entry->shownName : ", file \"" + entry->shownName + "\"";
+        what += format.banked ? ", " + entry->shownName : ", file " + QuotedName(entry->shownName);
     return what;
+}
+
+std::string QuotedName(std::string_view shown)
+{
+    // Built by appending: GCC 12 warns falsely of overlap where a quote is put before a new string.
+    std::string quoted = "\"";
+    quoted += shown;
+    quoted += '"';
+    return quoted;
 }
 
 std::string ShownPetscii(std::string_view name)

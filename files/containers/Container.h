@@ -81,5 +81,8 @@ std::string EntryLine(const ContainerEntry &entry, bool banked);
 // how every message and the source's header name what was read.
 std::string ContainerWhat(const ContainerFormat &format, const std::string &path, const ContainerEntry *entry);
 
+// "\"NAME\"": a shown name in quotes, as the directory and the messages show it.
+std::string QuotedName(std::string_view shown);
+
 // A name's bytes as shown: PETSCII letters in the case the machine shows them, others by value.
 std::string ShownPetscii(std::string_view name);

@@ -56,7 +56,7 @@ ContainerListing ListT64(ImageBytes image)
         listing.problem = "a tape of " + std::to_string(image.size()) + " bytes, short of a header and one entry (96 bytes)";
         return listing;
     }
-    listing.title = "\"" + ShownPetscii(TapeName(image.subspan(0x28, 24))) + "\"";
+    listing.title = QuotedName(ShownPetscii(TapeName(image.subspan(0x28, 24))));
     const std::size_t given = Word(image, 0x22);
     const std::size_t used = Word(image, 0x24);
     const std::size_t fit = (image.size() - HeaderBytes) / EntryBytes;
@@ -81,7 +81,12 @@ ContainerListing ListT64(ImageBytes image)
         entry.index = static_cast<int>(listing.entries.size()) + 1;
         entry.name = TapeName(image.subspan(at + 16, 16));
         entry.shownName = ShownPetscii(entry.name);
-        entry.type = kind == 1 ? FileKinds[image[at + 1] & 0x07] : kind == 3 ? "FRZ" : "?" + std::to_string(kind);
+        if (kind == 1 || kind == 3) {
+            entry.type = kind == 1 ? FileKinds[image[at + 1] & 0x07] : "FRZ";
+        } else {
+            entry.type.assign(1, '?');
+            entry.type += std::to_string(kind);
+        }
         const unsigned start = Word(image, at + 2);
         const unsigned long long offset = Long(image, at + 8);
         // A file runs up to the next one's offset or the tape's end; many tools wrote one end
