@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -200,6 +201,14 @@ void CheckContainer(const std::string &path, const std::string &file, const std:
         FUZZ_CHECK(!read.bytes.empty(), "a file read holds a byte");
         FUZZ_CHECK(read.loadAddress < AddressSpaceSize, "a load address is an address");
     }
+
+    std::string text;
+    std::string problem;
+    std::vector<std::string> warnings;
+    const bool listed = ContainerDirectoryText(path, *format, text, warnings, problem);
+    FUZZ_CHECK(listed == listing.ok && listed != !problem.empty(), "--list writes the directory the reader lists");
+    FUZZ_CHECK(!listed || static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == listing.entries.size() + 1,
+               "--list writes the title and a line an entry");
 
     // As the lister loads it: the only program, or a usage error; the state changes only on success.
     static ProgramState state;

@@ -4,6 +4,7 @@
 #include "SystemFiles.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -43,18 +44,32 @@ std::string EntryLines(const ContainerListing &listing, const ContainerFormat &f
     return lines;
 }
 
-// Files of one name: the drive reads the first, and so does --file NAME.
-std::string SameNames(const ContainerListing &listing, const ContainerEntry &entry)
+// The places of the files of each name, in the directory's order: the drive reads the first
+// of a name, and so does --file NAME.
+std::map<std::string, std::vector<int>> PlacesByName(const ContainerListing &listing)
 {
-    std::string places;
-    int count = 0;
-    for (const ContainerEntry &other : listing.entries)
-        if (other.name == entry.name) {
-            places += (count++ == 0 ? "#" : ", #") + std::to_string(other.index);
-        }
-    if (count < 2)
+    std::map<std::string, std::vector<int>> places;
+    for (const ContainerEntry &entry : listing.entries)
+        places[entry.name].push_back(entry.index);
+    return places;
+}
+
+// "2 files are named \"GAME\" (#1, #4)", or nothing for a name of one file.
+std::string SameNames(const std::vector<int> &places, const ContainerEntry &entry)
+{
+    if (places.size() < 2)
         return {};
-    return std::to_string(count) + " files are named \"" + entry.shownName + "\" (" + places + ")";
+    // A directory of thousands of one name says its first few places.
+    constexpr std::size_t Shown = 8;
+    std::string text = std::to_string(places.size()) + " files are named " + QuotedName(entry.shownName) + " (";
+    for (std::size_t i = 0; i < places.size() && i < Shown; ++i) {
+        text += i == 0 ? "#" : ", #";
+        text += std::to_string(places[i]);
+    }
+    if (places.size() > Shown)
+        text += " and " + std::to_string(places.size() - Shown) + " more";
+    text += ')';
+    return text;
 }
 
 const ContainerEntry *FindBank(const ContainerListing &listing, long long bank)
@@ -145,7 +160,7 @@ ContainerLoadResult LoadContainerFile(ProgramState &state, const std::string &pa
                                   "; --file chooses one of:" + EntryLines(listing, format, programs == 0 ? false : true));
             entry = &*std::find_if(listing.entries.begin(), listing.entries.end(), [](const ContainerEntry &e) { return e.program; });
         }
-        if (const std::string same = SameNames(listing, *entry); !same.empty())
+        if (const std::string same = SameNames(PlacesByName(listing)[entry->name], *entry); !same.empty())
             result.warnings.push_back(same + "; #" + std::to_string(entry->index) + " is read");
     }
 
@@ -201,12 +216,13 @@ bool ContainerDirectoryText(const std::string &path, const ContainerFormat &form
     }
     warnings = listing.warnings;
     text = whatImage + ": " + listing.title + "\n";
+    std::map<std::string, std::vector<int>> places = PlacesByName(listing);
     for (const ContainerEntry &entry : listing.entries) {
         text += EntryLine(entry, format.banked) + "\n";
-        const bool first = std::none_of(listing.entries.begin(), listing.entries.end(), [&entry](const ContainerEntry &other) {
-            return other.index < entry.index && other.name == entry.name;
-        });
-        if (const std::string same = SameNames(listing, entry); !same.empty() && first)
+        const std::vector<int> &named = places[entry.name];
+        if (named.front() != entry.index)
+            continue;
+        if (const std::string same = SameNames(named, entry); !same.empty())
             warnings.push_back(same + "; --file reads the first");
     }
     return true;

@@ -125,7 +125,8 @@ ContainerFile ReadT64File(ImageBytes image, const ContainerEntry &entry)
         const std::string range = declared > 0 ? Dollar4(start) + "-" + Dollar4(static_cast<int>((start + declared - 1) & 0xFFFF))
                                                : "an end address at or before its start " + Dollar4(start);
         file.warnings.push_back("the directory gives " + range + ", but " + std::to_string(length) +
-                                " bytes lie between its offset and the next file or the tape's end; those are read");
+                                (length == 1 ? " byte lies" : " bytes lie") +
+                                " between its offset and the next file or the tape's end; those are read");
     }
     if (start + length > 0x10000) {
         file.problem = "does not fit in memory: " + std::to_string(length) + " bytes at " + Dollar4(start) + " pass $FFFF";
