@@ -33,14 +33,16 @@ constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tas
                               "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
                               "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels [FORMAT:]FILE]...\n"
                               "                    [--labels [FORMAT:]FILE]... [--platform NAME] [--offset N] [--length N]\n"
-                              "                    [--bank N] [-o FILE] FILE\n";
+                              "                    [--bank N] [--file NAME] [--list] [-o FILE] FILE\n";
 
 constexpr const char *Help =
     "List a 6502 program as Kelvane's File > Save would write it, or write it as assembler\n"
     "source that assembles back to the same bytes.\n"
     "\n"
     "FILE is read by the last three letters of its name: ...prg is a PRG file (load address,\n"
-    "then the program), ...xex an XEX file (first segment only), anything else raw bytes.\n"
+    "then the program), ...xex an XEX file (first segment only), ...d64, ...d71 and ...d81 a\n"
+    "Commodore disk image, ...t64 a tape archive and ...crt a C64 cartridge (also where the\n"
+    "contents say so), anything else raw bytes.\n"
     "Numbers are decimal, $hexadecimal or %binary; the ADDR of --start, --entry and --mark is\n"
     "the whole argument, 0 to 65535, as in a marks file.\n"
     "\n"
@@ -89,7 +91,14 @@ constexpr const char *Help =
     "                     platform's file kind)\n"
     "  --length N         take N bytes of FILE, 1 or more (after --offset)\n"
     "  --bank N           with --platform nes, for an iNES file of a banked mapper, the 16 KiB\n"
-    "                     bank at $8000 (the last bank is always at $C000)\n"
+    "                     bank at $8000 (the last bank is always at $C000); of a CRT\n"
+    "                     cartridge, its bank N (bank 0 without it)\n"
+    "  --file NAME        the file of a disk image or tape: NAME with the drive's patterns (?\n"
+    "                     any one character, * the rest of the name; letters of either case),\n"
+    "                     the first that matches, or #N, the Nth in the directory; without it\n"
+    "                     the image's one PRG file\n"
+    "  --list             write the directory of a disk image, tape or cartridge (place, name,\n"
+    "                     type, blocks or size, load address), one file a line, and exit\n"
     "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
     "                     in lst; source is written as named); without it the output goes to\n"
     "                     standard output\n"
@@ -168,6 +177,7 @@ struct Options {
     std::vector<std::string> marksFiles;
     std::optional<std::string> saveMarksName;
     std::vector<LabelFileArgument> saveLabels;
+    bool list = false;
     // The options that shape the source, in the order given, for its header.
     std::vector<std::string> shaping;
 };
@@ -296,6 +306,13 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
                 return usageError("--mark: " + wrong);
             options.marks.push_back(mark);
             options.shaping.push_back(OptionText(arg, text));
+        } else if (arg == "--file") {
+            if (!value(options.file.file) || options.file.file.empty())
+                return usageError("--file needs a name or #N");
+            options.file.fileGiven = true;
+            options.shaping.push_back(OptionText(arg, options.file.file));
+        } else if (arg == "--list" && !inlineValue) {
+            options.list = true;
         } else if (arg == "--trace" && !inlineValue) {
             options.trace = true;
             options.shaping.push_back(OptionText(arg));
@@ -331,8 +348,8 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             return usageError("unknown option '" + args[i] + "'");
         }
     }
-    if (options.file.bank >= 0 && options.platform != "nes") {
-        err += std::string("kelvane-list: --bank is for --platform nes\n") + Usage;
+    if (options.list && (options.outputName || options.saveMarksName || !options.saveLabels.empty())) {
+        err += std::string("kelvane-list: --list writes the directory to standard output and nothing else\n") + Usage;
         return 2;
     }
     if (!haveInput) {
@@ -501,6 +518,17 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     const int parsed = ParseOptions(args, options, out, err);
     if (parsed != 0)
         return parsed < 0 ? 0 : parsed;
+    if (options.list) {
+        std::string text;
+        const int listed = ListContainer(options.inputPath, options.file, text, err);
+        if (listed == 2)
+            err += Usage;
+        if (listed == 0 && !writeOut(text)) {
+            err += "Error write:standard output\n";
+            return 1;
+        }
+        return listed;
+    }
     std::string clash;
     if (OutputsClash(options, {}, clash)) {
         err += "kelvane-list: " + clash + "\n" + Usage;
@@ -591,8 +619,9 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     addressWords = AddressWordsOf(*state, std::move(addressWords), given);
     std::vector<OutputFile> files;
     if (options.saveMarksName)
-        files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given,
-                                                           {state->addressSpace.data(), findings, textHints, addressWords, basic})});
+        files.push_back({*options.saveMarksName, (read.chosen.empty() ? std::string() : "# " + read.chosen + "\n") +
+                                                     MarksText(state->markMap, state->range, given,
+                                                               {state->addressSpace.data(), findings, textHints, addressWords, basic})});
     for (LabelFileText &labels : LabelOutputs(options.saveLabels, names, CommentsInForce(given, labelsRead.comments), read.rom, err))
         files.push_back({std::move(labels.path), std::move(labels.text)});
     std::string text;

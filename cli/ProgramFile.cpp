@@ -1,5 +1,6 @@
 #include "ProgramFile.h"
 
+#include "ContainerLoad.h"
 #include "Listing.h"
 #include "MachineFiles.h"
 #include "PlatformNames.h"
@@ -57,7 +58,75 @@ bool KeepHeldBytes(ProgramState &state, const std::string &path, FileKind kind, 
     return false;
 }
 
+// Without --platform, a load address may say the machine.
+void TakeMachineOfLoadAddress(ProgramFileRead &read, std::int32_t loadAddress)
+{
+    const LoadAddressMachine *machine = MachineOfLoadAddress(loadAddress);
+    const std::string address = Dollar4(loadAddress);
+    if (machine != nullptr && machine->platform != nullptr) {
+        read.platform = machine->platform;
+        read.headerComments.push_back(std::string("names of the ") + FindPlatform(machine->platform)->machine +
+                                      ": the load address " + address + " is " + machine->machines);
+    } else if (machine != nullptr) {
+        read.headerComments.push_back("no machine's names: the load address " + address + " is " + machine->machines +
+                                      "; --platform chooses");
+    }
+}
+
+bool ReadContainerFile(ProgramState &state, const std::string &path, const ContainerFormat &format,
+                       const ProgramFileOptions &options, const LoaderDialogs &dialogs, ProgramFileRead &read)
+{
+    ContainerRequest request;
+    request.fileGiven = options.fileGiven;
+    request.file = options.file;
+    request.bank = options.bank;
+    const ContainerLoadResult loaded = LoadContainerFile(state, path, format, request, dialogs);
+    if (loaded.outcome != ContainerLoad::Loaded) {
+        read.exitCode = loaded.outcome == ContainerLoad::BadRequest ? 2 : 1;
+        read.problem = loaded.problem;
+        return false;
+    }
+    read.kindName = format.name;
+    read.chosen = loaded.chosen;
+    read.prg = loaded.loadAddressInFile;
+    read.headerComments.push_back(loaded.howRead);
+    read.warnings = loaded.warnings;
+    if (!read.platform.empty())
+        return true;
+    // Every cartridge of the format is the C64's; a file of a disk or a tape says its machine
+    // by its load address, as a PRG does.
+    if (format.banked) {
+        read.platform = "c64";
+        read.headerComments.push_back(std::string("names of the ") + FindPlatform("c64")->machine + ": a " + format.name +
+                                      " is the C64's");
+    } else {
+        TakeMachineOfLoadAddress(read, state.range.RangeStart);
+    }
+    return true;
+}
+
 } // namespace
+
+int ListContainer(const std::string &path, const ProgramFileOptions &options, std::string &out, std::string &err)
+{
+    const ContainerFormat *format = options.sliced ? nullptr : ContainerOfPath(path);
+    if (format == nullptr) {
+        err += "kelvane-list: --list is for a disk image, a tape or a cartridge (D64, D71, D81, T64, CRT); " + path +
+               (options.sliced ? " is read as a slice" : " is none") + "\n";
+        return 2;
+    }
+    std::string problem;
+    std::vector<std::string> warnings;
+    std::string text;
+    if (!ContainerDirectoryText(path, *format, text, warnings, problem)) {
+        err += problem + "\n";
+        return 1;
+    }
+    for (const std::string &warning : warnings)
+        err += path + ": warning: " + warning + "\n";
+    out += text;
+    return 0;
+}
 
 bool ParseByteCount(std::string_view text, long long &value)
 {
@@ -91,7 +160,17 @@ ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, co
 {
     ProgramFileRead read;
     read.platform = options.platform;
+    if (const ContainerFormat *format = options.sliced ? nullptr : ContainerOfPath(path)) {
+        ReadContainerFile(state, path, *format, options, dialogs, read);
+        return read;
+    }
     const PlatformFileKind *machineKind = FileKindOfPlatform(options.platform);
+    if (options.fileGiven || (options.bank >= 0 && (machineKind == nullptr || machineKind->kind != MachineFileKind::INes))) {
+        read.exitCode = 2;
+        read.problem = options.fileGiven ? "--file is for a disk image or a tape (D64, D71, D81, T64); " + path + " is none"
+                                         : std::string("--bank is for --platform nes or a CRT cartridge");
+        return read;
+    }
     if (machineKind != nullptr || options.sliced) {
         MachineFileRequest request;
         request.kind = machineKind != nullptr ? machineKind->kind : MachineFileKind::Raw;
@@ -124,19 +203,8 @@ ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, co
         read.prg = kind == FileKind::Prg;
         read.kindName = kind == FileKind::Prg ? "PRG" : kind == FileKind::Xex ? "XEX" : "raw";
         // Without --platform, a PRG's load address may say the machine.
-        if (read.platform.empty() && read.prg) {
-            const LoadAddressMachine *machine = MachineOfLoadAddress(state.range.RangeStart);
-            std::string address = Hex4(state.range.RangeStart);
-            address.insert(address.begin(), '$');
-            if (machine != nullptr && machine->platform != nullptr) {
-                read.platform = machine->platform;
-                read.headerComments.push_back(std::string("names of the ") + FindPlatform(machine->platform)->machine +
-                                              ": the load address " + address + " is " + machine->machines);
-            } else if (machine != nullptr) {
-                read.headerComments.push_back("no machine's names: the load address " + address + " is " +
-                                              machine->machines + "; --platform chooses");
-            }
-        }
+        if (read.platform.empty() && read.prg)
+            TakeMachineOfLoadAddress(read, state.range.RangeStart);
     }
     return read;
 }

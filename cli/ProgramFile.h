@@ -1,8 +1,9 @@
 #pragma once
-// How the lister reads its FILE: by the window's rule of the last three letters, or where the
-// options ask for it, as a slice of the file or as the file kind of the --platform's machine
-// (an iNES file, a DOS 3.3 binary file, a 2600 cartridge); and whose names and vectors apply,
-// the platform given or the one a PRG's load address says.
+// How the lister reads its FILE: a file of a disk image, a tape or a cartridge (by the image's
+// name or contents), by the window's rule of the last three letters, or where the options ask
+// for it, as a slice of the file or as the file kind of the --platform's machine (an iNES file,
+// a DOS 3.3 binary file, a 2600 cartridge); and whose names and vectors apply, the platform
+// given or the one a PRG's load address says.
 
 #include "AddressSpace.h"
 #include "ProgramLoader.h"
@@ -18,6 +19,8 @@ struct ProgramFileOptions {
     long long offset = 0;
     long long length = -1;
     int bank = -1;        // --bank
+    bool fileGiven = false; // --file given
+    std::string file;       // --file: a name of a disk's or a tape's file, or "#N"
     bool startGiven = false; // --start given: a file without its machine's header is raw by the user's word
 };
 
@@ -30,10 +33,15 @@ struct ProgramFileRead {
     const char *kindName = "raw"; // the kind it was read as, for the source header: "PRG", "iNES", ...
     bool prg = false;             // read as a PRG, whose load address the source can write first
     std::vector<RomPlace> rom;    // an iNES file's PRG ROM in memory, for the emulators' label files
+    std::string chosen;           // the file read from a container: "D64 image game.d64, file \"GAME\""
 };
 
 ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, const ProgramFileOptions &options,
                                 const LoaderDialogs &dialogs);
+
+// --list: the directory of the disk image, tape or cartridge at `path` on `out`, its warnings
+// and failures on `err`; the exit status (2 where the file is no container).
+int ListContainer(const std::string &path, const ProgramFileOptions &options, std::string &out, std::string &err);
 
 // A count of bytes: decimal, $hexadecimal or %binary, nothing else in the text, 0 to 2^31-1.
 bool ParseByteCount(std::string_view text, long long &value);

@@ -1,22 +1,28 @@
-// Fuzz target for the program loader, refusals of files that do not fit the image included.
+// Fuzz target for the program loader, refusals of files that do not fit the image included,
+// and for the readers of disk images, tapes and cartridges.
 //
 // Input layout:
 //   byte 0        the name ending, an index into Endings (modulo its size)
 //   byte 1        n = length of the typed start address (modulo 24); 0 answers the dialog empty
 //   n bytes       the typed text
-//   the rest      the file's bytes
+//   the rest      the file's bytes; for a disk image's ending, a byte that chooses one of the
+//                 image sizes of the kind (modulo their number), then bytes repeated to fill an
+//                 image of that size, so that short inputs reach every sector
 //
 // The bytes are written to a file named "in" + ending in a per-process temporary folder and
 // loaded over a state that already holds a program. The outcome is compared with a model of
 // the loader written out independently: success or the exact message with the path, the
 // new range, the image inside and outside it, marks and selection untouched, the state
 // unchanged after every failure, the dialog asked only for a raw file, and the listing of the
-// loaded state checked row by row.
+// loaded state checked row by row. A container's file is listed and every entry read (each
+// refusal with its message, each file inside memory), and loaded as the lister loads it.
 
+#include "ContainerLoad.h"
 #include "FuzzCheck.h"
 #include "ListingInvariants.h"
 #include "ProgramLoader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +32,18 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
-constexpr const char *Endings[] = {".prg", ".PRG", ".Prg", "prg", ".xex", ".XEX", ".Xex", "xex",
-                                   ".bin", ".raw", ".prg2", ".lst", "",    ".p",  "rg",   ".xe"};
+constexpr const char *Endings[] = {".prg", ".PRG", ".Prg", "prg",  ".xex", ".XEX", ".Xex", "xex",  ".bin", ".raw", ".prg2",
+                                   ".lst", "",     ".p",   "rg",   ".xe",  ".d64", ".d71", ".d81", ".t64", ".crt"};
+// The sizes of the disk images, with and without their error bytes.
+constexpr std::size_t DiskSizes[][4] = {
+    {683 * 256, 683 * 257, 768 * 256, 768 * 257}, // D64: 35 and 40 tracks
+    {1366 * 256, 1366 * 257, 1366 * 256, 1366 * 257},
+    {3200 * 256, 3200 * 257, 3200 * 256, 3200 * 257},
+};
 constexpr std::size_t EndingCount = sizeof Endings / sizeof Endings[0];
 
 std::string &TempFolder()
@@ -147,6 +160,82 @@ Expected Model(FileKind kind, const std::string &path, std::string_view file, co
     return e;
 }
 
+// The file a disk image's input stands for: its bytes repeated up to the size chosen.
+std::string DiskImageOf(std::size_t kind, std::string_view input)
+{
+    const std::size_t size = DiskSizes[kind][input.empty() ? 0 : static_cast<std::uint8_t>(input[0]) % 4];
+    const std::string_view tile = input.empty() ? std::string_view() : input.substr(1);
+    std::string image(size, '\0');
+    if (!tile.empty())
+        for (std::size_t at = 0; at < size; ++at)
+            image[at] = tile[at % tile.size()];
+    return image;
+}
+
+bool Printable(const std::string &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+void CheckContainer(const std::string &path, const std::string &file, const std::string &answer)
+{
+    const ImageBytes image(reinterpret_cast<const std::uint8_t *>(file.data()), file.size());
+    const ContainerFormat *format = ContainerOfPath(path);
+    FUZZ_CHECK(format != nullptr && NameEndsWith(path, format->extension), "a container's ending names its format");
+    const ContainerListing listing = format->list(image);
+    FUZZ_CHECK(listing.ok != !listing.problem.empty(), "a directory is read, or refused with its problem");
+    FUZZ_CHECK(Printable(listing.title), "the title is printable");
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        const ContainerEntry &entry = listing.entries[i];
+        FUZZ_CHECK(entry.index == static_cast<int>(i) + 1, "entries are numbered from 1 in the directory's order");
+        FUZZ_CHECK(Printable(entry.shownName) && Printable(entry.type), "names and types are shown printable");
+        std::string place = "#";
+        place += std::to_string(entry.index);
+        FUZZ_CHECK(ChooseEntry(listing, place) == &entry, "#N chooses the Nth entry");
+        if (i >= 64) // a directory of thousands of slots: the first ones stand for the rest
+            continue;
+        const ContainerFile read = format->read(image, entry);
+        FUZZ_CHECK(read.ok != !read.problem.empty(), "a file is read, or refused with its problem");
+        if (!read.ok)
+            continue;
+        FUZZ_CHECK(!read.bytes.empty(), "a file read holds a byte");
+        FUZZ_CHECK(read.loadAddress < AddressSpaceSize, "a load address is an address");
+    }
+
+    std::string text;
+    std::string problem;
+    std::vector<std::string> warnings;
+    const bool listed = ContainerDirectoryText(path, *format, text, warnings, problem);
+    FUZZ_CHECK(listed == listing.ok && listed != !problem.empty(), "--list writes the directory the reader lists");
+    FUZZ_CHECK(!listed || static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == listing.entries.size() + 1,
+               "--list writes the title and a line an entry");
+
+    // As the lister loads it: the only program, or a usage error; the state changes only on success.
+    static ProgramState state;
+    state = Before();
+    int told = 0;
+    LoaderDialogs dialogs;
+    dialogs.askText = [&](std::string_view, std::string_view, std::string_view) { return answer; };
+    dialogs.showMessage = [&](const std::string &) { ++told; };
+    const ContainerLoadResult loaded = LoadContainerFile(state, path, *format, ContainerRequest{}, dialogs);
+    const LoadedRange &range = state.range;
+    FUZZ_CHECK(0 <= range.RangeStart && range.RangeStart < range.RangeEnd && range.RangeEnd <= AddressSpaceSize,
+               "the range lies within memory and holds a byte");
+    if (loaded.outcome != ContainerLoad::Loaded) {
+        FUZZ_CHECK(told == (loaded.outcome == ContainerLoad::Failed ? 1 : 0), "a failure is told once, a usage error not");
+        FUZZ_CHECK(loaded.outcome == ContainerLoad::Failed || !loaded.problem.empty(), "a usage error says why");
+        FUZZ_CHECK(state.addressSpace == Before().addressSpace && range.RangeStart == Before().range.RangeStart &&
+                       range.RangeEnd == Before().range.RangeEnd,
+                   "a failed load keeps the image and the range");
+        return;
+    }
+    FUZZ_CHECK(told == 0, "a successful load says nothing");
+    FUZZ_CHECK(loaded.howRead.rfind(loaded.chosen, 0) == 0, "the header names the file chosen");
+    static Listing rows;
+    BuildListingRows(state, rows);
+    CheckListingRows(state, rows);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -160,6 +249,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view file(reinterpret_cast<const char *>(data + at), size - at);
 
     const std::string path = Folder() + "/in" + ending;
+    const std::size_t endingIndex = static_cast<std::size_t>(std::find(std::begin(Endings), std::end(Endings), ending) - Endings);
+    if (endingIndex >= 16) {
+        const std::string image = endingIndex < 19 ? DiskImageOf(endingIndex - 16, file) : std::string(file);
+        WriteFile(path, reinterpret_cast<const std::uint8_t *>(image.data()), image.size());
+        if (!image.empty())
+            CheckContainer(path, image, answer);
+        std::error_code removed;
+        std::filesystem::remove(path, removed);
+        return 0;
+    }
     WriteFile(path, data + at, size - at);
 
     static ProgramState state;

@@ -11,7 +11,7 @@ import struct
 
 here = os.path.dirname(os.path.abspath(__file__))
 ENDINGS = [".prg", ".PRG", ".Prg", "prg", ".xex", ".XEX", ".Xex", "xex",
-           ".bin", ".raw", ".prg2", ".lst", "", ".p", "rg", ".xe"]
+           ".bin", ".raw", ".prg2", ".lst", "", ".p", "rg", ".xe", ".d64", ".d71", ".d81", ".t64", ".crt"]
 
 
 def loader(ending, answer, data):
@@ -80,7 +80,7 @@ def listing(start, end, data=(), marks=(), fill=None, relative=False):
 MODE_BYTES = [0, 1, 1, 1, 0, 2, 2, 1, 1, 1, 1, 2, 2]
 MODE_NAMES = ["Implied", "IndexedIndirectX", "ZeroPage", "Immediate", "Accumulator", "Indirect",
               "Absolute", "Relative", "IndirectIndexedY", "ZeroPageX", "ZeroPageY", "AbsoluteY", "AbsoluteX"]
-TABLE = os.path.join(here, "..", "core", "OpcodeTable.cpp")
+TABLE = os.path.join(here, "..", "core", "listing", "OpcodeTable.cpp")
 
 
 def opcode_slots():
@@ -103,6 +103,66 @@ for fixture, ending, answer in (("border.prg", ".prg", ""), ("two.xex", ".xex", 
     path = os.path.join(FIXTURES, fixture)
     if os.path.exists(path):
         LOADER["fixture-" + fixture] = loader(ending, answer, open(path, "rb").read())
+
+
+def disk_sector(link, entries):
+    """One sector that the fuzz target repeats over a whole disk image: its link, then its
+    directory entries (type, first track and sector, name, blocks), which a file's chain reads
+    as data too."""
+    sector = bytearray(256)
+    sector[0:2] = bytes(link)
+    for slot, (kind, track, sec, name, blocks) in enumerate(entries):
+        at = slot * 32
+        sector[at + 2:at + 5] = bytes([kind, track, sec])
+        sector[at + 5:at + 21] = name.encode().ljust(16, b"\xa0")
+        sector[at + 30:at + 32] = struct.pack("<H", blocks)
+    return bytes(sector)
+
+
+def tape(entries):
+    """A T64 tape: the header and one entry per (start, end, bytes, name)."""
+    head = bytearray(b"C64 tape image file".ljust(32, b"\0"))
+    head += struct.pack("<HHH", 0x0101, len(entries), len(entries)) + bytes(2) + b"SEEDS".ljust(24)
+    offset = 64 + 32 * len(entries)
+    body = b""
+    for start, end, data, name in entries:
+        head += bytes([1, 0x82]) + struct.pack("<HH", start, end) + bytes(2) + struct.pack("<I", offset + len(body))
+        head += bytes(4) + name.encode().ljust(16)
+        body += bytes(data)
+    return bytes(head) + body
+
+
+def cartridge(kind, chips):
+    """A CRT file: the header and one CHIP packet per (bank, address, bytes)."""
+    head = b"C64 CARTRIDGE   " + struct.pack(">IHHBB", 0x40, 0x0100, kind, 0, 0) + bytes(6) + b"SEEDS".ljust(32, b"\0")
+    for bank, address, data in chips:
+        head += b"CHIP" + struct.pack(">IHHHH", 16 + len(data), 0, bank, address, len(data)) + bytes(data)
+    return head
+
+
+# Two sectors that alternate over the whole image: a directory block at the even sector
+# indexes and the header at the odd ones (track 18 sector 0 of a 1541 disk is sector 357), or
+# the other way round for a D81 (track 40 sector 0 is sector 1560).
+def disk(header_odd, header_link, entries):
+    directory = disk_sector([0, 0xFF], entries)
+    header = disk_sector(header_link, [])
+    return list(directory + header if header_odd else header + directory)
+
+
+FILES = [(0x82, 17, 0, "GAME", 1), (0x81, 17, 0, "NOTES", 1)]
+LOADER.update({
+    "d64-two-files": loader(".d64", "$1000", [0] + disk(True, [18, 1], FILES)),
+    "d64-40-errors": loader(".d64", "", [3] + disk(True, [18, 1], FILES[:1])),
+    "d64-directory-loop": loader(".d64", "", [0] + list(disk_sector([18, 1], [(0x82, 17, 0, "GAME", 1)]))),
+    "d64-chain-loop": loader(".d64", "", [1] + list(disk_sector([17, 0], [(0x82, 17, 0, "GAME", 1)]))),
+    "d64-outside": loader(".d64", "", [0] + disk(True, [18, 1], [(0x82, 36, 0, "GAME", 1)])),
+    "d71-second-side": loader(".d71", "", [0] + disk(True, [18, 1], [(0x82, 53, 2, "GAME", 1)])),
+    "d81-one-file": loader(".d81", "", [0] + disk(False, [40, 3], [(0x82, 41, 0, "GAME", 1)])),
+    "t64-two": loader(".t64", "", tape([(0x0801, 0x0804, [0xA9, 1, 0x60], "ONE"), (0xC000, 0xC3C6, [0xEA, 0x60], "TWO")])),
+    "t64-past-top": loader(".t64", "", tape([(0xFFFE, 0xFFF0, [0xA9, 1, 0x60], "TOP")])),
+    "crt-two-banks": loader(".crt", "", cartridge(5, [(0, 0x8000, [0xEA] * 64), (1, 0xA000, [0x60] * 32)])),
+    "crt-cut": loader(".crt", "", cartridge(0, [(0, 0x8000, [0xEA] * 64)])[:-3]),
+})
 
 LISTING = {
     "three-rows": listing(0xC000, 0xC006, [0xA9, 0x05, 0x8D, 0x20, 0xD0, 0x60], relative=True),

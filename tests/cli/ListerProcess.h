@@ -4,6 +4,7 @@
 #include "Lister.h"
 #include "TempFolder.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,14 @@ inline std::string ReadAll(const std::string &path)
 {
     std::ifstream in(FsPath(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes `bytes` as the file `path` and returns the path.
+inline std::string WriteBytes(const std::string &path, const std::vector<std::uint8_t> &bytes)
+{
+    std::ofstream(FsPath(path), std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                       static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 #ifdef _WIN32

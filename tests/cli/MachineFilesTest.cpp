@@ -80,13 +80,7 @@ Bytes Rom(std::size_t size, std::uint8_t n)
 
 class MachineFiles : public TempFolderTest {
 protected:
-    std::string Write(const std::string &name, const Bytes &bytes)
-    {
-        const std::string path = dir + "/" + name;
-        std::ofstream(FsPath(path), std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                           static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
+    std::string Write(const std::string &name, const Bytes &bytes) { return WriteBytes(dir + "/" + name, bytes); }
 };
 
 // Each case: the file, the options, and the first and last rows with what they hold.
@@ -264,7 +258,7 @@ TEST_F(MachineFiles, BadHeadersAndRequestsAreRefusedWithTheirMessages)
         {"a bank of mapper 0", good, {"--platform", "nes", "--bank", "0"}, 2,
          "kelvane-list: --bank 0: mapper 0 has no banks to choose (PATH)\n" + usage},
         {"--bank for another machine", banked, {"--platform", "c64", "--bank", "1"}, 2,
-         "kelvane-list: --bank is for --platform nes\n" + usage},
+         "kelvane-list: --bank is for --platform nes or a CRT cartridge\n" + usage},
         {"a 3 KiB cartridge", Bytes(0xC00, 0xEA), {"--platform", "a2600"}, 1,
          "not 2 KiB or 4 KiB 2600 cartridge:PATH\n"},
         {"an 8 KiB cartridge", Bytes(0x2000, 0xEA), {"--platform", "a2600"}, 1,
