@@ -181,7 +181,7 @@ bool HoldsAddress(const WalkedItem *items, std::size_t count, std::size_t from, 
         if (here && (mode == ZeroPage || mode == Absolute) && (group == 0xE2 || group == 0xC2 || group == 0x02 || group == 0x22 ||
                                                               group == 0x42 || group == 0x62))
             return false;
-        if ((here && WritesOperand(opcode)) || PassesOn(opcode) || opcode == 0x40 || opcode == 0x00)
+        if ((here && WritesOperand(evidence.cpu, opcode)) || PassesOn(opcode) || opcode == 0x40 || opcode == 0x00)
             break;
     }
     return UsedAsPointer(items, count, evidence, pointer);

@@ -81,6 +81,7 @@ struct PairEvidence {
     std::span<const std::uint16_t> vectors;
     std::span<const RoutineTakingAddress> routines; // in address order
     std::vector<PointerReload> reloads;             // filled with the pointers, judged where asked
+    Cpu cpu = Cpu::Nmos6502;                        // whose instructions write their operands
 };
 
 // Whether the program uses the two bytes at `address` as an address: a place of the evidence's
