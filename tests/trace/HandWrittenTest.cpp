@@ -34,6 +34,7 @@ struct HandWritten {
     std::int32_t flatAt;     // a raw image for a machine without a KERNAL loaded here; 0 for a C64 PRG
     long long irqEvery;      // the machine's interrupt requests
     const char *platform = ""; // "atari": the raw image is an Atari's, started where it is loaded
+    Cpu cpu = Cpu::Nmos6502;   // the part it is written for
 };
 
 // Made again by each test that finds it gone: each test removes it at its end.
@@ -90,6 +91,7 @@ Outcome Judge(const HandWritten &program)
         if (!LoadProgramFile(*state, output, dialogs))
             return outcome;
     }
+    state->cpu = program.cpu;
 
     // Where the machine starts: the SYS line, or the RESET vector.
     MachineOptions options;
@@ -163,6 +165,7 @@ TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
         {"vbi", "Atari vertical blank handlers installed through SETVBV", 0x2000, 50, "atari"},
         {"jumptab", "a jump table right after the call, picked by A", 0, 0},
         {"bounds", "table lengths checked on the way to the pick: CMP / BCC to it, a check in the caller", 0, 0},
+        {"cmos", "the W65C02S's own: BRA, BBR/BBS, JMP (table,X) picked by a checked X, LDA (zp)", 0, 0, "", Cpu::Wdc65C02},
     };
     std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
                         "|---|---|---|---|---|---|---|---|---|\n";
@@ -180,8 +183,8 @@ namespace {
 
 // The tracer's findings on one program, as text: "split lows highs 4 +1", "words verbs 2 +1",
 // "pointer 0819/081D irq", "inline 080D-0815 text", by the program's own labels.
-// A raw image loaded at `rawAt` for `platform` where that is given.
-std::string FindingsOf(const char *name, const char *platform = "", std::int32_t rawAt = 0)
+// A raw image loaded at `rawAt` for `platform` where that is given; run on `cpu`.
+std::string FindingsOf(const char *name, const char *platform = "", std::int32_t rawAt = 0, Cpu cpu = Cpu::Nmos6502)
 {
     const std::string source = std::string(TRACE_PROGRAMS) + "/" + name + ".a";
     const std::string output = Folder() + "/" + name + ".prg";
@@ -209,6 +212,7 @@ std::string FindingsOf(const char *name, const char *platform = "", std::int32_t
     } else if (!LoadProgramFile(*state, output, dialogs)) {
         return "";
     }
+    state->cpu = cpu;
     TraceInput input;
     AddTraceVectors(input, platform, *state);
     const TraceFindings findings = TraceProgram(*state, input);
@@ -248,5 +252,8 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     // CMP #2 / BCS before the call lets A pick (the next word, restart, points at code too).
     EXPECT_EQ(FindingsOf("jumptab"), "words cases 3 +0\nwords halves 2 +0\nwords commands 3 +0\n");
     EXPECT_EQ(FindingsOf("bounds"), "split lows highs 3 +1\nwords voices 3 +1\n");
+    // The words that JMP (commands,X) goes through, as many as CPX #6 / BCS before it lets X
+    // pick; the first of them also as the vector the JMP names as it stands.
+    EXPECT_EQ(FindingsOf("cmos", "", 0, Cpu::Wdc65C02), "words commands 3 +0\npointer 085A/085B red +0\n");
     std::filesystem::remove_all(Folder());
 }
