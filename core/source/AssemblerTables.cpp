@@ -91,6 +91,14 @@ constexpr std::string_view Tass64Reserved[] = {
     "ascii", "scrcode", // the encodings of plain ASCII beside the Apple II's text and of screen codes
 };
 
+// The reserved NOPs that 64tass gives on the R65C02 and the W65C02S: nop zp, nop zp,x, nop #
+// and nop abs.
+constexpr std::uint8_t Tass64RockwellNops[] = {0x44, 0x54, 0x82, 0xDC};
+
+// ca65's aliases on the CMOS parts, ina and dea, and the WDC instructions, which its 65C02 has
+// on the R65C02 too.
+constexpr std::string_view Ca65CmosReserved[] = {"ina", "dea", "wai", "stp"};
+
 // 64tass's aliases on the CMOS parts: clr for stz, cpa, dea, ina and gra, and on the W65C02 hlt
 // for stp.
 constexpr std::string_view Tass64CmosReserved[] = {"clr", "cpa", "dea", "ina", "gra", "hlt"};
@@ -232,7 +240,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .undocumented = Ca65Undocumented,
      .names = {Ca65Reserved, "@"},
      .noTextOpcodes = NoTextOpcodes,
-     .prgCommand = "; the PRG with its load address first: the same, then (printf '%s'; cat OUT) > OUT.prg"},
+     .prgCommand = "; the PRG with its load address first: the same, then (printf '%s'; cat OUT) > OUT.prg",
+     .cmosReservedWords = Ca65CmosReserved},
     {.name = "acme",
      .assembleComment = "; acme -f plain -o OUT FILE",
      .linkerConfig = false,
@@ -310,6 +319,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .noTextOpcodes = NoTextOpcodes,
      .prgCommand = "; the PRG with its load address first: 64tass -o OUT.prg FILE",
      .bitNumberApart = " ",
+     .rockwellNopOpcodes = Tass64RockwellNops,
      .cmosReservedWords = Tass64CmosReserved},
     // dasm gives an operand forced with .b that it has not yet met three bytes on its first
     // pass, and refuses it as no byte once that has moved the label past zero page; taken as

@@ -134,9 +134,10 @@ struct AssemblerTable {
     // How the Rockwell bit instructions carry their bit number: joined to the mnemonic where
     // nullptr (rmb0 $12), otherwise after this text and before a comma (rmb 0,$12).
     const char *bitNumberApart = nullptr;
-    // Opcodes of the CMOS parts that it gives no text, beyond their reserved NOPs, which no
-    // assembler gives back as they are: written as data.
+    // Opcodes of the CMOS parts that it gives no text, beyond their reserved NOPs, which are
+    // written as data but for those it gives back on the R65C02 and the W65C02S.
     std::span<const std::uint8_t> cmosNoTextOpcodes{};
+    std::span<const std::uint8_t> rockwellNopOpcodes{};
     // The words it reserves on the CMOS parts beyond their mnemonics (its aliases of them).
     std::span<const std::string_view> cmosReservedWords{};
 };

@@ -47,17 +47,24 @@ void SetOperand(StatementTemplate &t, OperandKind operand, const char *tail, con
     t.tailLengths[1] = PutText(t.tails[1], sizeof t.tails[1], {forcedClosing, tail, "\n"});
 }
 
+bool Holds(std::span<const std::uint8_t> opcodes, int opcode)
+{
+    return std::find(opcodes.begin(), opcodes.end(), opcode) != opcodes.end();
+}
+
 // Whether no text of the assembler gives this opcode, so that its bytes are written as data.
-// On the CMOS parts that is every reserved opcode: each is a NOP of a length that no
-// assembler's NOP gives.
+// On the CMOS parts that is every reserved opcode, each a NOP of a length that the assemblers'
+// NOP does not give, but for those 64tass gives on the Rockwell and WDC parts.
 bool WrittenAsData(const AssemblerTable &table, const OpcodeMap &opcodes, int opcode)
 {
     const bool undocumented = opcodes[static_cast<std::size_t>(opcode)].undocumented == Undocumented;
-    if (&opcodes != &OpcodeTable)
-        return undocumented || std::find(table.cmosNoTextOpcodes.begin(), table.cmosNoTextOpcodes.end(), opcode) !=
-                                   table.cmosNoTextOpcodes.end();
-    return (table.undocumentedAsData && undocumented) ||
-           std::find(table.noTextOpcodes.begin(), table.noTextOpcodes.end(), opcode) != table.noTextOpcodes.end();
+    if (&opcodes != &OpcodeTable) {
+        const bool rockwell = &opcodes == &Rockwell65C02OpcodeTable || &opcodes == &Wdc65C02OpcodeTable;
+        if (undocumented)
+            return !(rockwell && Holds(table.rockwellNopOpcodes, opcode));
+        return Holds(table.cmosNoTextOpcodes, opcode);
+    }
+    return (table.undocumentedAsData && undocumented) || Holds(table.noTextOpcodes, opcode);
 }
 
 // The assembler's name of an opcode's instruction; a bit instruction's with its bit number as
@@ -75,13 +82,14 @@ std::string MnemonicOf(const AssemblerTable &table, const OpcodeMap &opcodes, in
     return name;
 }
 
-// Whether the instruction ends its routine: a blank line follows it.
+// Whether the instruction ends its routine: a blank line follows it. Not after JMP (table,X),
+// whose tail has no room left for it.
 bool EndsRoutine(const OpcodeEntry &entry, int opcode)
 {
     if (opcode == 0x60 || opcode == 0x40 || opcode == 0x4C || opcode == 0x6C)
         return true;
     const std::string_view mnemonic = entry.mnemonic;
-    return entry.undocumented != Undocumented && (mnemonic == "JMP" || mnemonic == "BRA" || mnemonic == "STP");
+    return entry.undocumented != Undocumented && (mnemonic == "BRA" || mnemonic == "STP");
 }
 
 // The mode of the other size of an operand that may be a byte or a word: zero page for
