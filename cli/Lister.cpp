@@ -115,6 +115,7 @@ constexpr const char *Help =
     "  kelvane-list --format 64tass -o game.t game.prg && 64tass --nostart -o game.bin game.t\n"
     "  kelvane-list --format dasm -o game.asm game.prg && dasm game.asm -f3 -ogame.bin\n"
     "  kelvane-list --format xa -o game.xa game.prg && xa -o game.bin game.xa\n"
+    "  kelvane-list --cpu 65c02 --platform apple2 --format ca65 -o prog.s PROG\n"
     "  kelvane-list --trace --save-marks game.marks game.prg\n"
     "  kelvane-list --marks game.marks -o game game.prg\n"
     "\n"
