@@ -33,7 +33,7 @@ std::vector<std::uint16_t> KnownAddressWords(const ProgramState &state, const Tr
                 add(line);
         }
     for (const MarksRange &range : given.marks)
-        if (range.kind == MarkKind::Word)
+        if (range.kind == MarkKind::Word && !range.number)
             for (std::int32_t address = range.first; address <= range.last; address += 2)
                 add(address);
     for (const auto &[kind, address] : marks)

@@ -5,7 +5,7 @@
 #include "LinkerTables.h"
 #include "SourceHeader.h"
 #include "SourceHints.h"
-#include "LabelFile.h"
+#include "LabelOutputs.h"
 #include "Listing.h"
 #include "ListingWriter.h"
 #include "MarksFile.h"
@@ -13,7 +13,6 @@
 #include "PlatformSourceNames.h"
 #include "ProgramFile.h"
 #include "ProgramLoader.h"
-#include "ScreenText.h"
 #include "SourceWriter.h"
 #include "SystemFiles.h"
 #include "Trace.h"
@@ -33,8 +32,8 @@ namespace {
 
 constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass|dasm|xa] [--cpu NAME] [--bytes]\n"
                               "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
-                              "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels FILE]\n"
-                              "                    [--labels FILE]... [--platform NAME] [--offset N] [--length N]\n"
+                              "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels [FORMAT:]FILE]...\n"
+                              "                    [--labels [FORMAT:]FILE]... [--platform NAME] [--offset N] [--length N]\n"
                               "                    [--bank N] [-o FILE] FILE\n";
 
 constexpr const char *Help =
@@ -68,14 +67,28 @@ constexpr const char *Help =
     "  --marks FILE       read marks, remarks, labels and entries from FILE (repeatable)\n"
     "  --mark KIND:ADDR   mark ADDR as code, byte or word before listing (repeatable, applied\n"
     "                     in order; a word mark also marks the next address as byte)\n"
-    "  --save-marks FILE  write the marks in force, with the remarks, labels and entries given,\n"
-    "                     to FILE as a marks file\n"
-    "  --save-labels FILE write every name in force to FILE as VICE label lines (al C:0810 .name)\n"
-    "  --labels FILE      names for addresses, for source: VICE label lines (al C:0801 .name,\n"
-    "                     as ld65 -Ln writes them) or NAME = VALUE lines (repeatable)\n"
+    "  --save-marks FILE  write the marks in force, the text, the tracer's findings and the\n"
+    "                     remarks, labels and entries given to FILE as a marks file, in address\n"
+    "                     order; read alone it gives the same listing and source\n"
+    "  --save-labels [FORMAT:]FILE\n"
+    "                     write every name in force to FILE as a label file (repeatable):\n"
+    "                     vice (al C:0810 .name, the default), ca65 (NAME = $ADDR), acme,\n"
+    "                     64tass (their includes), dasm (its -s file, as Stella reads it),\n"
+    "                     mesen (.mlb) or fceux (FILE the ROM's name: FILE.ram.nl and one\n"
+    "                     FILE.N.nl per bank loaded); names the target cannot hold are\n"
+    "                     changed as source changes them, and that is reported once\n"
+    "  --labels [FORMAT:]FILE\n"
+    "                     names for addresses (repeatable): VICE label lines (al C:0801 .name,\n"
+    "                     as ld65 -Ln writes them), NAME = VALUE lines, ld65's --dbgfile, the\n"
+    "                     lists of acme -l, 64tass -l, dasm -s and xa -l, Mesen's .mlb, FCEUX's\n"
+    "                     .nl; the format found from the content, or FORMAT one of vice, ca65,\n"
+    "                     ld65, acme, 64tass, dasm, xa, mesen, fceux (another prefix is part of\n"
+    "                     the path); a zero-page address with no name is zp_fb, or ptr_fb\n"
+    "                     as a pointer\n"
     "  --platform NAME    built-in names of a machine's hardware registers, ROM routines and\n"
     "                     vectors, for source: c64, atari (8-bit), vic20, c128, pet, plus4 (and\n"
-    "                     C16), apple2, nes, bbc (Micro) or a2600; a store takes a register's\n"
+    "                     C16), apple2, nes, bbc (Micro) or a2600 (c64 and c128 also name the\n"
+    "                     screen, sprite pointers and colour RAM); a store takes a register's\n"
     "                     name for writing where the hardware has one; nes reads FILE as an\n"
     "                     iNES file, apple2 a DOS 3.3 binary file's header where it has one,\n"
     "                     a2600 a 2 KiB or 4 KiB cartridge; a PRG loaded at $0801, $1C01 or\n"
@@ -99,11 +112,29 @@ constexpr const char *Help =
     "                                    every second address)\n"
     "  remark ADDR TEXT                  the remark of the row that starts at ADDR\n"
     "  comment ADDR TEXT                 a comment line above that row in assembler source\n"
-    "  text ADDR-ADDR                    bytes that assembler source writes as a string\n"
+    "  text [screen] ADDR-ADDR [end BYTE]\n"
+    "                                    bytes that assembler source writes as a string (in\n"
+    "                                    screen codes), its last byte BYTE ending it\n"
+    "  number ADDR-ADDR                  words there are numbers, not addresses; bytes no text\n"
     "  label ADDR NAME [SIZE]            a name for ADDR in assembler source (at most 200\n"
     "                                    characters, in a label file too), covering SIZE\n"
     "                                    bytes (1 unless given)\n"
     "  entry ADDR                        an entry point for --trace\n"
+    "and what the tracer found, each winning over its guesses for the bytes:\n"
+    "  basic ADDR-ADDR                   the BASIC lines the program starts with\n"
+    "  table words FIRST-LAST [rts] [from N]\n"
+    "  table split LOW-LAST HIGH-LAST [rts] [from N]\n"
+    "                                    addresses of code, as words or split halves (rts:\n"
+    "                                    each less one; from N: read from N entries before)\n"
+    "  pointer code LOW [HIGH] to TARGET [rts] [loads-only]\n"
+    "                                    the two bytes of a code address (HIGH: LOW+1)\n"
+    "  pointer data ADDR                 a word that points at the program's data\n"
+    "  inline FIRST-LAST [text]          the bytes after the JSR at FIRST-3\n"
+    "  skip ADDR BYTES                   a BIT opcode that skips the next BYTES (1 or 2)\n"
+    "  relocated FIRST-LAST at RUN       bytes copied to RUN and run there\n"
+    "  handler ADDR in VECTOR, handler ADDR by ROUTINE\n"
+    "                                    a handler installed in a vector or by a ROM routine\n"
+    "Directives apply in the order given, a later one over an earlier for its bytes.\n"
     "\n"
     "Examples:\n"
     "  kelvane-list --bytes game.prg\n"
@@ -134,7 +165,7 @@ struct Options {
     bool source = false;
     SourceFormat format = SourceFormat::Ca65;
     Cpu cpu = Cpu::Nmos6502;
-    std::vector<std::string> labelFiles;
+    std::vector<LabelFileArgument> labelFiles;
     std::string platform;
     ProgramFileOptions file; // --offset, --length, --bank
     bool includeBytes = false;
@@ -146,7 +177,7 @@ struct Options {
     std::vector<std::int32_t> entries;
     std::vector<std::string> marksFiles;
     std::optional<std::string> saveMarksName;
-    std::optional<std::string> saveLabelsName;
+    std::vector<LabelFileArgument> saveLabels;
     // The options that shape the source, in the order given, for its header.
     std::vector<std::string> shaping;
 };
@@ -246,7 +277,9 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             std::string name;
             if (!value(name) || name.empty())
                 return usageError("--labels needs a file name");
-            options.labelFiles.push_back(name);
+            options.labelFiles.push_back(LabelFileArgumentOf(name, false));
+            if (options.labelFiles.back().path.empty())
+                return usageError("--labels needs a file name after " + name);
             options.shaping.push_back(OptionText(arg, name));
         } else if (arg == "--platform") {
             std::string name;
@@ -312,11 +345,13 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (arg == "--marks") {
                 options.marksFiles.push_back(name);
                 options.shaping.push_back(OptionText(arg, name));
-            }
-            else if (arg == "--save-marks")
+            } else if (arg == "--save-marks") {
                 options.saveMarksName = name;
-            else
-                options.saveLabelsName = name;
+            } else {
+                options.saveLabels.push_back(LabelFileArgumentOf(name, true));
+                if (options.saveLabels.back().path.empty())
+                    return usageError("--save-labels needs a file name after " + name);
+            }
         } else if (arg == "-o" || arg == "--output") {
             std::string name;
             if (!value(name) || name.empty())
@@ -401,18 +436,21 @@ std::string OutputName(const Options &options)
 
 // No output may replace an input or another output, whatever names they are given: a user
 // would lose the file they came to read. A usage error, found before anything is read.
-bool OutputsClash(const Options &options, std::string &why)
+// An FCEUX target's files are known in full once the program says its banks (`rom`).
+bool OutputsClash(const Options &options, std::span<const RomPlace> rom, std::string &why)
 {
     std::vector<std::pair<std::string, std::string>> outputs; // the option, the name written
     if (options.outputName)
         outputs.push_back({"-o", OutputName(options)});
     if (options.saveMarksName)
         outputs.push_back({"--save-marks", *options.saveMarksName});
-    if (options.saveLabelsName)
-        outputs.push_back({"--save-labels", *options.saveLabelsName});
+    for (const LabelFileArgument &target : options.saveLabels)
+        for (const std::string &name : LabelFileNames(target.format, target.path, rom))
+            outputs.push_back({"--save-labels", name});
     std::vector<std::string> inputs = {options.inputPath};
     inputs.insert(inputs.end(), options.marksFiles.begin(), options.marksFiles.end());
-    inputs.insert(inputs.end(), options.labelFiles.begin(), options.labelFiles.end());
+    for (const LabelFileArgument &file : options.labelFiles)
+        inputs.push_back(file.path);
     for (const auto &[option, name] : outputs)
         for (const std::string &input : inputs)
             if (PathsReachOneFile(name, input)) {
@@ -499,7 +537,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (parsed != 0)
         return parsed < 0 ? 0 : parsed;
     std::string clash;
-    if (OutputsClash(options, clash)) {
+    if (OutputsClash(options, {}, clash)) {
         err += "kelvane-list: " + clash + "\n" + Usage;
         return 2;
     }
@@ -527,13 +565,9 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     for (const MarksLabel &label : LastLabels(given))
         if (AddSourceName(names, label.address, label.name, problem))
             names.entries.back().size = static_cast<std::uint16_t>(std::min(label.size, 0xFFFF));
-    for (const std::string &path : options.labelFiles) {
-        std::string message;
-        if (!ReadLabelFile(path, names, message)) {
-            report(message);
-            return 1;
-        }
-    }
+    LabelFileRead labelsRead;
+    if (!ReadLabelArguments(options.labelFiles, names, labelsRead, err))
+        return 1;
 
     auto state = std::make_unique<ProgramState>();
     LoaderDialogs dialogs;
@@ -548,6 +582,11 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     if (read.exitCode != 0)
         return 1;
     options.platform = read.platform; // the one given, or the one the load address says
+    if (OutputsClash(options, read.rom, clash)) {
+        err += "kelvane-list: " + clash + "\n" + Usage;
+        return 2;
+    }
+    PlaceRomLabels(labelsRead, read.rom, names, labelsRead.comments, err);
     state->cpu = options.cpu;
     for (const std::string &warning : read.warnings)
         err += options.inputPath + ": warning: " + warning + "\n";
@@ -556,15 +595,17 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
     std::optional<std::vector<std::uint16_t>> addressWords;
-    TraceFindings findings;
+    TraceFindings traced;
     if (options.trace) {
         TraceInput input;
         input.entries = given.entries;
         AddTraceVectors(input, options.platform, *state);
         input.routineTables = LinkerRoutineTables(names);
-        findings = TraceProgram(*state, input);
-        addressWords = KnownAddressWords(*state, input, findings, given, options.marks);
+        traced = TraceProgram(*state, input);
+        addressWords = KnownAddressWords(*state, input, traced, given, options.marks);
     }
+    // What a marks file says it found wins over the tracer's guesses for its bytes.
+    TraceFindings findings = FindingsOver(traced, given.findings);
     ApplyMarks(given, state->markMap);
     for (const auto &[kind, address] : options.marks)
         SetMark(state->markMap, address, kind);
@@ -577,11 +618,19 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     ApplyRemarks(given, rows, err);
     WarnLabelsInsideItems(given, rows, state->range, err);
 
+    // What the source is made of beside the marks, and what a saved marks file keeps of it.
+    std::vector<MarksBasic> basic = options.trace ? BasicLinesOf(*state) : std::vector<MarksBasic>();
+    if (basic.empty())
+        basic = given.basic;
+    std::vector<SourceTextHint> textHints =
+        SourceTextHintsOf(*state, C64Program(options.platform, options.inputPath, *state), !basic.empty(), findings, given);
+    addressWords = AddressWordsOf(*state, std::move(addressWords), given);
     std::vector<OutputFile> files;
     if (options.saveMarksName)
-        files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given)});
-    if (options.saveLabelsName)
-        files.push_back({*options.saveLabelsName, ViceLabelText(names)});
+        files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given,
+                                                           {state->addressSpace.data(), findings, textHints, addressWords, basic})});
+    for (LabelFileText &labels : LabelOutputs(options.saveLabels, names, CommentsInForce(given, labelsRead.comments), read.rom, err))
+        files.push_back({std::move(labels.path), std::move(labels.text)});
     std::string text;
     if (options.source) {
         SourceOptions sourceOptions;
@@ -607,22 +656,13 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.bitSkips = std::move(findings.bitSkips);
         sourceOptions.relocatedBlocks = std::move(findings.relocatedBlocks);
         sourceOptions.commentLines = CommentLinesOf(given, rows, err);
+        AddLabelCommentLines(labelsRead.comments, rows, sourceOptions.commentLines);
         sourceOptions.entries = SourceEntries(*state, given.entries);
         // Each handler that the header names as traced by a vector or a ROM routine has its
         // label, whether or not the loads of its address are written as its halves.
         for (const TraceHandler &handler : findings.handlers)
             sourceOptions.entries.push_back(static_cast<std::uint16_t>(handler.target));
-        sourceOptions.textHints = TextHintsOf(given);
-        if (C64Program(options.platform, options.inputPath, *state)) { // what it copies to its screen; a marks file wins
-            const std::vector<SourceTextHint> screen = C64ScreenTextHints(*state);
-            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), screen.begin(), screen.end());
-        }
-        if (options.trace) { // the tracer made the BASIC lines and the inline text data; a marks file's hints win
-            std::vector<SourceTextHint> traced = BasicTextHints(*state);
-            const std::vector<SourceTextHint> inlineText = InlineTextHints(findings.inlineData);
-            traced.insert(traced.end(), inlineText.begin(), inlineText.end());
-            sourceOptions.textHints.insert(sourceOptions.textHints.begin(), traced.begin(), traced.end());
-        }
+        sourceOptions.textHints = std::move(textHints);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);

@@ -109,6 +109,7 @@ ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, co
             return read;
         }
         read.kindName = loaded.kindName;
+        read.rom = loaded.rom;
         if (!loaded.howRead.empty())
             read.headerComments.push_back(loaded.howRead);
         if (!loaded.warning.empty() && !options.startGiven)

@@ -6,6 +6,7 @@
 
 #include "AddressSpace.h"
 #include "ProgramLoader.h"
+#include "RomPlaces.h"
 
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ struct ProgramFileRead {
     std::vector<std::string> warnings;       // where the file was read otherwise than it seems to say
     const char *kindName = "raw"; // the kind it was read as, for the source header: "PRG", "iNES", ...
     bool prg = false;             // read as a PRG, whose load address the source can write first
+    std::vector<RomPlace> rom;    // an iNES file's PRG ROM in memory, for the emulators' label files
 };
 
 ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, const ProgramFileOptions &options,

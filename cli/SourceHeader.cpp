@@ -38,8 +38,12 @@ std::vector<std::string> SourceHeaderLines(const std::string &path, std::string_
                                                : "nothing loaded at " + Dollar4(range.RangeStart);
     lines.push_back(std::move(input));
     if (!entries.empty()) {
+        // In address order, each once, as a saved marks file keeps them.
+        std::vector<std::int32_t> distinct = entries;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
         std::string line = "entries:";
-        for (const std::int32_t entry : entries) {
+        for (const std::int32_t entry : distinct) {
             line += " $";
             line += Hex4(entry);
         }

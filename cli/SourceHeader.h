@@ -13,7 +13,8 @@
 #include <vector>
 
 // "input: game.prg (PRG), $0801-$11D8 loaded" and, where entries were given, "entries: $C000
-// ...". A marks file saved from a run gives the same lines again: it keeps the entries.
+// ..." in address order. A marks file saved from a run gives the same lines again: it keeps the
+// entries.
 std::vector<std::string> SourceHeaderLines(const std::string &path, std::string_view kindName, const LoadedRange &range,
                                            const std::vector<std::int32_t> &entries);
 

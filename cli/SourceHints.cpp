@@ -2,6 +2,7 @@
 
 #include "HexText.h"
 #include "ProgramLoader.h"
+#include "ScreenText.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -43,27 +44,12 @@ SourceRemarks CommentLinesOf(const MarksFile &given, const Listing &rows, std::s
     return comments;
 }
 
-std::vector<SourceTextHint> TextHintsOf(const MarksFile &given)
+void AddLabelCommentLines(const std::vector<LabelComment> &comments, const Listing &rows, SourceRemarks &lines)
 {
-    std::vector<SourceTextHint> hints;
-    // Whether each address is text so far, as runs: the start of each run and whether it is
-    // text, up to the next. A range looks at and then replaces the runs it covers, so a range
-    // over all of memory costs no more than the runs it ends.
-    std::map<std::int32_t, bool> text = {{0, false}, {AddressSpaceSize, false}};
-    const auto split = [&text](std::int32_t at) {
-        const auto run = std::prev(text.upper_bound(at));
-        return run->first == at ? run : text.emplace_hint(std::next(run), at, run->second);
-    };
-    for (const MarksRange &range : given.marks) {
-        const auto from = split(range.first);
-        const auto to = split(range.last + 1);
-        const bool anyText = std::any_of(from, to, [](const auto &run) { return run.second; });
-        if (range.text || (range.kind == MarkKind::Byte && anyText))
-            hints.push_back({static_cast<std::uint16_t>(range.first), static_cast<std::uint16_t>(range.last), range.text});
-        text.erase(std::next(from), to);
-        from->second = range.text;
-    }
-    return hints;
+    for (const LabelComment &comment : comments)
+        if (RowStartsAt(rows, comment.address))
+            lines.push_back({comment.address, comment.text});
+    std::stable_sort(lines.begin(), lines.end(), [](const SourceRemark &a, const SourceRemark &b) { return a.address < b.address; });
 }
 
 std::vector<SourceTextHint> BasicTextHints(const ProgramState &state)
@@ -94,18 +80,66 @@ std::vector<SourceTextHint> InlineTextHints(const std::vector<TraceInlineData> &
     return hints;
 }
 
+std::vector<SourceTextHint> HeaderNameHints(const std::vector<TraceHeaderName> &names)
+{
+    std::vector<SourceTextHint> hints;
+    for (const TraceHeaderName &name : names)
+        hints.push_back({static_cast<std::uint16_t>(name.start), static_cast<std::uint16_t>(name.end - 1), true});
+    return hints;
+}
+
+std::vector<MarksBasic> BasicLinesOf(const ProgramState &state)
+{
+    const BasicStart basic = FindBasicStart(state);
+    if (!basic.found || basic.lineStarts.empty())
+        return {};
+    return {{basic.lineStarts.front(), basic.end - 1}};
+}
+
+std::vector<SourceTextHint> SourceTextHintsOf(const ProgramState &state, bool c64, bool basic, const TraceFindings &findings,
+                                              const MarksFile &given)
+{
+    std::vector<SourceTextHint> hints = basic ? BasicTextHints(state) : std::vector<SourceTextHint>();
+    const std::vector<SourceTextHint> inlineText = InlineTextHints(findings.inlineData);
+    hints.insert(hints.end(), inlineText.begin(), inlineText.end());
+    const std::vector<SourceTextHint> names = HeaderNameHints(findings.headerNames);
+    hints.insert(hints.end(), names.begin(), names.end());
+    if (c64) { // what it copies to its screen; a marks file wins
+        const std::vector<SourceTextHint> screen = C64ScreenTextHints(state);
+        hints.insert(hints.end(), screen.begin(), screen.end());
+    }
+    const std::vector<SourceTextHint> marked = TextHintsOf(given);
+    hints.insert(hints.end(), marked.begin(), marked.end());
+    return hints;
+}
+
+std::optional<std::vector<std::uint16_t>> AddressWordsOf(const ProgramState &state,
+                                                         std::optional<std::vector<std::uint16_t>> traced,
+                                                         const MarksFile &given)
+{
+    const std::vector<std::uint16_t> numbers = NumberAddresses(given);
+    if (numbers.empty())
+        return traced;
+    std::vector<bool> number(AddressSpaceSize, false);
+    for (const std::uint16_t address : numbers)
+        number[address] = true;
+    std::vector<std::uint16_t> words;
+    if (traced) {
+        for (const std::uint16_t word : *traced)
+            if (!number[word])
+                words.push_back(word);
+        return words;
+    }
+    for (std::int32_t at = state.range.RangeStart; at < state.range.RangeEnd; ++at)
+        if (state.markMap[static_cast<std::size_t>(at)] == MarkKind::Word && !number[static_cast<std::size_t>(at)])
+            words.push_back(static_cast<std::uint16_t>(at));
+    return words;
+}
+
 void WarnLabelsInsideItems(const MarksFile &given, const Listing &rows, const LoadedRange &range, std::string &err)
 {
     for (const MarksLabel &label : LastLabels(given))
         if (label.address >= range.RangeStart && label.address < range.RangeEnd && !RowStartsAt(rows, label.address))
             err += Where(label.source) + "$" + Hex4Text(label.address) + " lies inside an item; the label " + label.name +
                    " names nothing\n";
-}
-
-std::string ViceLabelText(const SourceNames &names)
-{
-    std::string text;
-    for (const SourceName &name : ValidSourceNames(names, SourceFormat::Ca65))
-        text += "al C:" + Hex4Text(name.address) + " ." + name.name + "\n";
-    return text;
 }

@@ -25,6 +25,7 @@ struct Placement {
     std::int32_t start = 0;
     std::int32_t end = 0;
     std::string howRead;
+    std::vector<RomPlace> rom; // an iNES file's PRG ROM, for the emulators' label files
 };
 
 void Place(Placement &placement, std::span<const std::uint8_t> bytes, std::int32_t address)
@@ -90,8 +91,10 @@ INesProblem PlaceINes(std::span<const std::uint8_t> file, int bank, Placement &p
                       (mapper == 0 ? "mapper 0 has no banks to choose" : "a PRG ROM of " + SizeText(prgSize) + " has no banks to choose");
             return INesProblem::FixedBank;
         }
-        for (std::size_t at = 0x8000; at < 0x10000; at += prgSize)
+        for (std::size_t at = 0x8000; at < 0x10000; at += prgSize) {
             Place(placement, prg.first(std::min(prgSize, 0x10000 - at)), static_cast<std::int32_t>(at));
+            placement.rom.push_back({static_cast<std::int32_t>(at), static_cast<std::int32_t>(std::min(prgSize, 0x10000 - at)), 0});
+        }
         placement.start = 0x8000;
         placement.end = 0x10000;
         const std::size_t copies = placement.pieces.size();
@@ -117,10 +120,12 @@ INesProblem PlaceINes(std::span<const std::uint8_t> file, int bank, Placement &p
     placement.start = 0xC000;
     if (bank >= 0) {
         Place(placement, prg.subspan(static_cast<std::size_t>(bank) * Kib16, Kib16), 0x8000);
+        placement.rom.push_back({0x8000, static_cast<std::int32_t>(Kib16), static_cast<std::int64_t>(bank) * static_cast<std::int64_t>(Kib16)});
         placement.start = 0x8000;
         placement.howRead += ", bank " + std::to_string(bank) + " at $8000";
     }
     Place(placement, prg.subspan(prgSize - Kib16, Kib16), 0xC000);
+    placement.rom.push_back({0xC000, static_cast<std::int32_t>(Kib16), static_cast<std::int64_t>(prgSize - Kib16)});
     placement.end = 0x10000;
     return INesProblem::None;
 }
@@ -264,5 +269,6 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
     state.range.RangeEnd = placement.end;
     result.outcome = MachineLoad::Loaded;
     result.howRead = std::move(placement.howRead);
+    result.rom = std::move(placement.rom);
     return result;
 }

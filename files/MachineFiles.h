@@ -6,9 +6,11 @@
 
 #include "AddressSpace.h"
 #include "ProgramLoader.h"
+#include "RomPlaces.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class MachineFileKind : std::uint8_t {
     Raw,       // the bytes alone, at the address the start question gives
@@ -36,6 +38,7 @@ struct MachineLoadResult {
     const char *kindName = "raw"; // the kind it was read as: "iNES", "DOS 3.3 binary", "2600 cartridge", "raw"
     std::string problem; // for BadRequest
     std::string warning; // loaded, but not as the file seems to say: a DOS 3.3 header whose length the file belies
+    std::vector<RomPlace> rom; // iNES: where its PRG ROM shows; empty for the other kinds
 };
 
 // Reads the file by the request into the address space and sets the loaded range. On any

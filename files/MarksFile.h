@@ -5,17 +5,23 @@
 //   code ADDR | byte ADDR | word ADDR     the popup's three commands; also as ranges A-B
 //   remark ADDR TEXT                      the Remark of the row that starts at ADDR
 //   comment ADDR TEXT                     a comment line above that row in assembler source
-//   text ADDR-ADDR                        byte marks whose bytes source writes as text
+//   text [screen] ADDR-ADDR [end BYTE]    byte marks whose bytes source writes as text
+//   number ADDR-ADDR                      words there are no addresses, bytes no text
 //   label ADDR NAME [SIZE]                a name for ADDR in assembler source, covering SIZE bytes
 //   entry ADDR                            where the tracer starts
+// and the tracer's findings, one directive for each kind (MarksDirectives.cpp): tables,
+// pointers, inline data, BIT skips, relocated blocks, handlers, BASIC lines.
 //
 // A line whose first non-blank is "#" is a comment, and so is what follows "#" after the
 // fields of every directive but remark, whose text runs to the end of the line.
 
 #include "AddressSpace.h"
+#include "SourceOptions.h"
+#include "TraceFindings.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +34,12 @@ struct MarksRange {
     std::int32_t first = 0;
     std::int32_t last = 0;
     bool text = false; // a text directive: byte marks whose bytes are text
+    bool screen = false; // text in screen codes rather than the machine's character set
+    // The byte that ends the text, the last of the range, written as a number; -1 for none.
+    std::int32_t end = -1;
+    // A number directive: no mark; the words in it are numbers, not addresses, and its bytes
+    // numbers, not text.
+    bool number = false;
 };
 
 // Where a directive was read, for messages that name its line.
@@ -58,6 +70,12 @@ struct LabelsInForce {
     std::size_t counted = 0;
 };
 
+// The BASIC lines a program starts with, which the tracer read as such: `first` to `last`.
+struct MarksBasic {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+};
+
 // Everything read from the marks files of one run, in the order read. A later remark or label
 // for the same address replaces an earlier one.
 struct MarksFile {
@@ -66,6 +84,10 @@ struct MarksFile {
     std::vector<MarksRemark> comments;
     std::vector<MarksLabel> labels;
     std::vector<std::int32_t> entries;
+    // What the tracer found, as a run with --trace saved it or a person wrote it: read back, the
+    // source is made as the tracer's findings would make it.
+    TraceFindings findings;
+    std::vector<MarksBasic> basic;
     LabelsInForce labelsInForce; // ParseMarks's own, brought up to `labels` as each file is read
 };
 
@@ -86,10 +108,36 @@ std::vector<MarksRemark> LastComments(const MarksFile &file);
 // Writes the code, byte and word directives into the mark map, in the order read.
 void ApplyMarks(const MarksFile &file, MarkMap &marks);
 
-// The marks in force over `range`, as compact directives (runs as ranges), then the text
-// directives of `given` with every directive after the first of them, then the entries, labels
-// and remarks of `given`; reading it alone gives the same marks over the range and the same text.
-std::string MarksText(const MarkMap &marks, const LoadedRange &range, const MarksFile &given);
+// The text and number directives, in the order read, and the byte directives after them that
+// take part of a text range back to numbers, as hints for the source.
+std::vector<SourceTextHint> TextHintsOf(const MarksFile &given);
+
+// The addresses the number directives cover, in the order read.
+std::vector<std::uint16_t> NumberAddresses(const MarksFile &given);
+
+// The findings of the tracer but those that share a byte with one of `given`, and those of
+// `given`, each list in address order: a marks file's findings win over the tracer's guesses
+// for their bytes.
+TraceFindings FindingsOver(const TraceFindings &traced, const TraceFindings &given);
+
+// What the analysis found beside the marks, which the source depends on.
+struct MarksWork {
+    const std::uint8_t *image = nullptr; // the address space, for the bytes that end text
+    TraceFindings findings;
+    // The hints the source takes, later ones winning; where not given, those of the marks file.
+    std::optional<std::vector<SourceTextHint>> textHints;
+    // The word marks known to hold addresses, as SourceOptions has them; where not given, every
+    // word mark is taken for one.
+    std::optional<std::vector<std::uint16_t>> addressWords;
+    std::vector<MarksBasic> basic;
+};
+
+// The marks in force over `range` as compact directives (runs as ranges), the text in force on
+// byte marks with its kind and end, the words that are no addresses, the findings of `work`, and
+// the entries, labels, remarks and comments of `given`: one record a line, in address order and
+// at one address in a fixed order of directives, none of them over the bytes of another of its
+// concern, so that reading it alone gives the same marks, text, findings and source.
+std::string MarksText(const MarkMap &marks, const LoadedRange &range, const MarksFile &given, const MarksWork &work = {});
 
 // Replaces the file `name` with `text` once it is complete; "Error write:" and the name on
 // failure.

@@ -1,6 +1,10 @@
-// Fuzz target for the label-file reader and the names the source writer makes of what it reads.
+// Fuzz target for the label-file readers and writers and the names the source writer makes of
+// what they read.
 //
-// Input: the text of a label file. It is read over names already given, then:
+// Input: the text of a label file. It is read by every format named (an FCEUX bank's file too),
+// each refusing it at a line within the text and adding nothing, or taking names without blanks
+// or control characters; every format written of what was taken reads back without a bad line.
+// It is read by the format found over names already given, then:
 //   - a refused text gives "f.lbl:LINE: why" with LINE within the text, and the names stay as
 //     they were;
 //   - an accepted text gives names without blanks or control characters, and for every
@@ -14,11 +18,13 @@
 
 #include "FuzzCheck.h"
 #include "LabelFile.h"
+#include "LabelWriter.h"
 #include "LongInput.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,6 +39,49 @@ std::string Lower(std::string text)
     return text;
 }
 
+// The line of "FILE:LINE: why" lies within the text.
+bool LineWithin(const std::string &message, std::size_t fileLength, const std::string &text)
+{
+    const long line = std::strtol(message.c_str() + fileLength + 1, nullptr, 10);
+    return line >= 1 && line <= static_cast<long>(std::count(text.begin(), text.end(), '\n') + 1);
+}
+
+// Every format named reads `text` or refuses it cleanly; what any takes, every writer writes
+// in a form its own reader takes back.
+void ReadByEveryFormat(const std::string &text)
+{
+    const std::vector<RomPlace> rom = {{0x8000, 0x4000, 0x4000}, {0xC000, 0x4000, 0xC000}};
+    for (const LabelFormatRow &row : LabelFormats())
+        for (const char *file : {"f.lbl", "f.nes.1.nl"}) {
+            if (row.format != LabelFormat::Fceux && file[2] == 'n')
+                continue;
+            SourceNames names;
+            LabelFileRead read;
+            std::string message;
+            if (!ParseLabelText(text, file, row.format, names, read, message)) {
+                FUZZ_CHECK(message.rfind(std::string(file) + ":", 0) == 0, "the message names the file");
+                FUZZ_CHECK(LineWithin(message, std::strlen(file), text), "the line number lies within the text");
+                FUZZ_CHECK(names.entries.empty() && read.comments.empty() && read.romLabels.empty(), "a refused file adds nothing");
+                continue;
+            }
+            for (const SourceName &entry : names.entries)
+                for (char c : entry.name)
+                    FUZZ_CHECK(static_cast<unsigned char>(c) > ' ' && c != '\x7F', "no blank or control character");
+            if (names.entries.empty() || text.size() > 4096)
+                continue;
+            for (const LabelFormatRow &written : LabelFormats()) {
+                if (!written.written)
+                    continue;
+                for (const LabelFileText &out : WriteLabelFiles(names, read.comments, written.format, "w.nes", rom).files) {
+                    SourceNames back;
+                    LabelFileRead backRead;
+                    FUZZ_CHECK(ParseLabelText(out.text, out.path, written.format, back, backRead, message),
+                               "a written label file reads back");
+                }
+            }
+        }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -40,15 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool isLong = false;
     const std::string text = ExpandedInput(data, size, isLong);
     const LongInputBudget budget{text.size()};
+    ReadByEveryFormat(text);
     SourceNames names;
     std::string problem;
     FUZZ_CHECK(AddSourceName(names, 0x0801, "given", problem), "a plain name is taken");
     std::string message;
     if (!ParseLabelText(text, "f.lbl", names, message)) {
         FUZZ_CHECK(message.rfind("f.lbl:", 0) == 0, "the message names the file");
-        const long line = std::strtol(message.c_str() + 6, nullptr, 10);
-        FUZZ_CHECK(line >= 1 && line <= static_cast<long>(std::count(text.begin(), text.end(), '\n') + 1),
-                   "the line number lies within the text");
+        FUZZ_CHECK(LineWithin(message, 5, text), "the line number lies within the text");
         FUZZ_CHECK(names.entries.size() == 1, "a refused file adds nothing");
         if (isLong)
             budget.Check();

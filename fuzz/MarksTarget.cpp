@@ -1,6 +1,7 @@
 // Fuzz target for the marks-file reader: any text is read without a crash, a refusal names the
 // file and a line, and what is accepted saves and reads back the same: the same marks over the
-// whole address space, the same labels, remarks and entries, and the same saved text again.
+// whole address space, the same labels, remarks and entries, and the same saved text again,
+// the tracer's findings it holds among it.
 // A long input (LongInput.h: megabytes of directives, of ranges over the same addresses, of
 // labels) is also read, applied and saved in time and memory in proportion to its size.
 
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     readBack->fill(MarkKind::Code);
     ApplyMarks(file, *marks);
     const LoadedRange everything{0, AddressSpaceSize};
-    const std::string saved = MarksText(*marks, everything, file);
+    // The findings as the lister takes them, in address order.
+    const std::string saved = MarksText(*marks, everything, file, {nullptr, FindingsOver({}, file.findings), {}, {}, file.basic});
 
     MarksFile again;
     FUZZ_CHECK(ParseMarks(saved, "saved.marks", again, error), "a saved marks file reads back");
@@ -61,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < remarks.size(); ++i)
         FUZZ_CHECK(remarks[i].address == remarksAgain[i].address && remarks[i].text == remarksAgain[i].text, "the same remarks");
     FUZZ_CHECK(Distinct(file.entries) == Distinct(again.entries), "the same entries");
-    FUZZ_CHECK(MarksText(*readBack, everything, again) == saved, "saving again gives the same text");
+    FUZZ_CHECK(MarksText(*readBack, everything, again, {nullptr, FindingsOver({}, again.findings), {}, {}, again.basic}) == saved,
+               "saving again gives the same text, findings and all");
     if (isLong)
         budget.Check();
     return 0;

@@ -1,12 +1,13 @@
 # The zip for Windows users (cpack -G ZIP in the Windows build): one folder holding the
-# programs, which need nothing beside them, the README and the licence. Windows users open text
-# files with Notepad, which reads README.md as it stands.
+# programs, which need nothing beside them, the README with the manual it links to (docs/), and
+# the licence. Windows users open text files with Notepad, which reads README.md as it stands.
 set(windows_programs kelvane-list)
 if(TARGET kelvane)
   list(APPEND windows_programs kelvane)
 endif()
 install(TARGETS ${windows_programs} RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${KELVANE_MANUAL_FILES} DESTINATION docs)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 endif()
@@ -40,6 +41,16 @@ set(KELVANE_SETUP ${PROJECT_BINARY_DIR}/kelvane-${PROJECT_VERSION}-win64-setup.e
 set(KELVANE_INSTALLER_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.nsi CACHE INTERNAL "The installer's NSIS script")
 set(KELVANE_INSTALLER_STAGE ${stage} CACHE INTERNAL "What the installer installs")
 set(icon ${PROJECT_SOURCE_DIR}/resources/icons/kelvane.ico)
+# The manual's files by name, for the installer to place them and the uninstaller to take them
+# away again, and nothing else of the docs folder.
+set(manual_nsh "!macro InstallManual\n")
+set(manual_removal "!macro RemoveManual\n")
+foreach(page IN LISTS KELVANE_MANUAL_FILES)
+  get_filename_component(name ${page} NAME)
+  string(APPEND manual_nsh "  File \"\${STAGE}\\docs\\${name}\"\n")
+  string(APPEND manual_removal "  Delete \"$INSTDIR\\docs\\${name}\"\n")
+endforeach()
+file(GENERATE OUTPUT ${stage}/manual.nsh CONTENT "${manual_nsh}!macroend\n${manual_removal}!macroend\n")
 add_custom_command(
   OUTPUT ${KELVANE_SETUP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
@@ -47,11 +58,13 @@ add_custom_command(
   COMMAND ${CMAKE_STRIP} -o ${stage}/kelvane-list.exe $<TARGET_FILE:kelvane-list>
   COMMAND ${CMAKE_STRIP} -o ${stage}/pathentry.exe $<TARGET_FILE:kelvane_pathentry>
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${stage}/README.md
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/docs
+  COMMAND ${CMAKE_COMMAND} -E copy ${KELVANE_MANUAL_FILES} ${stage}/docs
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${stage}/LICENSE.txt
   COMMAND ${KELVANE_MAKENSIS} -V2 -WX -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage} -DICON=${icon}
           -DOUTFILE=${KELVANE_SETUP} ${KELVANE_INSTALLER_SCRIPT}
   DEPENDS kelvane kelvane-list kelvane_pathentry ${KELVANE_INSTALLER_SCRIPT} ${icon}
-          ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+          ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${KELVANE_MANUAL_FILES} ${stage}/manual.nsh
   COMMENT "Building the Windows installer"
   VERBATIM)
 add_custom_target(kelvane_installer ALL DEPENDS ${KELVANE_SETUP})

@@ -1,7 +1,7 @@
 #pragma once
 // The VIC-II, SID and CIA registers, which the C64 and the C128 keep at the same addresses,
 // by the names of the Commodore 64 Programmer's Reference Guide (appendices M and N), which
-// the Commodore 128 Programmer's Reference Guide keeps.
+// the Commodore 128 Programmer's Reference Guide keeps; and the VIC-II's screen memory.
 
 #include "PlatformEntries.h"
 
@@ -35,6 +35,16 @@ inline constexpr PlatformEntry VicSidCiaRegisters[] = {
     Reg(0xDD04, "TI2ALO"), Reg(0xDD05, "TI2AHI"), Reg(0xDD06, "TI2BLO"), Reg(0xDD07, "TI2BHI"),
     Reg(0xDD08, "TO2TEN"), Reg(0xDD09, "TO2SEC"), Reg(0xDD0A, "TO2MIN"), Reg(0xDD0B, "TO2HRS"),
     Reg(0xDD0C, "CI2SDR"), Reg(0xDD0D, "CI2ICR"), Reg(0xDD0E, "CI2CRA"), Reg(0xDD0F, "CI2CRB"),
+};
+
+// The VIC-II's memory as the machine starts: the screen's 1,000 characters at $0400, the eight
+// sprite pointers after them at the end of that kilobyte, and the colour RAM of 1,000 nybbles
+// at $D800 (the memory maps of both guides). A program that moves the screen elsewhere (VMCSB,
+// CI2PRA) addresses it by its own labels.
+inline constexpr PlatformEntry VicScreenMemory[] = {
+    Var(0x0400, 1000, "SCREEN_RAM"),
+    Var(0x07F8, 8, "SPRITE_PTRS"),
+    Regs(0xD800, 1000, "COLOR_RAM"),
 };
 
 } // namespace platform_rows

@@ -36,7 +36,7 @@ constexpr PlatformEntry C128Own[] = {
     Rom(0xFF77, "INDSTA"), Rom(0xFF7A, "INDCMP"), Rom(0xFF7D, "PRIMM"),
 };
 
-constexpr auto C128Entries = JoinRows(C128Own, VicSidCiaRegisters, KernalIoVectors, BasicVectors, KernalStartCalls,
+constexpr auto C128Entries = JoinRows(C128Own, VicSidCiaRegisters, VicScreenMemory, KernalIoVectors, BasicVectors, KernalStartCalls,
                                       KernalCalls, ProcessorVectors);
 
 constexpr const char *C128References[] = {

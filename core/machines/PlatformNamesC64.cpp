@@ -20,7 +20,7 @@ constexpr PlatformEntry C64Own[] = {
     Rom(0xEA31, "IRQRTN"), Rom(0xEA81, "IRQEXIT"),
 };
 
-constexpr auto C64Entries = JoinRows(C64Own, VicSidCiaRegisters, KernalIoVectors, BasicVectors, BasicV2Variables,
+constexpr auto C64Entries = JoinRows(C64Own, VicSidCiaRegisters, VicScreenMemory, KernalIoVectors, BasicVectors, BasicV2Variables,
                                      KernalStartCalls, KernalCalls, ProcessorVectors);
 
 constexpr const char *C64References[] = {

@@ -625,6 +625,10 @@ bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evi
     }
     if (IsPointerPlace(evidence.pointers, address) || OperandOfInstruction(items, count, address))
         return true;
+    for (const TraceRelocatedBlock &block : evidence.relocated)
+        if (address > block.run && address < block.run + block.length &&
+            OperandOfInstruction(items, count, block.source + address - block.run))
+            return true;
     // Read back into A/X, as compiled code keeps a pointer in a variable (`ldx #<s` `stx v`
     // `ldx #>s` `stx v+1`, later `lda v` `ldx v+1` `jsr strlen`): an address where the code goes
     // on to use the two as one, as it would two immediates (RunUse), in any of its reloads. A

@@ -81,13 +81,16 @@ struct PairEvidence {
     std::span<const std::uint16_t> vectors;
     std::span<const RoutineTakingAddress> routines; // in address order
     std::vector<PointerReload> reloads;             // filled with the pointers, judged where asked
+    // The blocks that the program copies out and runs there, written for their run address:
+    // an operand of one is changed at its run address.
+    std::span<const TraceRelocatedBlock> relocated;
     Cpu cpu = Cpu::Nmos6502;                        // whose instructions write their operands
 };
 
 // Whether the program uses the two bytes at `address` as an address: a place of the evidence's
 // pointers (filled here the first time), or the operand of an instruction of three bytes (an
-// operand the program changes), which is asked of the items only where a pair needs it, as
-// most instructions have one.
+// operand the program changes, where it lies or where a copy of it runs), which is asked of the
+// items only where a pair needs it, as most instructions have one.
 bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evidence, std::int32_t address);
 
 // The pair that items[first] starts: with the load, among the few after it, of the other half of

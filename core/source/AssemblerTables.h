@@ -75,6 +75,12 @@ struct AssemblerTable {
     const char *relocatedClose;
     bool resumeAfterClose;
     const char *labelSuffix;
+    // A label of code that only its own routine uses: the leader that makes it local ('\0'
+    // where the name stays as it is, xa's, whose blocks make it local), and the lines that
+    // open and close its routine's scope where the next global label does not (nullptr).
+    char localLeader;
+    const char *localScopeOpen;
+    const char *localScopeClose;
     const char *byteDirective;
     const char *wordDirective;
     std::string_view wordSeparator; // between the words of a list

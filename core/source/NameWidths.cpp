@@ -32,7 +32,9 @@ const std::uint8_t *ZeroPageUses(Cpu cpu)
             if (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0 || opcode == 0x69 || opcode == 0xE9)
                 all[opcode] |= PairLoadUse;
             if (mode == Relative || mode == ZeroPageRelative)
-                all[opcode] |= BranchUse;
+                all[opcode] |= BranchUse | LocalReachUse;
+            if (opcode == 0x4C)
+                all[opcode] |= LocalReachUse;
             if ((mode == AbsoluteX || mode == AbsoluteY) && !WritesOperand(cpu, static_cast<std::uint16_t>(opcode)))
                 all[opcode] |= IndexedUse;
         }

@@ -21,7 +21,9 @@ bool IsSizeSymbol(std::string_view name);
 // target or a data word, which is no place in zero page. One more bit says that the instruction
 // goes through its zero-page operand as a pointer, (zp),y or (zp,x); another that it is LDA, LDX
 // or LDY immediate, which may hold the low half of an address pair; another that it branches;
-// another that it reads an absolute indexed operand: one look-up for all, made for every item.
+// another that it reads an absolute indexed operand; another that it goes to its operand as a
+// branch or a JMP does, the only uses a local label takes: one look-up for all, made for every
+// item.
 enum ZeroPageUse : std::uint8_t {
     NoAddressUse = 0,
     AbsoluteAddressUse = 1,
@@ -31,6 +33,7 @@ enum ZeroPageUse : std::uint8_t {
     PairLoadUse = 8,
     BranchUse = 16,
     IndexedUse = 32,
+    LocalReachUse = 64,
 };
 const std::uint8_t *ZeroPageUses(Cpu cpu);
 

@@ -43,11 +43,17 @@ bool ReferredInto(SourcePlan &plan, const TraceRelocatedBlock &block)
     return false;
 }
 
-// Whether the label of a run address is written in its block: something refers to it, and a
-// name of its own (not one covering it from before) stands there.
-bool RunLabelled(const SourcePlan &plan, std::int32_t run)
+// Whether the label of a run address is written in its block: something refers to a byte of
+// its item, and a name of its own (not one covering it from before) stands there.
+bool RunLabelled(const SourcePlan &plan, const TraceRelocatedBlock &block, std::int32_t run)
 {
-    return (plan.places[run] & (Referenced | NamedItem)) == (Referenced | NamedItem) && NamedAt(plan, run).address == run;
+    if ((plan.places[run] & NamedItem) == 0 || NamedAt(plan, run).address != run)
+        return false;
+    const std::int32_t at = block.source + run - block.run;
+    std::uint8_t referenced = plan.places[run];
+    for (std::int32_t k = 1; k < 3 && run + k < block.run + block.length && (plan.places[at + k] & OffsetMask) == k; ++k)
+        referenced |= plan.places[run + k];
+    return (referenced & Referenced) != 0;
 }
 
 char *PutSourceLabel(const SourcePlan &plan, char *out, std::int32_t address)
@@ -78,7 +84,7 @@ void PrepareRelocatedBlocks(SourcePlan &plan)
     if (plan.relocatedBlocks == nullptr || plan.relocatedBlocks->empty())
         return;
     for (const TraceRelocatedBlock &block : *plan.relocatedBlocks) {
-        const bool fits = block.length > 0 && block.run >= 0x100 && block.run + block.length <= AddressSpaceSize &&
+        const bool fits = block.length > 0 && block.run + block.length <= AddressSpaceSize &&
                           block.source >= plan.start && block.source + block.length <= plan.end;
         if (!fits || !ItemStartsAt(plan, block.source) || !ItemStartsAt(plan, block.source + block.length) ||
             ReferredInto(plan, block))
@@ -100,6 +106,7 @@ void PrepareRelocatedBlocks(SourcePlan &plan)
             SourceName name;
             name.address = static_cast<std::uint16_t>(item.address + moved);
             name.name.assign(label, sizeof label);
+            name.size = item.length;
             plan.ownNames.push_back(std::move(name));
         }
     }
@@ -114,9 +121,20 @@ void LabelRelocatedBlocks(SourcePlan &plan)
         if (block.source + block.length < plan.end)
             plan.places[block.source + block.length] |= LongOperand;
         for (std::int32_t i = 0; i < block.length; ++i)
-            if (RunLabelled(plan, block.run + i))
+            if (RunLabelled(plan, block, block.run + i))
                 plan.places[block.source + i] |= LongOperand;
     }
+    if (std::any_of(plan.relocated.begin(), plan.relocated.end(), [](const TraceRelocatedBlock &block) { return block.run < 0x100; }))
+        for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+            if (ZeroPageRunOperand(plan, item))
+                plan.places[item.address] |= LongOperand;
+}
+
+bool ZeroPageRunOperand(const SourcePlan &plan, const WalkedItem &item)
+{
+    return item.statement == Statement::Instruction && item.operand < 0x100 && (item.operandPlace & NamedItem) &&
+           plan.templates[item.statementTemplate].operand == OperandKind::ZeroPageAddress &&
+           plan.templates[item.statementTemplate].forceWhen != 0 && BlockSourceOf(plan, NamedAt(plan, item.operand).address) >= 0;
 }
 
 const TraceRelocatedBlock *RelocatedBlockAt(const SourcePlan &plan, std::int32_t address)
@@ -156,7 +174,7 @@ char *PutRelocatedOpen(const SourcePlan &plan, char *out, std::int32_t address)
         out = Put(out, plan.table.relocatedOpenEnd);
         *out++ = '\n';
     }
-    if (RunLabelled(plan, run)) {
+    if (RunLabelled(plan, *block, run)) {
         out = Put(out, NameAt(plan, run));
         out = Put(out, plan.table.labelSuffix);
         *out++ = '\n';

@@ -76,6 +76,11 @@ enum PlaceBit : std::uint8_t {
     // writes it.
     ReadHere = 32,
     WrittenHere = 64,
+    // In the range, ReadHere's bit: the item starting here has a label only its own routine
+    // uses, written in the assembler's local form (LocalLabels.h); and WrittenHere's: something
+    // else than a branch or a JMP refers to this address, so that its item's label stays global.
+    LocalLabel = 32,
+    NotLocalUse = 64,
     LongOperand = 128, // the item starting here refers to a long name: it is written in full
 };
 // The offsets of the three bytes an item may have, and of one more, which the next item

@@ -335,19 +335,20 @@ void UnnamePlaceholders(SourcePlan &plan)
     std::vector<bool> unnamed; // by address, made at the first placeholder
     std::vector<bool> stored;  // made at the first item whose operand something refers into
     std::vector<std::int32_t> operands;
-    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
-        // The item's own bytes after the opcode, which nothing refers into but in such code
-        // (the places reach past the top of memory, so an item's next two are always there).
+    // The item's own bytes after the opcode, referred to at `at` (where it lies, or where a copy
+    // of it runs), which nothing refers into but in such code (the places reach past the top of
+    // memory, so an item's next two are always there).
+    auto unnameIfWrittenOver = [&](WalkedItem &item, std::int32_t at) {
         const std::uint8_t second = item.length > 1 ? Referenced : 0;
         const std::uint8_t third = item.length > 2 ? Referenced : 0;
-        if (!((places[item.address + 1] & second) | (places[item.address + 2] & third))) [[likely]]
-            continue;
+        if (!((places[at + 1] & second) | (places[at + 2] & third))) [[likely]]
+            return;
         if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand) && item.statement == Statement::Instruction) {
             if (stored.empty())
                 stored = StoredTo(plan);
-            const auto at = static_cast<std::size_t>(item.address);
-            if (stored[at] || !((second && stored[at + 1]) || (third && stored[at + 2])))
-                continue;
+            const auto i = static_cast<std::size_t>(at);
+            if (stored[i] || !((second && stored[i + 1]) || (third && stored[i + 2])))
+                return;
             item.operandPlace &= static_cast<std::uint8_t>(~NamedItem);
             unnamed.resize(AddressSpaceSize);
             if (!unnamed[static_cast<std::size_t>(item.operand)]) {
@@ -355,7 +356,13 @@ void UnnamePlaceholders(SourcePlan &plan)
                 operands.push_back(item.operand);
             }
         }
-    }
+    };
+    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
+        unnameIfWrittenOver(item, item.address);
+    for (const TraceRelocatedBlock &block : plan.relocated)
+        for (std::size_t i = FirstItemFrom(plan.items.get(), plan.itemCount, block.source);
+             i < plan.itemCount && plan.items[i].address < block.source + block.length; ++i)
+            unnameIfWrittenOver(plan.items[i], plan.items[i].address - block.source + block.run);
     if (operands.empty())
         return;
     // A name is defined only where used: referred to still by an operand that keeps it.
@@ -382,6 +389,13 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
     std::uint8_t *const places = plan.places;
     WalkedItem *const items = plan.items.get();
     std::size_t found = 0;
+    // The uses that may reach a local label are gathered as those of pointers are; any other
+    // use of an address in the range keeps its label global (LocalLabels.h).
+    plan.localUses.reset(new std::uint32_t[plan.itemCount + 1]);
+    std::uint32_t *const localUses = plan.localUses.get();
+    std::size_t localUseCount = 0;
+    const std::int32_t start = plan.start;
+    const auto size = static_cast<std::uint32_t>(plan.end - plan.start);
     for (std::size_t index = 0; index < plan.itemCount; ++index) {
         WalkedItem &item = items[index];
         const std::uint8_t use = zeroPageUse[item.statementTemplate];
@@ -401,14 +415,20 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
             BaseBeforeTable(plan, item);
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
-        places[item.operand] = place | Referenced;
+        const unsigned inRange = static_cast<std::uint32_t>(item.operand - start) < size;
+        const unsigned reach = ((use & LocalReachUse) != 0) & (item.statement == Statement::Instruction) & inRange;
+        places[item.operand] = static_cast<std::uint8_t>(place | Referenced | (NotLocalUse * (inRange & (reach ^ 1U))));
+        localUses[localUseCount] = static_cast<std::uint32_t>(index);
+        localUseCount += reach;
         if constexpr (ZeroPageRules) {
             const unsigned small = item.operand < 0x100;
             through[found] = static_cast<std::uint8_t>(item.operand);
             found += (use >> 2) & small;
             if (small & ((use & UseMask) != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
+                // A block run in zero page is called and jumped to there.
                 const bool keep = InRange(plan, item.operand) ||
-                                  ((use & UseMask) == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed);
+                                  ((use & UseMask) == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed) ||
+                                  BlockSourceOf(plan, item.operand) >= 0;
                 if (!keep) { // nor does it use the name, which is defined only where written
                     item.operandPlace = place & static_cast<std::uint8_t>(~NamedItem);
                     places[item.operand] = place;
@@ -416,6 +436,7 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
             }
         }
     }
+    plan.localUseCount = localUseCount;
     return found;
 }
 
@@ -450,9 +471,9 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
             if (address < 0x100)
                 plan.pointerCover[static_cast<std::size_t>(address)] = PointerCover::None; // its own name
             // A name in zero page covers the byte after it for now, in case the program goes
-            // through it as a pointer; the references tell.
+            // through it as a pointer; the references tell. A block's label covers its item.
             const std::size_t size = CoveredBytes(plan.names[i].address, plan.names[i].size);
-            const std::size_t covered = address < 0xFF && size < 2 ? 2 : size;
+            const std::size_t covered = address < 0xFF && size < 2 && BlockSourceOf(plan, address) < 0 ? 2 : size;
             std::size_t k = 1;
             for (; k < covered && !InRange(plan, address + static_cast<std::int32_t>(k)); ++k) {
                 plan.nameIndex[static_cast<std::size_t>(address) + k] = static_cast<std::uint16_t>(i);

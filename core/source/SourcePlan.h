@@ -33,6 +33,13 @@ struct AddressRun {
     std::int32_t end;
 };
 
+// Where the scope of a routine's local labels opens or closes, for an assembler that does not
+// end it at the next global label itself (LocalLabels.h).
+struct LocalScopeEdge {
+    std::int32_t address;
+    bool opens;
+};
+
 // Whether the name before a byte of zero page covers it: not at all, for now (until the
 // references show whether the program goes through that name as a pointer), or as a pointer's.
 enum class PointerCover : std::uint8_t { None, Unsure, Pointer };
@@ -77,6 +84,14 @@ struct SourcePlan {
     std::vector<AddressRun> rangeCovers{};
     bool endLabel = false; // an address pair builds the range's end, which takes a label
     FixedLayout layout{};  // the addresses the gaps before which must reach
+    // The items whose operand may be a local label, branches and JMPs into the range, in
+    // order (found with the operands), and how many.
+    std::unique_ptr<std::uint32_t[]> localUses{};
+    std::size_t localUseCount = 0;
+    // The edges of the scopes of local labels, in address order, and the next the writer
+    // comes to.
+    std::vector<LocalScopeEdge> localScopes{};
+    std::size_t nextLocalScope = 0;
     // The later load of the last pair found stored, which starts no pair of its own whether or
     // not its value is a place; and the pairs whose value lies inside an item, kept until the references
     // tell whether the program uses that byte.
@@ -119,6 +134,16 @@ inline unsigned Read(const SourcePlan &plan, std::int32_t address)
 inline bool InRange(const SourcePlan &plan, std::int32_t address)
 {
     return address >= plan.start && address < plan.end;
+}
+
+// The address in the range at which a run address of a block written for its run address
+// lies, or -1 (RelocatedBlocks.h).
+inline std::int32_t BlockSourceOf(const SourcePlan &plan, std::int32_t run)
+{
+    for (const TraceRelocatedBlock &block : plan.relocated)
+        if (run >= block.run && run < block.run + block.length)
+            return block.source + run - block.run;
+    return -1;
 }
 
 inline const SourceName &NamedAt(const SourcePlan &plan, std::int32_t address)

@@ -56,7 +56,7 @@ PairEvidence &Evidence(SourcePlan &plan)
             plan.routinesTakingAddress.push_back({name.address, name.addressIn});
     }
     plan.pairEvidence = {plan.codePointers, plan.pointerPlaces.get(), false, plan.vectors, plan.routinesTakingAddress, {},
-                         plan.state.cpu};
+                         plan.relocated, plan.state.cpu};
     return plan.pairEvidence;
 }
 
@@ -147,6 +147,6 @@ void PairsInsideItems(SourcePlan &plan)
         if (!pair.highOnly)
             items[pair.low].operandPlace = place;
         items[pair.high].operandPlace = place;
-        plan.places[value] = place | Referenced;
+        plan.places[value] = place | Referenced | (InRange(plan, value) ? NotLocalUse : 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "SourceStatements.h"
 
 #include "CrossReferenceLines.h"
+#include "LocalLabels.h"
 #include "RelocatedBlocks.h"
 #include "TextRuns.h"
 #include "TextStatements.h"
@@ -239,6 +240,8 @@ char *PutBitBranch(const SourcePlan &plan, char *out, const WalkedItem &item)
     *out++ = '$';
     out = PutHex2(out, Read(plan, item.address + 1));
     *out++ = ',';
+    if ((item.operandPlace & LocalLabel) && plan.table.localLeader != '\0')
+        return PutLocalLabel(plan, out, item);
     return PutWordOperand(plan, out, item);
 }
 
@@ -247,6 +250,13 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
 {
     const bool group = item.statement >= Statement::Bytes;
     const TraceRelocatedBlock *block = plan.relocated.empty() ? nullptr : RelocatedBlockAt(plan, item.address);
+    // The scope of a routine's local labels opens before a local label, after a global one.
+    const bool scopes = !plan.localScopes.empty();
+    const bool localLabel = (view.places[item.address] & LocalLabel) != 0;
+    if (scopes)
+        out = PutLocalScopeClose(plan, out, item.address);
+    if (scopes && localLabel)
+        out = PutLocalScopeOpen(plan, out, item.address);
     if (!plan.relocated.empty())
         out = PutRelocatedClose(plan, out, item.address);
     if (HasCrossReferences(plan, item))
@@ -258,8 +268,12 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
         out = Put(out, plan.table.labelSuffix);
         *out++ = '\n';
     } else {
+        if (localLabel && plan.table.localLeader != '\0')
+            *out++ = plan.table.localLeader;
         out = group ? PutRunLabelLine(view, out, item) : PutLabelLine(view, out, item);
     }
+    if (scopes && !localLabel)
+        out = PutLocalScopeOpen(plan, out, item.address);
     if (block != nullptr)
         out = PutRelocatedOpen(plan, out, item.address);
     const char *lineStart = out;
@@ -291,6 +305,16 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
         out += t.tailLengths[0] - 1U;
     } else if (item.statement == Statement::Instruction && plan.templates[item.statementTemplate].operand == OperandKind::BitBranch) {
         out = PutBitBranch(plan, out, item);
+    } else if (!plan.relocated.empty() && ZeroPageRunOperand(plan, item)) {
+        // A label of a block run in zero page, with the size forced: defined in the block.
+        const StatementTemplate &t = plan.templates[item.statementTemplate];
+        std::memcpy(out, t.heads[1], sizeof t.heads[1]);
+        out += t.headLengths[1];
+        out = PutNamed(plan, out, item.operand, 0, WritesOperand(plan.state.cpu, item.statementTemplate), t.numberLength);
+        std::memcpy(out, t.tails[1], sizeof t.tails[1]);
+        out += t.tailLengths[1] - 1U - t.blankAfter;
+    } else if (item.statement == Statement::Instruction && (item.operandPlace & LocalLabel) && plan.table.localLeader != '\0') {
+        out = PutLocalOperand(plan, out, item);
     } else if (item.statement == Statement::Instruction) {
         // The comment comes before the line's end, and the blank line after a routine after it.
         out = PutStatement(view, plan, out, item) - 1 - plan.templates[item.statementTemplate].blankAfter;

@@ -4,7 +4,7 @@
 #include "CrossReferenceLines.h"
 #include "CrossReferences.h"
 #include "HexText.h"
-#include "OpenAddresses.h"
+#include "LocalLabels.h"
 #include "RelocatedBlocks.h"
 #include "RoomGuard.h"
 #include "SourceData.h"
@@ -12,6 +12,8 @@
 #include "SourcePlan.h"
 #include "SourceStatements.h"
 #include "StatementTemplates.h"
+#include "ZeroPageNames.h"
+#include "TextHints.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -263,7 +265,8 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
     PrepareRelocatedBlocks(plan);
-    PlaceNames(plan, given, remarks);
+    SourceNames withZeroPage;
+    PlaceNames(plan, WithZeroPageNames(plan, given, withZeroPage), remarks);
     LabelRelocatedBlocks(plan);
     plan.crossReferences = options.crossReferences;
     // A comment line starts a statement, as a label does.
@@ -272,24 +275,13 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     for (const std::uint16_t entry : options.entries)
         if (InRange(plan, entry) && (plan.places[entry] & OffsetMask) == 0)
             plan.places[entry] |= Referenced;
+    FindLocalLabels(plan, options);
     plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, plan.start,
                                   plan.end);
-    std::vector<std::uint8_t> hints;
-    if (!options.textHints.empty()) {
-        hints.assign(AddressSpaceSize, NoHint);
-        // A later hint wins; from the last, each address once, however many hints cover it.
-        OpenAddresses open = AllAddressesOpen();
-        for (auto hint = options.textHints.rbegin(); hint != options.textHints.rend(); ++hint) {
-            const DataHint kind = !hint->text ? NumbersHint : hint->screen ? ScreenHint : TextHint;
-            TakeOpenAddresses(open, hint->first, hint->last, [&](std::int32_t address) {
-                hints[static_cast<std::size_t>(address)] = kind;
-                if (hint->ended && address == hint->last && kind != NumbersHint)
-                    plan.textEnds.push_back(static_cast<std::uint16_t>(address));
-            });
-            plan.screenText |= kind == ScreenHint;
-        }
-        std::sort(plan.textEnds.begin(), plan.textEnds.end());
-    }
+    const TextHintsInForce resolved = ResolveTextHints(options.textHints, plan.state.markMap, plan.start, plan.end);
+    const std::vector<std::uint8_t> &hints = resolved.hints;
+    plan.textEnds = resolved.ends;
+    plan.screenText |= resolved.screen;
     const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data(),
                             !options.includeBytes && options.commentLines.empty()};
     if (plan.crossReferences) {
@@ -320,6 +312,10 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
          {WriteItemsOf<true, true, false>, WriteItemsOf<true, true, true>}}};
     used = Writers[comments][crossReferences][plan.table.sizesByLabel](plan, remarks, options, dataView, text, used);
     text.resize(used);
+    if (!plan.localScopes.empty()) {
+        char close[16];
+        text.append(close, static_cast<std::size_t>(PutLocalScopeClose(plan, close, plan.end) - close));
+    }
     if (!plan.relocated.empty())
         PutRelocatedCloseAtEnd(plan, text);
     if (plan.endLabel)

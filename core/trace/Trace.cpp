@@ -96,6 +96,9 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
         }
     FollowReturningCalls(t, 0);
     FollowRelocatedBlocks(t);
+    // A Forth's word lists and headers before any candidate, which would read a header after
+    // a word's last JMP as code.
+    FollowThreads(t);
 
     // Then the code that is reached only through addresses the program builds or keeps.
     NoteBoundaries(t);
@@ -104,6 +107,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     std::vector<bool> referenced;
     for (bool progress = true; progress;) {
         progress = FollowRelocatedBlocks(t);
+        progress = FollowThreads(t) || progress;
         MarkDataReferences(t, referenced);
         progress = FollowVectors(t) || progress;
         progress = FollowAddressPairs(t, referenced) || progress;
@@ -133,6 +137,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
                                 findings.codePointers.end());
     std::sort(findings.wordTables.begin(), findings.wordTables.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
     std::sort(findings.inlineData.begin(), findings.inlineData.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+    std::sort(findings.headerNames.begin(), findings.headerNames.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
     std::sort(findings.handlers.begin(), findings.handlers.end(), [](const auto &a, const auto &b) { return a.target < b.target; });
     return findings;
 }

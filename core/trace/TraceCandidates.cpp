@@ -37,7 +37,7 @@ bool LooksLikeString(const Tracer &t, std::int32_t at)
 ListSizes SizesOf(const Tracer &t)
 {
     return {t.calls.size(),      t.lists.indirectJumps.size(), t.lists.immediateLoads.size(), t.lists.dataAccesses.size(),
-            t.dispatches.size(), t.brks.size(),                t.inlineData.size(),     t.decisions.size(),
+            t.lists.zeroPageJumps.size(), t.dispatches.size(), t.brks.size(), t.inlineData.size(), t.decisions.size(),
             t.carried.size()};
 }
 
@@ -56,6 +56,7 @@ void Rollback(Tracer &t, const ListSizes &before)
     t.lists.indirectJumps.resize(before.indirectJumps);
     t.lists.immediateLoads.resize(before.immediateLoads);
     t.lists.dataAccesses.resize(before.dataAccesses);
+    t.lists.zeroPageJumps.resize(before.zeroPageJumps);
     t.dispatches.resize(before.dispatches);
     t.brks.resize(before.brks);
     t.inlineData.resize(before.inlineData);

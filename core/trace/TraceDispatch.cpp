@@ -148,6 +148,11 @@ bool Follow(Tracer &t, const Dispatch &d)
     const int bias = d.kind == DispatchReturn ? 1 : 0;
     if (d.kind == DispatchPatch)
         return FollowPatch(t, d);
+    // Pushed before a JMP: the routine jumped to returns through them, where it returns at all
+    // (one of the machine's, or one copied out of the range, is taken to).
+    if (d.kind == DispatchReturn && ByteAt(t, d.at) == 0x4C && InRange(t, OperandWord(t, d.at)) &&
+        !ReachesReturn(t, OperandWord(t, d.at)))
+        return false;
     if (d.kind == DispatchPicked) {
         // JMP (vector) with the vector picked by the code: the vector's word is a routine.
         const std::int32_t vector = d.vector;

@@ -75,6 +75,13 @@ struct TraceRelocatedBlock {
     std::int32_t length = 0;
 };
 
+// The name in a dictionary header of threaded code (a Forth's word), after its length byte:
+// text that the program compares with what it reads.
+struct TraceHeaderName {
+    std::int32_t start = 0;
+    std::int32_t end = 0; // one past its last character
+};
+
 struct TraceFindings {
     std::vector<TraceSplitTable> splitTables;
     std::vector<TraceWordTable> wordTables;
@@ -87,4 +94,5 @@ struct TraceFindings {
     // which the program uses as a pointer (reads into a pointer of zero page, or passes on to a
     // routine that does), in address order.
     std::vector<std::int32_t> dataPointers;
+    std::vector<TraceHeaderName> headerNames;
 };

@@ -25,6 +25,8 @@ void SetClaim(Tracer &t, std::int32_t address, Claim claim)
             t.lists.immediateLoads.push_back(address);
         if (f.dataAccess)
             t.lists.dataAccesses.push_back(address);
+        if (f.flow == FlowJump && OperandWord(t, address) < 0x100)
+            t.lists.zeroPageJumps.push_back(address);
     }
     // The byte after a claimed one may start a routine; a bit left over from a speculation
     // taken back costs only an exact test later.

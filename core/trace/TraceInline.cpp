@@ -45,33 +45,13 @@ bool TakesReturnAddress(const Tracer &t, std::int32_t routine)
     return false;
 }
 
-struct RunMemory {
-    RunScratch &scratch;
-    std::uint8_t Read(std::uint16_t address) const { return scratch.memory[address]; }
-    void Write(std::uint16_t address, std::uint8_t value)
-    {
-        scratch.undo.emplace_back(address, scratch.memory[address]);
-        scratch.memory[address] = value;
-    }
-};
-
-bool Written(const RunScratch &scratch, std::uint16_t address)
-{
-    for (const auto &[written, old] : scratch.undo)
-        if (written == address)
-            return true;
-    return false;
-}
-
 // Where the routine called at `call` with `a` in A goes once it has left its caller's level of
 // the stack: -1 where it goes anywhere but just past the call (to `*exit`, where it jumps or
 // returns), -2 where the run does not finish (it waits on hardware the run does not have, say).
 std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine, std::uint8_t a = 0, std::int32_t *exit = nullptr)
 {
     RunScratch &scratch = t.scratch;
-    if (scratch.memory.empty())
-        scratch.memory.assign(t.image->begin(), t.image->end());
-    RunMemory memory{scratch};
+    RunMemory memory = ScratchMemory(t);
     Cpu6502 cpu;
     cpu.model = t.cpu;
     cpu.a = a;
@@ -116,9 +96,7 @@ std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine, std
             break;
         }
     }
-    for (auto it = scratch.undo.rbegin(); it != scratch.undo.rend(); ++it)
-        scratch.memory[it->first] = it->second;
-    scratch.undo.clear();
+    UndoRun(scratch);
     return back;
 }
 

@@ -285,6 +285,10 @@ void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at)
         const KnownValue *high = Stored(state, at + 2);
         if (low != nullptr && high != nullptr)
             note(DispatchOperand, *low, *high, -1);
+        else if (opcode == 0x4C && state.depth >= 2)
+            // Pushed, then a jump to a routine whose RTS takes them (an interpreter's statement
+            // entered through its routine that fetches the next character): see Follow.
+            note(DispatchReturn, state.stack[state.depth - 1], state.stack[state.depth - 2], -1);
         return;
     }
     if (f.mode == AbsoluteIndexedIndirect) {

@@ -17,33 +17,38 @@ TraceRelocatedBlock CopyAt(const Tracer &t, std::int32_t at)
 {
     const std::uint8_t load = ByteAt(t, at);
     const std::uint8_t store = ByteAt(t, at + 3);
-    // LDA abs,X with STA abs,X, or LDA abs,Y with STA abs,Y; the index loaded by LDX # or LDY #
-    // right before the loop.
-    const bool byX = load == 0xBD && store == 0x9D;
+    // LDA abs,X with STA abs,X or STA zp,X (a routine copied into zero page), or LDA abs,Y with
+    // STA abs,Y; the index loaded by LDX # or LDY # right before the loop.
+    const bool byX = load == 0xBD && (store == 0x9D || store == 0x95);
     const bool byY = load == 0xB9 && store == 0x99;
     if ((!byX && !byY) || at < t.start + 2 || t.claim[static_cast<std::size_t>(at - 2)] != InstructionStart ||
         ByteAt(t, at - 2) != (byX ? 0xA2 : 0xA0))
         return {};
     const int first = ByteAt(t, at - 1);
-    const std::uint8_t step = ByteAt(t, at + 6);
+    const std::int32_t next = at + 3 + (store == 0x95 ? 2 : 3); // the instruction after the store
+    const std::uint8_t step = ByteAt(t, next);
     const auto branchesBack = [&](std::int32_t branch) { return ByteAt(t, branch) == 0xD0 && BranchTarget(t, branch) == at; };
     int from = 0, to = 0; // the indices copied, from .. to - 1
-    if (step == (byX ? 0xCA : 0x88) && branchesBack(at + 7)) {
+    if (step == (byX ? 0xCA : 0x88) && branchesBack(next + 1)) {
         // Down to 1: DEX / BNE.
         from = 1;
         to = first == 0 ? 256 : first + 1;
-    } else if (step == (byX ? 0xE8 : 0xC8) && branchesBack(at + 7)) {
+    } else if (step == (byX ? 0xE8 : 0xC8) && branchesBack(next + 1)) {
         // Up to 255: INX / BNE.
         from = first;
         to = 256;
-    } else if (step == (byX ? 0xE8 : 0xC8) && ByteAt(t, at + 7) == (byX ? 0xE0 : 0xC0) && branchesBack(at + 9)) {
+    } else if (step == (byX ? 0xE8 : 0xC8) && ByteAt(t, next + 1) == (byX ? 0xE0 : 0xC0) && branchesBack(next + 3)) {
         // Up to a bound: INX / CPX # / BNE.
         from = first;
-        to = ByteAt(t, at + 8) == 0 ? 256 : ByteAt(t, at + 8);
+        to = ByteAt(t, next + 2) == 0 ? 256 : ByteAt(t, next + 2);
     }
     if (to <= from)
         return {};
-    return {OperandWord(t, at) + from, OperandWord(t, at + 3) + from, to - from};
+    // A store into zero page wraps within it: a copy that runs past its end is no one block.
+    const std::int32_t destination = store == 0x95 ? ByteAt(t, at + 4) : OperandWord(t, at + 3);
+    if (store == 0x95 && destination + to > 0x100)
+        return {};
+    return {OperandWord(t, at) + from, destination + from, to - from};
 }
 
 // The addresses in [run, run + length) that the code in [from, to) calls or jumps to.

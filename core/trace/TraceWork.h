@@ -73,6 +73,7 @@ struct InstructionLists {
     std::vector<std::int32_t> indirectJumps;  // JMP (vector)
     std::vector<std::int32_t> immediateLoads; // LDA, LDX, LDY #
     std::vector<std::int32_t> dataAccesses;   // an absolute operand that names data
+    std::vector<std::int32_t> zeroPageJumps;  // JMP to zero page, where a Forth's NEXT puts JMP (indirect)
 };
 
 // What a path knows of a value in a register or on the stack: a constant (with where it was
@@ -174,7 +175,7 @@ constexpr std::uint8_t NoteTaken = 4;        // ... and that way was the branch'
 
 // How long the lists were before a speculation, to cut them back to.
 struct ListSizes {
-    std::size_t calls, indirectJumps, immediateLoads, dataAccesses, dispatches, brks, inlineData, decisions, carried;
+    std::size_t calls, indirectJumps, immediateLoads, dataAccesses, zeroPageJumps, dispatches, brks, inlineData, decisions, carried;
 };
 
 // The memory a routine runs on to find where it returns: a copy of the image, put back after
@@ -183,6 +184,34 @@ struct RunScratch {
     std::vector<std::uint8_t> memory; // empty until the first run
     std::vector<std::pair<std::uint16_t, std::uint8_t>> undo;
 };
+
+// The Memory of Cpu6502.h over the scratch, each write kept for UndoRun.
+struct RunMemory {
+    RunScratch &scratch;
+    std::uint8_t Read(std::uint16_t address) const { return scratch.memory[address]; }
+    void Write(std::uint16_t address, std::uint8_t value)
+    {
+        scratch.undo.emplace_back(address, scratch.memory[address]);
+        scratch.memory[address] = value;
+    }
+};
+
+// True where the run so far wrote to `address`.
+inline bool Written(const RunScratch &scratch, std::uint16_t address)
+{
+    for (const auto &[written, old] : scratch.undo)
+        if (written == address)
+            return true;
+    return false;
+}
+
+// Puts back the bytes a run's writes replaced.
+inline void UndoRun(RunScratch &scratch)
+{
+    for (auto it = scratch.undo.rbegin(); it != scratch.undo.rend(); ++it)
+        scratch.memory[it->first] = it->second;
+    scratch.undo.clear();
+}
 
 // The work state of one trace. Speculative work (a candidate that may turn out to be data) is
 // journalled so it can be taken back whole.
@@ -253,6 +282,10 @@ struct Tracer {
     bool fromData = false;
     bool candidateStart = false; // the next instruction is the candidate's first
     bool copiedBlock = false;    // TraceInput::copiedBlock
+    // Threaded code (TraceThreaded.cpp): the cells of the word lists walked, and the code
+    // fields found, each walked once.
+    AddressBits threadCells{};
+    AddressBits codeFields{};
     TraceFindings *findings = nullptr;
 };
 
@@ -264,6 +297,14 @@ inline const FactsMap &Facts(const Tracer &t)
 inline bool InRange(const Tracer &t, std::int32_t address)
 {
     return address >= t.start && address < t.end;
+}
+
+// The memory a run goes over: the scratch, a copy of the image made for the first run.
+inline RunMemory ScratchMemory(Tracer &t)
+{
+    if (t.scratch.memory.empty())
+        t.scratch.memory.assign(t.image->begin(), t.image->end());
+    return RunMemory{t.scratch};
 }
 
 inline std::uint8_t ByteAt(const Tracer &t, std::int32_t address)
@@ -367,6 +408,9 @@ bool FollowRelocatedBlocks(Tracer &t);
 std::int32_t ReturnPoint(Tracer &t, std::int32_t call, std::int32_t routine);
 // The inline data found, into the findings.
 void NoteInlineData(Tracer &t);
+
+// TraceThreaded.cpp: indirect-threaded code (a Forth), its word lists, code fields and headers.
+bool FollowThreads(Tracer &t);
 
 // TraceSkips.cpp: the BIT opcodes that skip the instruction in their operand, into the findings.
 void NoteBitSkips(Tracer &t);

@@ -1,7 +1,8 @@
 ; The Kelvane installer for 64-bit Windows, built by makensis on Debian (packaging/Windows.cmake):
 ;   makensis -DVERSION=0.1.0 -DSTAGE=folder -DICON=kelvane.ico -DOUTFILE=setup.exe installer.nsi
-; STAGE holds what is installed (kelvane.exe, kelvane-list.exe, README.md, LICENSE.txt) and the
-; PATH helper pathentry.exe, which only the installer and the uninstaller run.
+; STAGE holds what is installed (kelvane.exe, kelvane-list.exe, README.md, LICENSE.txt, the manual
+; in docs\ with manual.nsh naming its files) and the PATH helper pathentry.exe, which only the
+; installer and the uninstaller run.
 ;
 ; For the current user (no administrator rights needed) or for all users; a Start menu entry;
 ; optionally the program folder on the PATH; an entry in the list of installed programs. The
@@ -18,6 +19,9 @@ SetCompressor /SOLID lzma
 !ifndef VERSION | STAGE | ICON | OUTFILE
   !error "Give VERSION, STAGE, ICON and OUTFILE with -D"
 !endif
+
+; The manual's pages, by name, so that the uninstaller takes away only what was installed.
+!include "${STAGE}\manual.nsh"
 
 !define PRODUCT "Kelvane"
 !define PUBLISHER "Kelvane contributors"
@@ -110,6 +114,9 @@ Section "Kelvane" SectionProgram
   File "${STAGE}\kelvane-list.exe"
   File "${STAGE}\README.md"
   File "${STAGE}\LICENSE.txt"
+  SetOutPath "$INSTDIR\docs"
+  !insertmacro InstallManual
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortcut "${SHORTCUT}" "$INSTDIR\kelvane.exe" "" "$INSTDIR\kelvane.exe" 0 SW_SHOWNORMAL "" \
@@ -328,6 +335,8 @@ Section "Uninstall"
   Delete "$INSTDIR\kelvane-list.exe"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE.txt"
+  !insertmacro RemoveManual
+  RMDir "$INSTDIR\docs"
   Delete "$INSTDIR\uninstall.exe"
   ; Left standing when it holds files of the user's, and so are the folders around it.
   RMDir "$INSTDIR"

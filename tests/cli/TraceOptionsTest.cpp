@@ -140,13 +140,13 @@ TEST_F(TraceOptions, SavedMarksAloneGiveTheSameListingByteForByte)
     const std::string saved = dir + "/saved.marks";
     const ListerResult first = Lister({"--bytes", "--trace", "--marks", extra, "--mark", "word:$C009", "--save-marks", saved});
     ASSERT_EQ(first.code, 0) << first.err;
-    EXPECT_EQ(Read(saved), "# Kelvane marks: code, byte and word marks, entries, labels, remarks\n"
+    EXPECT_EQ(Read(saved), "# Kelvane marks: marks, text, findings, entries, labels, remarks; in address order\n"
                            "code $C000-$C008\n"
-                           "word $C009\n"
-                           "byte $C00B-$C00C\n"
                            "entry $C000\n"
                            "label $C002 loop\n"
                            "remark $C002 flash\n"
+                           "word $C009\n"
+                           "byte $C00B-$C00C\n"
                            "remark $C00B the text\n");
     const ListerResult again = Lister({"--bytes", "--marks", saved});
     EXPECT_EQ(again.code, 0);

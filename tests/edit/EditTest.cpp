@@ -8,22 +8,16 @@
 
 #include "AssemblerTables.h"
 #include "Assemble.h"
+#include "TestPrograms.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
-
-enum class Build {
-    AcmePrg,   // ACME's cbm output: a PRG
-    AcmePlain, // ACME's plain output: a raw image, or an XEX whose header the source holds
-    Cc65,      // cl65 for the C64
-};
 
 struct Program {
     const char *name;
@@ -79,7 +73,12 @@ const Program Programs[] = {
     {"states", "tests/edit/programs/states.a", Build::AcmePrg},
     {"datapointers", "tests/edit/programs/datapointers.a", Build::AcmePrg},
     {"operandhalf", "tests/edit/programs/operandhalf.a", Build::AcmePrg},
+    {"zeropage", "tests/edit/programs/zeropage.a", Build::AcmePrg},
     {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
+    {"tokens", "tests/edit/programs/tokens.a", Build::AcmePrg},
+    {"chrget", "tests/edit/programs/chrget.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0x0073, 0x0082}},
+    // Its NEXT jumps to the JMP (indirect) it keeps at $FD.
+    {"forth", "tests/edit/programs/forth.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0x00FD, 0x00FF}},
 };
 
 // The pairs whose edited build does something else today, and the statement of the source that
@@ -108,23 +107,9 @@ std::string SourcePath(const Program &program)
 // Builds the program in `dir` and gives its file's path, or empty with the failure reported.
 std::string BuildProgram(const Program &program, const std::string &dir)
 {
-    const std::string log = dir + "/build.log";
-    std::string file, command;
-    if (program.build == Build::Cc65) {
-        // cl65 writes its object file beside the source, so it compiles a copy in the folder.
-        file = dir + "/" + program.name + ".prg";
-        command = "cp '" + SourcePath(program) + "' '" + dir + "/program.c' && cd '" + dir + "' && cl65 -t c64 -o '" + file +
-                  "' program.c";
-    } else {
-        const bool prg = program.build == Build::AcmePrg;
-        file = dir + "/" + program.name + (prg ? ".prg" : program.rawAt != 0 ? ".bin" : ".xex");
-        command = std::string("acme -f ") + (prg ? "cbm" : "plain") + " -o '" + file + "' '" + SourcePath(program) + "'";
-    }
-    if (std::system(("(" + command + ") >'" + log + "' 2>&1").c_str()) != 0) {
-        ADD_FAILURE() << program.name << " does not build: " << ReadWholeFile(log);
-        return {};
-    }
-    return file;
+    const char *kind = program.build != Build::AcmePlain ? ".prg" : program.rawAt != 0 ? ".bin" : ".xex";
+    const std::string file = dir + "/" + program.name + kind;
+    return BuildTestProgram(program.build, program.name, SourcePath(program), file, dir) ? file : std::string();
 }
 
 // The program's name in the test's messages.

@@ -89,9 +89,11 @@ check_installed() {
   local dir
   dir=$(unix_path "$folder")
   listed=$(cd "$dir" 2>/dev/null && ls | sort | tr '\n' ' ')
-  [ "$listed" = "LICENSE.txt README.md kelvane-list.exe kelvane.exe uninstall.exe " ] ||
+  [ "$listed" = "LICENSE.txt README.md docs kelvane-list.exe kelvane.exe uninstall.exe " ] ||
     fail "$mode: the folder $folder holds: $listed"
-  for file in kelvane.exe kelvane-list.exe README.md LICENSE.txt; do
+  [ "$(ls "$dir/docs" | sort)" = "$(ls "$source/docs" | sort)" ] ||
+    fail "$mode: the manual's folder holds: $(ls "$dir/docs" | tr '\n' ' ')"
+  for file in kelvane.exe kelvane-list.exe README.md LICENSE.txt $(cd "$stage" && echo docs/*); do
     cmp -s "$dir/$file" "$stage/$file" || fail "$mode: $file differs from the one staged"
   done
 
@@ -100,7 +102,7 @@ check_installed() {
     fail "$mode: the Start menu entry does not point at $folder\\kelvane.exe"
 
   local size=0
-  for file in "$dir"/*; do size=$((size + $(stat -c %s "$file"))); done
+  while read -r file; do size=$((size + $(stat -c %s "$file"))); done < <(find "$dir" -type f)
   local expected=(
     "DisplayName|REG_SZ Kelvane"
     "DisplayVersion|REG_SZ $wanted_version"
@@ -177,6 +179,7 @@ check_removed() {
   ! has_key "$user_key\\Kelvane" || fail "$mode: the per-user entry is still there"
   ! has_key "$machine_key\\Kelvane" || fail "$mode: the all-users entry is still there"
   [ ! -e "$programs/Kelvane.lnk" ] || fail "$mode: the Start menu entry is still there"
+  [ ! -e "$dir/docs" ] || fail "$mode: the manual's folder is still there"
   [ "$(value "$user_env" Path)" = "$user_path_before" ] || fail "$mode: the user's PATH is not as before: $(value "$user_env" Path)"
   [ "$(value "$system_env" Path)" = "$system_path_before" ] || fail "$mode: the system's PATH is not as before"
   has_key "$user_key\\Other" || fail "$mode: another program's entry went too"

@@ -13,6 +13,7 @@ shift 4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+manual=$(cd "$(dirname "$0")/../../docs" && ls -- *.md *.png)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -25,6 +26,8 @@ expected_files() {
   echo share/man/man1/kelvane-list.1.gz
   echo share/doc/kelvane/copyright
   echo share/doc/kelvane/changelog.Debian.gz
+  echo share/doc/kelvane/README.md
+  for page in $manual; do echo "share/doc/kelvane/docs/$page"; done
   if [ "$with_app" = 1 ]; then
     echo bin/kelvane
     echo share/applications/kelvane.desktop
@@ -166,7 +169,8 @@ check_windows_zip() {
   local zip=$work/out/$top.zip
   [ -f "$zip" ] || { fail "no $top.zip"; return; }
 
-  local expected=(kelvane-list.exe README.md)
+  local expected=(kelvane-list.exe README.md docs)
+  for page in $manual; do expected+=("docs/$page"); done
   [ "$with_app" = 1 ] && expected+=(kelvane.exe)
   [ -f "$source/LICENSE" ] && expected+=(LICENSE.txt)
   listed=$(cd "$work" && cmake -E tar tf "$zip" | sed 's|/$||' | sort)
@@ -184,6 +188,9 @@ check_windows_zip() {
   [ "$("$@" "$work/unpacked/$top/kelvane-list.exe" --version)" = "kelvane-list $version" ] ||
     fail "the unpacked kelvane-list.exe does not report version $version"
   cmp -s "$work/unpacked/$top/README.md" "$source/README.md" || fail "README.md differs from the source's"
+  for page in $manual; do
+    cmp -s "$work/unpacked/$top/docs/$page" "$source/docs/$page" || fail "docs/$page differs from the source's"
+  done
 }
 
 case $mode in

@@ -72,7 +72,7 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
          "patch\tlda $1234\n\trts\n"
          "data\t!text \"hello\",0\nend\n",
          {{0xFFD2, "PRINT", 1, AddressRegisters::AX}},
-         "\tlda #<(LC014+1)\n\tsta $FB\n\tlda #>(LC014+1)\n\tsta $FC\n\tlda ($FB),y\n"
+         "\tlda #<(LC014+1)\n\tsta ptr_fb\n\tlda #>(LC014+1)\n\tsta ptr_fb+1\n\tlda (ptr_fb),y\n"
          "\tlda #<LC01E\n\tldx #>LC01E\n\tjsr PRINT\n\tstx LC014+1\n"
          "LC014:\n\tlda $1234\n\trts\n\n"
          "\t.byte \"hello\",$00\nLC01E:\n"},
@@ -85,15 +85,15 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
          "data\t!text \"hello\",0\n",
          {{0x0400, "buf", 256}, {0xFFD2, "PRINT", 1, AddressRegisters::AX}},
          "\tldx #>LC022\n\tlda #<LC022\n\tjsr PRINT\n"
-         "\tlda #>buf\n\tsta $FC\n\tlda #<buf\n\tsta $FB\n"
-         "\tldx #>(buf+16)\n\tlda #<(buf+16)\n\tsta $FB\n\tstx $FC\n"
-         "\tlda #>(buf+256)\n\tsta $FC\n\tlda #<(buf+256)\n\tsta $FB\n\tlda ($FB),y\n\trts\n\n"
+         "\tlda #>buf\n\tsta ptr_fb+1\n\tlda #<buf\n\tsta ptr_fb\n"
+         "\tldx #>(buf+16)\n\tlda #<(buf+16)\n\tsta ptr_fb\n\tstx ptr_fb+1\n"
+         "\tlda #>(buf+256)\n\tsta ptr_fb+1\n\tlda #<(buf+256)\n\tsta ptr_fb\n\tlda (ptr_fb),y\n\trts\n\n"
          "LC022:\n\t.byte \"hello\",$00\n"},
         {"only the end of a buffer, which defines its name", 0xC000,
          "buf = $0400\n"
          "\tlda #<(buf+256)\n\tsta $FB\n\tlda #>(buf+256)\n\tsta $FC\n\tsta ($FB,x)\n\trts\n",
          {{0x0400, "buf", 256}},
-         "\tlda #<(buf+256)\n\tsta $FB\n\tlda #>(buf+256)\n\tsta $FC\n\tsta ($FB,x)\n\trts\n\n"},
+         "\tlda #<(buf+256)\n\tsta ptr_fb\n\tlda #>(buf+256)\n\tsta ptr_fb+1\n\tsta (ptr_fb,x)\n\trts\n\n"},
         {"a table across a page, its name's size covering it", 0xC0E0,
          "\tlda #<(table+17)\n\tldx #>(table+17)\n\tjsr $FFD2\n"
          "\tlda table+17,y\n\tsta table+3\n\trts\n"
@@ -112,7 +112,7 @@ TEST_F(AddressPairSource, PairsReachIntoItemsNamesAndEnds)
          "\tjsr sub\n\tinc sub+1\n\trts\n"
          "data\t!byte 0,0\n",
          {{0xC000, "sub", 8}},
-         "sub:\n\tlda #$01\n\tbne LC005\n\tnop\nLC005:\n\trts\n\n"
+         "sub:\n\tlda #$01\n\tbne @LC005\n\tnop\n@LC005:\n\trts\n\n"
          "\tjsr sub\n\tinc sub+1\n\trts\n\n"
          "\t.byte $00,$00\n"},
         {"a load that two pairs share stays the later one's (X high of A/X into an item, low of X/Y)", 0x1000,
@@ -143,15 +143,15 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "loop\tasl $FD\n\tdey\n\tbne loop\ndone\trts\n",
          {},
          "\tjsr LC004\n\trts\n\n"
-         "LC004:\n\tlda #$00\n\tsta $FB\n\tldy #$C0\n\tldx $FC\n\tbeq LC013\n"
-         "LC00E:\n\tasl $FD\n\tdey\n\tbne LC00E\nLC013:\n\trts\n\n",
+         "LC004:\n\tlda #$00\n\tsta zp_fb\n\tldy #$C0\n\tldx zp_fc\n\tbeq @LC013\n"
+         "@LC00E:\n\tasl zp_fd\n\tdey\n\tbne @LC00E\n@LC013:\n\trts\n\n",
          true},
         {"a value and an offset that the code goes by as an index before a call, though the value is code", 0xC000,
          "\tjsr store\n\trts\n"
          "store\tlda #0\n\tldy #$C0\n\tsta ($02),y\n\tjsr $FFD2\n\trts\n",
          {},
          "\tjsr LC004\n\trts\n\n"
-         "LC004:\n\tlda #$00\n\tldy #$C0\n\tsta ($02),y\n\tjsr $FFD2\n\trts\n\n",
+         "LC004:\n\tlda #$00\n\tldy #$C0\n\tsta (ptr_02),y\n\tjsr $FFD2\n\trts\n\n",
          true},
         {"A and Y into a routine that goes by Y as an offset, and into one that stores them", 0xC000,
          "\tlda #<data\n\tldy #>data\n\tjsr subysp\n"
@@ -162,8 +162,8 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          {},
          "\tlda #$20\n\tldy #$C0\n\tjsr LC00F\n"
          "\tlda #<LC020\n\tldy #>LC020\n\tjsr LC017\n\trts\n\n"
-         "LC00F:\n\tsec\n\teor #$FF\n\tadc ($02),y\n\tsta ($02),y\n\trts\n\n"
-         "LC017:\n\tsta $FB\n\tsty $FC\n\tldy #$00\n\tlda ($FB),y\n\trts\n\n"
+         "LC00F:\n\tsec\n\teor #$FF\n\tadc (ptr_02),y\n\tsta (ptr_02),y\n\trts\n\n"
+         "LC017:\n\tsta ptr_fb\n\tsty ptr_fb+1\n\tldy #$00\n\tlda (ptr_fb),y\n\trts\n\n"
          "LC020:\n\t.byte $01,$02,$03\n",
          true},
         {"an index added to an array's base, stored, and the same in A/X; two counters stay numbers", 0xC000,
@@ -173,9 +173,9 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "data\n"
          "table\t!byte 1,2,3\n",
          {},
-         "\tlda #<LC02B\n\tclc\n\tadc $FB\n\tsta $FD\n\tlda #>LC02B\n\tadc $FC\n\tsta $FE\n"
-         "\tlda #<LC02B\n\tldx #>LC02B\n\tclc\n\tadc $FB\n\tbcc LC017\n\tinx\nLC017:\n\tjsr $FFD2\n"
-         "\tlda #$2B\n\tclc\n\tadc $FB\n\tsta $FB\n\tlda #$C0\n\tclc\n\tadc $FC\n\tsta $FC\n\tlda ($FD),y\n\trts\n\n"
+         "\tlda #<LC02B\n\tclc\n\tadc zp_fb\n\tsta ptr_fd\n\tlda #>LC02B\n\tadc zp_fc\n\tsta ptr_fd+1\n"
+         "\tlda #<LC02B\n\tldx #>LC02B\n\tclc\n\tadc zp_fb\n\tbcc LC017\n\tinx\nLC017:\n\tjsr $FFD2\n"
+         "\tlda #$2B\n\tclc\n\tadc zp_fb\n\tsta zp_fb\n\tlda #$C0\n\tclc\n\tadc zp_fc\n\tsta zp_fc\n\tlda (ptr_fd),y\n\trts\n\n"
          "LC02B:\n\t.byte $01,$02,$03\n"},
         {"stored through a pointer with Y moved on by one, not by two", 0xC000,
          "\tldy #2\n\tlda #<table\n\tsta ($02),y\n\tiny\n\tlda #>table\n\tsta ($02),y\n"
@@ -183,8 +183,8 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "data\n"
          "table\t!byte 1,2,3\n",
          {},
-         "\tldy #$02\n\tlda #<LC018\n\tsta ($02),y\n\tiny\n\tlda #>LC018\n\tsta ($02),y\n"
-         "\tldy #$02\n\tlda #$18\n\tsta ($02),y\n\tiny\n\tiny\n\tlda #$C0\n\tsta ($02),y\n\trts\n\n"
+         "\tldy #$02\n\tlda #<LC018\n\tsta (ptr_02),y\n\tiny\n\tlda #>LC018\n\tsta (ptr_02),y\n"
+         "\tldy #$02\n\tlda #$18\n\tsta (ptr_02),y\n\tiny\n\tiny\n\tlda #$C0\n\tsta (ptr_02),y\n\trts\n\n"
          "LC018:\n\t.byte $01,$02,$03\n"},
         {"stored through a pointer at Y and Y + 1 with a field copied on between them (cc65's vfprintf); at Y twice, numbers",
          0xC000,
@@ -193,8 +193,8 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "data\n"
          "table\t!byte 1,2,3\n",
          {},
-         "\tldy #$02\n\tlda #<LC01C\n\tsta ($02),y\n\tiny\n\tlda ($02),y\n\tsta $FB\n\tlda #>LC01C\n\tsta ($02),y\n"
-         "\tlda #$1C\n\tsta ($02),y\n\tlda ($02),y\n\tsta $FB\n\tlda #$C0\n\tsta ($02),y\n\trts\n\n"
+         "\tldy #$02\n\tlda #<LC01C\n\tsta (ptr_02),y\n\tiny\n\tlda (ptr_02),y\n\tsta zp_fb\n\tlda #>LC01C\n\tsta (ptr_02),y\n"
+         "\tlda #$1C\n\tsta (ptr_02),y\n\tlda (ptr_02),y\n\tsta zp_fb\n\tlda #$C0\n\tsta (ptr_02),y\n\trts\n\n"
          "LC01C:\n\t.byte $01,$02,$03\n"},
         {"an array's base added to an index in A/X, and subtracted; a negation and a carry cleared between stay numbers",
          0xC000,
@@ -218,8 +218,8 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          "data\t!fill 235, 0\n"
          "page\t!byte 1,2,3\n",
          {},
-         "\tldy #$00\n\tsty $FB\n\tlda #>LC100\n\tsta $FC\n\tlda ($FB),y\n"
-         "\tlda #>LC100\n\tsta $FE\n\tlda ($FD),y\n\tlda #$C1\n\tsta $03\n\trts\n\n"
+         "\tldy #$00\n\tsty ptr_fb\n\tlda #>LC100\n\tsta ptr_fb+1\n\tlda (ptr_fb),y\n"
+         "\tlda #>LC100\n\tsta ptr_fd+1\n\tlda (ptr_fd),y\n\tlda #$C1\n\tsta zp_03\n\trts\n\n"
          // The page that the pointer's zero low byte reaches is kept by an align.
          "\t.res (256-(*&255))&255, $00\nLC100:\n\t.byte $01,$02,$03\n"},
         {"stored into a variable read back into A/X, passed to a routine that goes through it, not to one that counts "
@@ -237,9 +237,9 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          {},
          "\tldx #<LC044\n\tstx LC046\n\tldx #>LC044\n\tstx LC047\n\tldx #$44\n\tstx LC048\n\tldx #$C0\n\tstx LC049\n"
          "\tlda LC046\n\tldx LC047\n\tjsr LC032\n\tldx LC049\n\tlda LC048\n\tjsr LC03B\n"
-         "\tldx #$CD\n\tlda #$44\n\tsta $05\n\tlda #$C0\n\tjsr LC03B\n\trts\n\n"
-         "LC032:\n\tsta $FB\n\tstx $FC\n\tldy #$00\n\tlda ($FB),y\n\trts\n\n"
-         "LC03B:\n\tsta $FD\n\tstx $FE\nLC03F:\n\tdec $FD\n\tbne LC03F\n\trts\n\n"
+         "\tldx #$CD\n\tlda #$44\n\tsta zp_05\n\tlda #$C0\n\tjsr LC03B\n\trts\n\n"
+         "LC032:\n\tsta ptr_fb\n\tstx ptr_fb+1\n\tldy #$00\n\tlda (ptr_fb),y\n\trts\n\n"
+         "LC03B:\n\tsta zp_fd\n\tstx zp_fe\n@LC03F:\n\tdec zp_fd\n\tbne @LC03F\n\trts\n\n"
          "LC044:\n\t.byte $01,$02\nLC046:\n\t.byte $00\nLC047:\n\t.byte $00\nLC048:\n\t.byte $00\nLC049:\n\t.byte $00\n",
          true},
         {"inside an instruction, passed to a routine that goes through it as a pointer, not to one that counts with it",
@@ -252,8 +252,8 @@ TEST_F(AddressPairSource, PairsAreTheAddressesThatTheCodeUsesAsSuch)
          {},
          "\tlda #<(LC029+1)\n\tldx #>(LC029+1)\n\tjsr LC00F\n"
          "\tlda #$2C\n\tldx #$C0\n\tjsr LC01C\n\trts\n\n"
-         "LC00F:\n\tsta $FB\n\tstx $FC\n\tjsr $FFE4\n\tlda #$00\n\ttay\n\tsta ($FB),y\n\trts\n\n"
-         "LC01C:\n\tsta $FB\n\tstx $FC\nLC020:\n\tdec $FB\n\tbne LC020\n\tdec $FC\n\tbne LC020\n\trts\n\n"
+         "LC00F:\n\tsta ptr_fb\n\tstx ptr_fb+1\n\tjsr $FFE4\n\tlda #$00\n\ttay\n\tsta (ptr_fb),y\n\trts\n\n"
+         "LC01C:\n\tsta ptr_fb\n\tstx ptr_fb+1\n@LC020:\n\tdec ptr_fb\n\tbne @LC020\n\tdec ptr_fb+1\n\tbne @LC020\n\trts\n\n"
          "LC029:\n\tldy #$00\n\tldx #$00\n\trts\n\n"},
     };
     ExpectSources(cases, dir);
@@ -280,7 +280,7 @@ TEST_F(AddressPairSource, AnImmediateStoredBesideAKeptOperandByteIsItsHalf)
          "write\tsta $0400,x\n"
          "copy\tlda $C000,x\n\trts\n",
          {},
-         "LC000:\n\tlda #$28\n\tsta LC00F+1\n\tlda #$10\n\tsta LC012+1\n\tlda $FB\n\tsta LC012+2\nLC00F:\n\tsta $0400,x\n"
+         "LC000:\n\tlda #$28\n\tsta LC00F+1\n\tlda #$10\n\tsta LC012+1\n\tlda zp_fb\n\tsta LC012+2\nLC00F:\n\tsta $0400,x\n"
          "LC012:\n\tlda LC000,x\n\trts\n\n"},
     };
     ExpectSources(cases, dir);

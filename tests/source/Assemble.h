@@ -2,6 +2,7 @@
 // Runs the real assemblers over written source, in a fresh folder, by the commands the source
 // itself names at its top.
 
+#include "Lister.h"
 #include "Listing.h"
 #include "ProgramLoader.h"
 #include "SourceWriter.h"
@@ -227,3 +228,15 @@ inline std::string Body(const std::string &text)
 }
 
 using SourceFolderTest = TempFolderTest;
+
+// A fresh folder, and the lister run in this process with its output and its messages kept.
+class ListerFolderTest : public SourceFolderTest {
+protected:
+    int List(std::vector<std::string> args)
+    {
+        out.clear();
+        err.clear();
+        return RunLister(args, out, err);
+    }
+    std::string out, err;
+};

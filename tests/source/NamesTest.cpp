@@ -400,16 +400,7 @@ TEST_F(SourceTextTest, LongNamesAreWrittenWholeAndChangeNothingElse)
 }
 
 // The lister: formats and names from the command line, and its bad input.
-class SourceLister : public SourceFolderTest {
-protected:
-    int List(std::vector<std::string> args)
-    {
-        out.clear();
-        err.clear();
-        return RunLister(args, out, err);
-    }
-    std::string out, err;
-};
+using SourceLister = ListerFolderTest;
 
 TEST_F(SourceLister, WritesSourceToStandardOutputOrToTheNamedFile)
 {

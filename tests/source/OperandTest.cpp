@@ -26,13 +26,13 @@ TEST_F(OperandSource, NamesCoverTheirBytesAndStandOnlyForPlaces)
                                              0x8E, 0x15, 0x03, // stx CINV+1: the vector is two bytes
                                              0xB1, 0x0A,       // lda (ptr1),y: a pointer
                                              0xE6, 0x0B,       // inc ptr1+1
-                                             0xA5, 0x0D,       // lda $0D: __HEADER_SIZE__ is a size
+                                             0xA5, 0x0D,       // lda zp_0d: __HEADER_SIZE__ is a size, no name
                                              0x4C, 0x02, 0x00, // jmp $0002: no place in zero page
                                              0xAD, 0x02, 0x00, // lda $0002 absolute: a label's name, no place
                                              0x8D, 0x01, 0x00, // sta R6510 absolute: the machine's register
                                              0xA5, 0x03,       // lda sp+1: a name of the program's own covers
                                                                // the byte after it that has no name
-                                             0xA5, 0x91,       // lda $91: a machine's name has its size (ST, one byte)
+                                             0xA5, 0x91,       // lda zp_91: a machine's name has its size (ST, one byte)
                                          });
     SourceNames names;
     std::string problem;
@@ -45,16 +45,47 @@ TEST_F(OperandSource, NamesCoverTheirBytesAndStandOnlyForPlaces)
                           "\tstx CINV+1\n"
                           "\tlda (ptr1),y\n"
                           "\tinc ptr1+1\n"
-                          "\tlda $0D\n"
+                          "\tlda zp_0d\n"
                           "\tjmp $0002\n"
                           "\n"
                           "\tlda a:$0002\n"
                           "\tsta a:R6510\n"
                           "\tlda sp+1\n"
-                          "\tlda $91\n");
+                          "\tlda zp_91\n");
     EXPECT_EQ(text.find("__HEADER_SIZE__"), std::string::npos);
     for (SourceFormat format : AllFormats)
         ExpectRoundTrip(*state, names, format, dir, "names with widths");
+}
+
+// The VIC-II's screen, its sprite pointers and the colour RAM, where the C64 and the C128 have
+// them from the start: a name plus the offset into it, the bytes between screen and sprite
+// pointers a number.
+TEST_F(OperandSource, ScreenColourAndSpritePointersTakeTheMachinesNames)
+{
+    const auto state = ProgramAt(0xC000, {
+                                             0x9D, 0x28, 0x04, // sta SCREEN_RAM+40,x
+                                             0x99, 0xE7, 0x07, // sta SCREEN_RAM+999,y: its last byte
+                                             0x8D, 0xE8, 0x07, // sta $07E8: none of the screen's
+                                             0x8D, 0xFA, 0x07, // sta SPRITE_PTRS+2
+                                             0x8D, 0x00, 0xD8, // sta COLOR_RAM
+                                             0xAD, 0xE7, 0xDB, // lda COLOR_RAM+999
+                                             0x60,
+                                         });
+    const char *const body = "\tsta SCREEN_RAM+40,x\n"
+                             "\tsta SCREEN_RAM+999,y\n"
+                             "\tsta $07E8\n"
+                             "\tsta SPRITE_PTRS+2\n"
+                             "\tsta COLOR_RAM\n"
+                             "\tlda COLOR_RAM+999\n"
+                             "\trts\n\n";
+    for (const char *machine : {"c64", "c128"}) {
+        SCOPED_TRACE(machine);
+        SourceNames names;
+        ASSERT_TRUE(AddPlatformNames(names, machine));
+        EXPECT_EQ(Body(SourceText(*state, names, {}, {})), body);
+        for (SourceFormat format : AllFormats)
+            ExpectRoundTrip(*state, names, format, dir, "screen memory");
+    }
 }
 
 TEST_F(OperandSource, DataWordsAreLabelsOnlyWhereKnownToBeAddresses)
@@ -103,10 +134,10 @@ TEST_F(OperandSource, AddressPairsAreTheHalvesOfTheirPlace)
                                                        "\tldy #>LC01E\n"
                                                        "\tjsr SETNAM\n"
                                                        "\tlda #<buffer\n"
-                                                       "\tsta $FB\n"
+                                                       "\tsta ptr_fb\n"
                                                        "\tlda #>buffer\n"
-                                                       "\tsta $FC\n"
-                                                       "\tlda ($FB),y\n"
+                                                       "\tsta ptr_fb+1\n"
+                                                       "\tlda (ptr_fb),y\n"
                                                        "\tlda #$01\n"
                                                        "\tldx #$00\n"
                                                        "\tlda #$20\n"
@@ -142,17 +173,17 @@ TEST_F(OperandSource, AddressPairsAreOnlyLoadsUsedAsOneAddress)
          {0xA9, 0x00, 0x8D, 0x00, 0x40, 0xA9, 0x04, 0x8D, 0x02, 0x40},
          "\tlda #$00\n\tsta SQ1_VOL\n\tlda #$04\n\tsta SQ1_LO\n"},
         {"one register stored to N and N+1, gone through", {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x85, 0xFC, 0xB1, 0xFB},
-         "\tlda #<buffer\n\tsta $FB\n\tlda #>buffer\n\tsta $FC\n\tlda ($FB),y\n"},
+         "\tlda #<buffer\n\tsta ptr_fb\n\tlda #>buffer\n\tsta ptr_fb+1\n\tlda (ptr_fb),y\n"},
         {"one register stored to N and N+1 that nothing goes through: two numbers",
-         {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x85, 0xFC}, "\tlda #$00\n\tsta $FB\n\tlda #$04\n\tsta $FC\n"},
+         {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x85, 0xFC}, "\tlda #$00\n\tsta zp_fb\n\tlda #$04\n\tsta zp_fc\n"},
         {"A/X stored to N+1 and N, jumped through",
          {0xA9, 0x00, 0xA2, 0x04, 0x8E, 0x15, 0x03, 0x8D, 0x14, 0x03, 0x6C, 0x14, 0x03},
          "\tlda #<buffer\n\tldx #>buffer\n\tstx $0315\n\tsta $0314\n\tjmp ($0314)\n\n"},
         {"the page indexed before the store",
          {0xA9, 0x00, 0x85, 0xFB, 0xA9, 0x04, 0x18, 0x65, 0x02, 0x85, 0xFC, 0xB1, 0xFB},
-         "\tlda #<buffer\n\tsta $FB\n\tlda #>buffer\n\tclc\n\tadc $02\n\tsta $FC\n\tlda ($FB),y\n"},
+         "\tlda #<buffer\n\tsta ptr_fb\n\tlda #>buffer\n\tclc\n\tadc zp_02\n\tsta ptr_fb+1\n\tlda (ptr_fb),y\n"},
         {"an offset added to the address in A/X", {0xA9, 0x00, 0xA2, 0x04, 0x18, 0x65, 0x02, 0x90, 0x01, 0xE8},
-         "\tlda #<buffer\n\tldx #>buffer\n\tclc\n\tadc $02\n\tbcc LC00A\n\tinx\nLC00A:\n"},
+         "\tlda #<buffer\n\tldx #>buffer\n\tclc\n\tadc zp_02\n\tbcc LC00A\n\tinx\nLC00A:\n"},
         {"A/Y into a call", {0xA9, 0x00, 0xA0, 0x04, 0x20, 0x1E, 0xAB},
          "\tlda #<buffer\n\tldy #>buffer\n\tjsr STROUT\n"},
         {"A/X into a call of a routine that takes an address in A/Y: numbers", {0xA9, 0x00, 0xA2, 0x04, 0x20, 0x1E, 0xAB},
@@ -165,11 +196,11 @@ TEST_F(OperandSource, AddressPairsAreOnlyLoadsUsedAsOneAddress)
          "\tlda #<buffer\n\tldx #>buffer\n\tiny\n\tjmp PUTAX\n\n"},
         {"the low half in zero page, the high one in Y into a call",
          {0xA0, 0x00, 0x84, 0x0A, 0xA0, 0x04, 0x20, 0x3E, 0xAB},
-         "\tldy #<buffer\n\tsty $0A\n\tldy #>buffer\n\tjsr $AB3E\n"},
+         "\tldy #<buffer\n\tsty zp_0a\n\tldy #>buffer\n\tjsr $AB3E\n"},
         {"X low and A high are A/X the other way round", {0xA2, 0x00, 0xA9, 0x04, 0x20, 0x2E, 0xAB},
          "\tldx #$00\n\tlda #$04\n\tjsr PUTAX\n"},
         {"Y an index, not a half", {0xA0, 0x00, 0xA2, 0x04, 0xB1, 0xFB},
-         "\tldy #$00\n\tldx #$04\n\tlda ($FB),y\n"},
+         "\tldy #$00\n\tldx #$04\n\tlda (ptr_fb),y\n"},
         {"the low half overwritten before the call", {0xA9, 0x00, 0xA2, 0x04, 0xA9, 0x07, 0x20, 0x1E, 0xAB},
          "\tlda #$00\n\tldx #$04\n\tlda #$07\n\tjsr STROUT\n"},
         {"the high half first in X, the low in A: a number as compilers load one, outside the range",
@@ -180,12 +211,12 @@ TEST_F(OperandSource, AddressPairsAreOnlyLoadsUsedAsOneAddress)
          "\tlda #$05\n\tldx #<buffer\n\tldy #>buffer\n\tjsr SETNAM\n"},
         {"the high half of a pair stored that has no place starts no other pair (cc65's start)",
          {0xA9, 0x00, 0xA2, 0xD0, 0x85, 0x02, 0x86, 0x03, 0xA9, 0x04, 0x20, 0xD2, 0xFF},
-         "\tlda #$00\n\tldx #$D0\n\tsta $02\n\tstx $03\n\tlda #$04\n\tjsr $FFD2\n"},
+         "\tlda #$00\n\tldx #$D0\n\tsta zp_02\n\tstx zp_03\n\tlda #$04\n\tjsr $FFD2\n"},
         {"the high half first, stored to N+1 and then the low to N",
          {0xA9, 0x04, 0x85, 0xFC, 0xA9, 0x00, 0x85, 0xFB, 0x81, 0xFB},
-         "\tlda #>buffer\n\tsta $FC\n\tlda #<buffer\n\tsta $FB\n\tsta ($FB,x)\n"},
+         "\tlda #>buffer\n\tsta ptr_fb+1\n\tlda #<buffer\n\tsta ptr_fb\n\tsta (ptr_fb,x)\n"},
         {"the first stored to N, the second to N+1, neither a low half of $0400",
-         {0xA9, 0x04, 0x85, 0xFB, 0xA9, 0x00, 0x85, 0xFC}, "\tlda #$04\n\tsta $FB\n\tlda #$00\n\tsta $FC\n"},
+         {0xA9, 0x04, 0x85, 0xFB, 0xA9, 0x00, 0x85, 0xFC}, "\tlda #$04\n\tsta zp_fb\n\tlda #$00\n\tsta zp_fc\n"},
         {"the high half first, overwritten before the call", {0xA2, 0x04, 0xA9, 0x00, 0xA2, 0x07, 0x20, 0x1E, 0xAB},
          "\tldx #$04\n\tlda #$00\n\tldx #$07\n\tjsr STROUT\n"},
         {"the high half first, then a value for the stack pointer", {0xA2, 0x04, 0x8E, 0x17, 0x40, 0xA2, 0x00, 0x9A},

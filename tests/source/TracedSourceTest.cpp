@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -44,13 +45,17 @@ std::vector<Traced> TraceAndAssemble(const std::string &dir, const std::string &
     return sources;
 }
 
-// The statement after the first line that is `line`.
+// The statement after the first line that is `line`, past the line that opens the scope of a
+// routine's local labels (dasm's `subroutine`, xa's `.(`), which is no statement of the program.
 std::string After(const std::string &source, const std::string &line)
 {
     const std::size_t at = source.find("\n" + line + "\n");
     if (at == std::string::npos)
         return "(no " + line + ")";
-    const std::size_t start = at + line.size() + 2;
+    std::size_t start = at + line.size() + 2;
+    for (const std::string_view scope : {"\tsubroutine\n", "\t.(\n"})
+        if (source.compare(start, scope.size(), scope) == 0)
+            start += scope.size();
     return source.substr(start, source.find('\n', start) - start);
 }
 
@@ -235,5 +240,29 @@ TEST_F(TracedSource, CodeCopiedElsewhereIsWrittenForItsRunAddress)
                   std::string::npos)
             << t.source;
         EXPECT_NE(t.source.find("LC009" + colon + "\n\tlda #$2D\n"), std::string::npos) << t.source;
+    }
+}
+
+// The routine that the program copies into zero page and calls there is written for its run
+// address: the calls into it are names, the stores into its own operand are the label of the
+// instruction there plus one and two, with the size forced to zero page (the label is defined
+// further down, in the block), and the operand it is given before it runs is a number.
+TEST_F(TracedSource, CodeCopiedIntoZeroPageIsWrittenForItsRunAddress)
+{
+    const std::string program = dir + "/chrget.prg";
+    const std::string command = "acme -f cbm -o '" + program + "' '" FIXTURES "/../edit/programs/chrget.a'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const char *opening[] = {"\t.org $0073\n", "\t!pseudopc $0073 {\n", "\t.logical $0073\n", "\trorg $0073\n", "\t* = $0073\n"};
+    const char *stores[] = {"\tsta z:L0079+1\n\tsty z:L0079+2\n", "\tsta+1 L0079+1\n\tsty+1 L0079+2\n",
+                            "\tsta @b L0079+1\n\tsty @b L0079+2\n", "\tsta <[L0079+1]\n\tsty <[L0079+2]\n",
+                            "\tsta `L0079+1\n\tsty `L0079+2\n"};
+    for (const Traced &t : TraceAndAssemble(dir, ReadWholeFile(program), {"--platform", "c64"})) {
+        SCOPED_TRACE(std::string(SourceFormatName(t.format)));
+        const std::string colon = t.format == SourceFormat::Ca65 || t.format == SourceFormat::Xa ? ":" : "";
+        EXPECT_NE(t.source.find(std::string(stores[static_cast<int>(t.format)]) + "\tjsr L0079\n"), std::string::npos) << t.source;
+        EXPECT_NE(t.source.find("\tjsr L0073\n"), std::string::npos) << t.source;
+        EXPECT_NE(t.source.find(opening[static_cast<int>(t.format)] + ("L0073" + colon) + "\n"), std::string::npos) << t.source;
+        EXPECT_NE(t.source.find("L0079" + colon + "\n\tlda $FFFF\n"), std::string::npos) << t.source;
+        EXPECT_NE(t.source.find("\tlda #<L084D\n\tldy #>L084D\n"), std::string::npos) << t.source;
     }
 }

@@ -1,5 +1,6 @@
 // The tracer held against hand-written programs of the idioms such programs are made of
-// (tests/trace/programs/*.a, assembled here by ACME): what each really executes on the small
+// (tests/trace/programs/*.a, and some of the edit test's, tests/edit/programs/*.a, assembled
+// here by ACME): what each really executes on the small
 // machine must be listed as instructions, and nothing between its dat_NAME and dat_NAME_end
 // labels may be. A naive tracer's figure (branches, JMP and JSR only) stands beside each.
 
@@ -34,8 +35,16 @@ struct HandWritten {
     std::int32_t flatAt;     // a raw image for a machine without a KERNAL loaded here; 0 for a C64 PRG
     long long irqEvery;      // the machine's interrupt requests
     const char *platform = ""; // "atari": the raw image is an Atari's, started where it is loaded
+    MachineArea runnable{};    // where the program runs code it copies out of itself, if anywhere
     Cpu cpu = Cpu::Nmos6502;   // the part it is written for
 };
+
+// The source of a hand-written program: the tracer's own, or one of the edit test's.
+std::string SourceOf(const std::string &name)
+{
+    const std::string own = std::string(TRACE_PROGRAMS) + "/" + name + ".a";
+    return std::filesystem::exists(own) ? own : std::string(EDIT_PROGRAMS) + "/" + name + ".a";
+}
 
 // Made again by each test that finds it gone: each test removes it at its end.
 std::string Folder()
@@ -69,7 +78,7 @@ struct Outcome {
 Outcome Judge(const HandWritten &program)
 {
     Outcome outcome;
-    const std::string source = std::string(TRACE_PROGRAMS) + "/" + program.name + ".a";
+    const std::string source = SourceOf(program.name);
     const std::string output = Folder() + "/" + program.name + (program.flatAt != 0 ? ".bin" : ".prg");
     const std::string symbolsPath = Folder() + "/" + program.name + ".sym";
     const std::string command = std::string("acme -f ") + (program.flatAt != 0 ? "plain" : "cbm") + " -l '" + symbolsPath + "' -o '" +
@@ -98,6 +107,8 @@ Outcome Judge(const HandWritten &program)
     options.atari = std::string(program.platform) == "atari";
     options.flat = program.flatAt != 0 && !options.atari;
     options.irqEvery = program.irqEvery;
+    if (program.runnable.last != 0)
+        options.runnable = {program.runnable};
     const std::int32_t entry = options.atari ? program.flatAt : options.flat ? state->addressSpace[0xFFFC] | state->addressSpace[0xFFFD] << 8 : FindBasicStart(*state).sysAddress;
     const MachineRun run = RunMachine(*state, entry, InstructionLimit, options);
     outcome.stoppedBy = run.stoppedBy;
@@ -165,7 +176,11 @@ TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
         {"vbi", "Atari vertical blank handlers installed through SETVBV", 0x2000, 50, "atari"},
         {"jumptab", "a jump table right after the call, picked by A", 0, 0},
         {"bounds", "table lengths checked on the way to the pick: CMP / BCC to it, a check in the caller", 0, 0},
-        {"cmos", "the W65C02S's own: BRA, BBR/BBS, JMP (table,X) picked by a checked X, LDA (zp)", 0, 0, "", Cpu::Wdc65C02},
+        {"tokens", "a token loop: statements from words less one by token times two, entered by RTS or by a JMP to a routine's", 0, 0},
+        {"chrget", "a routine copied into zero page that steps its own operand, called there", 0, 0, "", {0x0073, 0x0082}},
+        // NEXT jumps to W-1 in zero page, where the cold start put JMP (indirect).
+        {"forth", "indirect-threaded code: NEXT, code fields, word lists, dictionary headers", 0, 0, "", {0x00FD, 0x00FF}},
+        {"cmos", "the W65C02S's own: BRA, BBR/BBS, JMP (table,X) picked by a checked X, LDA (zp)", 0, 0, "", {}, Cpu::Wdc65C02},
     };
     std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
                         "|---|---|---|---|---|---|---|---|---|\n";
@@ -186,7 +201,7 @@ namespace {
 // A raw image loaded at `rawAt` for `platform` where that is given; run on `cpu`.
 std::string FindingsOf(const char *name, const char *platform = "", std::int32_t rawAt = 0, Cpu cpu = Cpu::Nmos6502)
 {
-    const std::string source = std::string(TRACE_PROGRAMS) + "/" + name + ".a";
+    const std::string source = SourceOf(name);
     const std::string output = Folder() + "/" + name + ".prg";
     const std::string symbolsPath = Folder() + "/" + name + ".sym";
     const std::string command = std::string("acme -f ") + (rawAt != 0 ? "plain" : "cbm") + " -l '" + symbolsPath + "' -o '" + output + "' '" + source + "'";
@@ -225,6 +240,8 @@ std::string FindingsOf(const char *name, const char *platform = "", std::int32_t
         text += "pointer " + Hex4(pointer.low) + "/" + Hex4(pointer.high) + " " + label(pointer.target) + " +" + std::to_string(pointer.bias) + "\n";
     for (const TraceInlineData &data : findings.inlineData)
         text += "inline " + label(data.call) + " " + Hex4(data.start) + "-" + Hex4(data.end - 1) + (data.text ? " text" : "") + "\n";
+    for (const TraceRelocatedBlock &block : findings.relocatedBlocks)
+        text += "copy " + label(block.source) + " to " + label(block.run) + " " + std::to_string(block.length) + "\n";
     return text;
 }
 
@@ -252,6 +269,12 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     // CMP #2 / BCS before the call lets A pick (the next word, restart, points at code too).
     EXPECT_EQ(FindingsOf("jumptab"), "words cases 3 +0\nwords halves 2 +0\nwords commands 3 +0\n");
     EXPECT_EQ(FindingsOf("bounds"), "split lows highs 3 +1\nwords voices 3 +1\n");
+    // The statements below the CMP #4 on the token less $80, doubled; the functions, pushed
+    // before a JMP to the routine that fetches their argument, with no bound, up to the
+    // program text that the code names.
+    EXPECT_EQ(FindingsOf("tokens"), "words stmts 4 +1\nwords funcs 3 +1\n");
+    // The routine copied into zero page by STA zp,X.
+    EXPECT_EQ(FindingsOf("chrget"), "copy get to chrget 16\n");
     // The words that JMP (commands,X) goes through, as many as CPX #6 / BCS before it lets X
     // pick; the first of them also as the vector the JMP names as it stands.
     EXPECT_EQ(FindingsOf("cmos", "", 0, Cpu::Wdc65C02), "words commands 3 +0\npointer 085A/085B red +0\n");

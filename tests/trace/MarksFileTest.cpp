@@ -105,6 +105,59 @@ TEST(MarksFile, RemarkLabelAndEntryDirectives)
     EXPECT_TRUE(file.marks.empty());
 }
 
+// Each kind of the tracer's findings reads into its fields and is saved as it was written.
+TEST(MarksFile, FindingDirectivesReadIntoTheTracersFindingsAndSaveAsWritten)
+{
+    const std::string findings = "table split $C000-$C003 $C004-$C007 rts from 1\n"
+                                 "pointer code $C008 $C00C to $C123 loads-only\n"
+                                 "pointer data $C010\n"
+                                 "table words $C012-$C017 rts\n"
+                                 "inline $C020-$C025 text\n"
+                                 "skip $C030 2\n"
+                                 "relocated $C040-$C05F at $0900\n"
+                                 "handler $C060 in $0314\n"
+                                 "handler $C070 by $E45C\n";
+    MarksFile file;
+    std::string error;
+    ASSERT_TRUE(ParseMarks("basic $0801-$080C\n" + findings + "text screen $C080-$C08F end $FF # a comment\n", "m", file, error)) << error;
+    const TraceFindings &f = file.findings;
+    ASSERT_EQ(f.splitTables.size(), 1u);
+    EXPECT_EQ(f.splitTables[0].low, 0xC000);
+    EXPECT_EQ(f.splitTables[0].high, 0xC004);
+    EXPECT_EQ(f.splitTables[0].count, 4);
+    EXPECT_EQ(f.splitTables[0].bias, 1);
+    EXPECT_EQ(f.splitTables[0].indexFrom, 1);
+    ASSERT_EQ(f.codePointers.size(), 1u);
+    EXPECT_EQ(f.codePointers[0].high, 0xC00C);
+    EXPECT_EQ(f.codePointers[0].target, 0xC123);
+    EXPECT_TRUE(f.codePointers[0].loadsOnly);
+    EXPECT_EQ(f.dataPointers, std::vector<std::int32_t>{0xC010});
+    ASSERT_EQ(f.wordTables.size(), 1u);
+    EXPECT_EQ(f.wordTables[0].count, 3);
+    ASSERT_EQ(f.inlineData.size(), 1u);
+    EXPECT_EQ(f.inlineData[0].call, 0xC01D);
+    EXPECT_EQ(f.inlineData[0].end, 0xC026);
+    ASSERT_EQ(f.bitSkips.size(), 1u);
+    EXPECT_EQ(f.bitSkips[0].skipped, 2);
+    ASSERT_EQ(f.relocatedBlocks.size(), 1u);
+    EXPECT_EQ(f.relocatedBlocks[0].length, 0x20);
+    EXPECT_EQ(f.relocatedBlocks[0].run, 0x0900);
+    ASSERT_EQ(f.handlers.size(), 2u);
+    EXPECT_FALSE(f.handlers[0].romCall);
+    EXPECT_TRUE(f.handlers[1].romCall);
+    ASSERT_EQ(file.basic.size(), 1u);
+    ASSERT_EQ(file.marks.size(), 1u);
+    EXPECT_TRUE(file.marks[0].screen);
+    EXPECT_EQ(file.marks[0].end, 0xFF);
+
+    auto marks = FilledMarks(MarkKind::Byte);
+    ApplyMarks(file, *marks);
+    const std::string saved = MarksText(*marks, {0xC000, 0xC090}, file, {nullptr, file.findings, {}, {}, file.basic});
+    EXPECT_EQ(saved, "# Kelvane marks: marks, text, findings, entries, labels, remarks; in address order\n"
+                     "basic $0801-$080C\n"
+                     "byte $C000-$C08F\n" + findings + "text screen $C080-$C08F end $FF\n");
+}
+
 TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
 {
     struct Case {
@@ -112,7 +165,7 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         const char *message;
     };
     const Case cases[] = {
-        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, remark, comment, label or entry)"},
+        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, number, remark, comment, label, entry, basic, table, pointer, inline, skip, relocated or handler)"},
         {"code", "code needs an address"},
         {"word # comment", "word needs an address"},
         {"code C000", "'C000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
@@ -136,9 +189,27 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         {"comment $C000", "comment needs a text after the address"},
         {"label $C000 start extra", "'extra' is no size (1 to the end of memory) after the label name"},
         {"label $C001 start", "the label start already names $C000"},
+        {"text screen", "text needs an address"},
+        {"text $C000-$C00F end $100", "end needs the byte that ends the text (0 to 255) after it"},
+        {"number $C000 $C001", "unexpected '$C001' after the address"},
+        {"basic $0801-$0800", "the range $0801-$0800 ends before it starts"},
+        // The tracer's findings: the directive, then what is wrong with which field.
+        {"table bytes $C000-$C00F", "table needs words or split, not 'bytes'"},
+        {"table words", "table words: needs FIRST-LAST, the words"},
+        {"table words $C000-$C002", "table words: the words $C000-$C002 end in half a word"},
+        {"table words $C000-$C00F rts from", "table words: from needs a number (0 to 65535) after it"},
+        {"table words $C000-$C00F back", "table words: unexpected 'back' (rts, from may follow)"},
+        {"table split $C000-$C003 $C004-$C006", "table split: the low bytes $C000-$C003 and the high bytes $C004-$C006 are not as many"},
+        {"pointer code $C000 $C005 $C009", "pointer code: needs to TARGET after the high byte"},
+        {"pointer code $FFFF to $C000", "pointer code: a word at $FFFF has no high byte; give HIGH"},
+        {"pointer data $C0000", "pointer data: '$C0000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"inline $0001-$0004", "inline: no JSR fits before $0001"},
+        {"skip $C000 3", "skip: needs the bytes skipped after the address: 1 (BIT zero page) or 2 (BIT absolute)"},
+        {"relocated $C000-$C0FF at $FF80", "relocated: the block run at $FF80 passes the top of memory"},
+        {"handler $C000 at $0314", "handler: needs in VECTOR or by ROUTINE after the address"},
         // Bytes a terminal would not show are named by their value; a byte-order mark is one
         // anywhere but at the start of the file.
-        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, remark, comment, label or entry)"},
+        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, number, remark, comment, label, entry, basic, table, pointer, inline, skip, relocated or handler)"},
         {"code $C0\xE9" "0", "byte $E9 is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
         {"label $C000 st\xC3\xA4rt", "byte $C3 is no label name (a letter or _, then letters, digits or _)"},
         {"byte $C000 \x01", "unexpected byte $01 after the address"},
@@ -318,7 +389,7 @@ TEST(MarksFile, SavedMarksReadBackToTheSameMarksAndListingOnRandomPrograms)
     }
 }
 
-TEST(MarksFile, SavesRunsAsRangesWithTheEntriesLabelsAndRemarksGiven)
+TEST(MarksFile, SavesRunsAsRangesWithTheEntriesLabelsAndRemarksGivenInAddressOrder)
 {
     auto state = std::make_unique<ProgramState>();
     state->range = {0xC000, 0xC010};
@@ -332,15 +403,15 @@ TEST(MarksFile, SavesRunsAsRangesWithTheEntriesLabelsAndRemarksGiven)
     std::string error;
     ASSERT_TRUE(ParseMarks("entry $C000\nentry 49152\nlabel $C000 start\nlabel $C000 begin\nremark $C000 old\nremark $C000 init\n",
                            "m", given, error));
-    const std::string expected = "# Kelvane marks: code, byte and word marks, entries, labels, remarks\n"
+    const std::string expected = "# Kelvane marks: marks, text, findings, entries, labels, remarks; in address order\n"
                                  "code $C000-$C003\n"
+                                 "entry $C000\n"
+                                 "label $C000 begin\n"
+                                 "remark $C000 init\n"
                                  "byte $C004-$C007\n"
                                  "word $C008-$C00B\n"
                                  "word $C00C\n"
-                                 "code $C00D-$C00F\n"
-                                 "entry $C000\n"
-                                 "label $C000 begin\n"
-                                 "remark $C000 init\n";
+                                 "code $C00D-$C00F\n";
     EXPECT_EQ(MarksText(state->markMap, state->range, given), expected);
 
     Folder folder;

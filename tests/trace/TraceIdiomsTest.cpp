@@ -90,6 +90,40 @@ TEST(Tracer, CodeCopiedOutOfTheRangeIsTracedWhereItRuns)
     EXPECT_EQ(findings.relocatedBlocks[0].length, 7);
 }
 
+// The same into zero page, by STA zp,X: the routine at $0073 steps its own operand and reads
+// through it. A copy whose index would carry the store past $00FF (where STA zp,X wraps) is no
+// block of one piece, and its bytes stay data.
+TEST(Tracer, CodeCopiedIntoZeroPageIsTracedWhereItRuns)
+{
+    auto program = [](std::uint8_t destination) {
+        return std::vector<std::uint8_t>{
+            0xA2, 0x07,             // 0800 LDX #7
+            0xBD, 0x0D, 0x08,       // 0802 LDA $080D,X
+            0x95, destination,      // 0805 STA dst-1,X
+            0xCA,                   // 0807 DEX
+            0xD0, 0xF8,             // 0808 BNE $0802
+            0x20, static_cast<std::uint8_t>(destination + 1), 0x00, // 080A JSR dst
+            0x60,                   // 080D RTS
+            0xE6, 0x76,             // 080E (0073) INC $76
+            0xAD, 0xFF, 0xFF,       // 0810 (0075) LDA $FFFF
+            0x60,                   // 0813 (0078) RTS
+            0x00,                   // 0814 not copied
+        };
+    };
+    auto state = Program(0x0800, program(0x72));
+    const TraceFindings findings = TraceProgram(*state, {});
+    const std::string text = Text(*state);
+    EXPECT_NE(text.find("080E INC $76\n0810 LDA $FFFF\n0813 RTS\n"), std::string::npos) << text;
+    ASSERT_EQ(findings.relocatedBlocks.size(), 1u);
+    EXPECT_EQ(findings.relocatedBlocks[0].source, 0x080E);
+    EXPECT_EQ(findings.relocatedBlocks[0].run, 0x0073);
+    EXPECT_EQ(findings.relocatedBlocks[0].length, 7);
+
+    auto wrapping = Program(0x0800, program(0xFA));
+    EXPECT_TRUE(TraceProgram(*wrapping, {}).relocatedBlocks.empty());
+    EXPECT_NE(Text(*wrapping).find("080E DEFB $E6\n"), std::string::npos) << Text(*wrapping);
+}
+
 // A BIT opcode whose operand is an instruction another way enters is a skip: BIT abs before an
 // instruction of two bytes, BIT zp before one of one, whichever way in the paths take first.
 // Before an instruction of three bytes $2C is no skip. The BIT stays code in the listing, as
@@ -122,5 +156,42 @@ TEST(Tracer, FindsTheBitThatSkipsTheInstructionInItsOperand)
             EXPECT_EQ(findings.bitSkips[i].skipped, c.skips[i].skipped);
             EXPECT_EQ(state->markMap[static_cast<std::size_t>(c.skips[i].at)], MarkKind::Code);
         }
+    }
+}
+
+// An interpreter pushes a statement's address less one and jumps to the routine that fetches
+// the next character, whose RTS enters the statement: the table's entries are code where the
+// routine jumped to returns (one of the machine's is taken to), and stay data where it never
+// does.
+TEST(Tracer, RoutinesPushedBeforeAJumpAreEnteredByTheReturnOfTheRoutineJumpedTo)
+{
+    const struct {
+        std::uint16_t target;
+        bool entered;
+    } cases[] = {
+        {0xC00D, true},  // RTS
+        {0xFFE4, true},  // the machine's
+        {0xC00E, false}, // JMP to itself
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::vector<std::uint8_t> bytes = {
+            0x0A,             // C000 ASL A
+            0xAA,             // C001 TAX
+            0xBD, 0x12, 0xC0, // C002 LDA $C012,X  the high bytes
+            0x48,             // C005 PHA
+            0xBD, 0x11, 0xC0, // C006 LDA $C011,X  the low bytes
+            0x48,             // C009 PHA
+            0x4C, static_cast<std::uint8_t>(c.target), static_cast<std::uint8_t>(c.target >> 8), // C00A JMP
+            0x60,             // C00D RTS
+            0x4C, 0x0E, 0xC0, // C00E JMP $C00E
+            0x14, 0xC0,       // C011 $C015 - 1
+            0x16, 0xC0,       // C013 $C017 - 1
+            0xE8, 0x60,       // C015 INX, RTS
+            0xC8, 0x60,       // C017 INY, RTS
+        };
+        const std::string text = Traced(0xC000, bytes);
+        const std::string routines = c.entered ? "C015 INX\nC016 RTS\nC017 INY\nC018 RTS\n" : "C015 DEFB $E8\n";
+        EXPECT_NE(text.find(routines), std::string::npos) << text;
     }
 }

@@ -220,7 +220,7 @@ TEST(TracerMarks, StayTheSameOnRandomZeroBranchyAndProgramLikeImages)
         {Kind::Random, 100, 0, 0, 50, 0xF8765C17180C4034},
         {Kind::Branchy, 100, 0, 0, 50, 0xC2A79DA6D5A603A4},
         {Kind::ProgramLike, 100, 0, 0, 200, 0x9C7B8C91D6BAD999},
-        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0x49B308A9265D5177},
+        {Kind::ProgramLike, 300, 0x0000, 0x10000, 30, 0xDEC79E784032CD0F},
     };
     for (const Case &c : cases) {
         std::uint64_t digest = c.count == 1 ? TraceImage(c.kind, c.seed, c.start, c.size) : 14695981039346656037u;

@@ -1,0 +1,147 @@
+// Random programs under random directives, every kind of them, some with --trace: the marks file
+// a run saves, read alone, gives the same listing and the same source in every format (but for
+// the line of the options), and saves the same file again.
+
+#include "Lister.h"
+#include "OptionsLine.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const Formats[] = {"lst", "ca65", "acme", "64tass", "dasm", "xa"};
+
+std::string Hex(std::uint32_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "$%04X", static_cast<unsigned>(value & 0xFFFF));
+    return text;
+}
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A marks file of `count` directives over `start` to `end` (exclusive), of every kind.
+std::string RandomDirectives(std::mt19937 &random, std::uint32_t start, std::uint32_t end, int count)
+{
+    const std::uint32_t size = end - start;
+    const auto at = [&](std::uint32_t room = 1) { return start + random() % (size > room ? size - room : 1); };
+    const auto span = [&](std::uint32_t longest) { return 1 + random() % longest; };
+    std::string text;
+    int names = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t first = at(40);
+        const std::uint32_t length = std::min<std::uint32_t>(span(32), end - first);
+        const std::string range = Hex(first) + "-" + Hex(first + length - 1);
+        switch (random() % 16) {
+        case 0: text += "code " + range + "\n"; break;
+        case 1: text += "byte " + range + "\n"; break;
+        case 2: text += "word " + range + "\n"; break;
+        case 3:
+            text += std::string("text ") + (random() % 2 ? "screen " : "") + range + (random() % 2 ? " end $00" : "") + "\n";
+            break;
+        case 4: text += "number " + range + "\n"; break;
+        case 5: {
+            const std::uint32_t words = std::max<std::uint32_t>(1, length / 2);
+            text += "table words " + Hex(first) + "-" + Hex(first + 2 * words - 1) + (random() % 2 ? " rts" : "") +
+                    (random() % 3 == 0 ? " from 1" : "") + "\n";
+            break;
+        }
+        case 6: {
+            const std::uint32_t entries = std::max<std::uint32_t>(1, length / 2);
+            text += "table split " + Hex(first) + "-" + Hex(first + entries - 1) + " " + Hex(first + entries) + "-" +
+                    Hex(first + 2 * entries - 1) + (random() % 2 ? " rts" : "") + "\n";
+            break;
+        }
+        case 7:
+            text += "pointer code " + Hex(first) + (random() % 2 ? " " + Hex(first + 2 + random() % 4) : "") + " to " + Hex(at()) +
+                    (random() % 3 == 0 ? " rts" : "") + (random() % 3 == 0 ? " loads-only" : "") + "\n";
+            break;
+        case 8: text += "pointer data " + Hex(first) + "\n"; break;
+        case 9:
+            if (first >= start + 3)
+                text += "inline " + range + (random() % 2 ? " text" : "") + "\n";
+            break;
+        case 10: text += "skip " + Hex(first) + (random() % 2 ? " 1" : " 2") + "\n"; break;
+        case 11: text += "relocated " + range + " at " + Hex(0xC000 + random() % 0x1000) + "\n"; break;
+        case 12: text += "handler " + Hex(at()) + (random() % 2 ? " in $0314" : " by $E45C") + "\n"; break;
+        case 13: text += "label " + Hex(at()) + " name" + std::to_string(names++) + (random() % 3 == 0 ? " 2" : "") + "\n"; break;
+        case 14: text += (random() % 2 ? "remark " : "comment ") + Hex(at()) + " a note\n"; break;
+        default: text += random() % 2 ? "entry " + Hex(at()) + "\n" : "basic " + range + "\n"; break;
+        }
+    }
+    return text;
+}
+
+// The first line where two outputs part, with its number: a whole listing says too much.
+std::string FirstDifference(const std::string &a, const std::string &b)
+{
+    std::size_t line = 1, at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        line += a[at++] == '\n';
+    const std::size_t from = a.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t start = from == std::string::npos ? 0 : from + 1;
+    return "line " + std::to_string(line) + ":\n  " + a.substr(start, a.find('\n', start) - start) + "\n  " +
+           b.substr(start, b.find('\n', start) - start);
+}
+
+} // namespace
+
+using SavedMarks = TempFolderTest;
+
+TEST_F(SavedMarks, ReadAloneGiveTheSameListingAndSourceOnRandomProgramsUnderRandomDirectives)
+{
+    std::mt19937 random(31);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::uint32_t start = 0x0400 + random() % 0x8000;
+        const std::uint32_t size = 16 + random() % 1024;
+        std::string bytes;
+        for (std::uint32_t i = 0; i < size; ++i) // random bytes, and runs of letters that read as text
+            bytes += static_cast<char>(random() % 4 == 0 ? 'A' + random() % 26 : random() % 256);
+        const std::string program = dir + "/program.bin";
+        std::ofstream(program, std::ios::binary) << bytes;
+        const std::string given = dir + "/given.marks";
+        const std::string directives = RandomDirectives(random, start, start + size, 1 + static_cast<int>(random() % 40));
+        std::ofstream(given, std::ios::binary) << directives;
+        const std::string saved = dir + "/saved.marks";
+
+        std::vector<std::string> options = {"--start", Hex(start)};
+        if (round % 3 == 1)
+            options.insert(options.end(), {"--platform", round % 2 ? "c64" : "atari"});
+        std::vector<std::string> first = options;
+        first.insert(first.end(), {"--marks", given});
+        if (round % 3 == 0)
+            first.push_back("--trace");
+        std::vector<std::string> read = options;
+        read.insert(read.end(), {"--marks", saved});
+        for (const char *format : Formats) {
+            SCOPED_TRACE(format);
+            const auto listed = [&](std::vector<std::string> args, const std::string &save) {
+                if (!save.empty())
+                    args.insert(args.end(), {"--save-marks", save});
+                args.insert(args.end(), {"--format", format, program});
+                std::string out, err;
+                EXPECT_EQ(RunLister(args, out, err), 0) << err;
+                return WithoutOptionsLine(out);
+            };
+            const std::string before = listed(first, saved);
+            const std::string text = ReadAll(saved);
+            const std::string after = listed(read, dir + "/again.marks");
+            EXPECT_TRUE(after == before) << FirstDifference(after, before) << "\n" << directives << "\nsaved:\n" << text;
+            EXPECT_EQ(ReadAll(dir + "/again.marks"), text) << directives;
+        }
+    }
+}
