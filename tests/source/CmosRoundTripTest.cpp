@@ -121,3 +121,40 @@ TEST_F(CmosRoundTrip, BitBranchesAtTheEdges)
 }
 
 } // namespace
+
+namespace {
+
+// The machines built on the CMOS parts: the enhanced Apple IIe's soft switches and the BBC
+// Master's SHEILA by name under the part's own instructions (STZ to a register, BIT abs,X, LDA
+// (zp)), in each assembler that writes for the part.
+TEST_F(CmosRoundTrip, MachinesOfTheCmosParts)
+{
+    struct Case {
+        const char *platform;
+        Cpu cpu;
+        std::vector<std::uint8_t> bytes;
+        const char *named; // a register the source names
+    };
+    const Case cases[] = {
+        {"apple2", Cpu::Cmos65C02, {0x9C, 0x00, 0xC0, 0x3C, 0x30, 0xC0, 0xB2, 0xFB, 0x1A, 0x80, 0xF3}, "$C000"},
+        {"bbc", Cpu::Cmos65SC02, {0x9C, 0x40, 0xFE, 0x3C, 0x4D, 0xFE, 0xB2, 0x70, 0x3A, 0x80, 0xF3}, "$FE40"},
+    };
+    for (const Case &c : cases) {
+        auto state = ProgramAt(0x2000, c.bytes);
+        state->cpu = c.cpu;
+        SourceNames names;
+        ASSERT_TRUE(AddPlatformNames(names, c.platform));
+        for (const SourceFormat format : AllFormats) {
+            if (!Writes(format, c.cpu))
+                continue;
+            SourceOptions options;
+            options.format = format;
+            const std::string source = SourceText(*state, names, {}, options);
+            EXPECT_NE(source.find("\tstz "), std::string::npos) << source;
+            EXPECT_EQ(source.find(std::string("stz ") + c.named), std::string::npos) << c.named << " has no name:\n" << source;
+            ExpectCpuRoundTrip(*state, c.cpu, names, format, dir, c.platform);
+        }
+    }
+}
+
+} // namespace
