@@ -1,6 +1,7 @@
 #include "Lister.h"
 
 #include "AddressWords.h"
+#include "AssemblerTables.h"
 #include "LinkerTables.h"
 #include "SourceHeader.h"
 #include "SourceHints.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass|dasm|xa] [--bytes]\n"
+constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass|dasm|xa] [--cpu NAME] [--bytes]\n"
                               "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
                               "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels [FORMAT:]FILE]...\n"
                               "                    [--labels [FORMAT:]FILE]... [--platform NAME] [--offset N] [--length N]\n"
@@ -49,6 +50,13 @@ constexpr const char *Help =
     "Options:\n"
     "  --format FORMAT    lst (the listing, the default), or source that assembles back to the\n"
     "                     same bytes for ca65, acme, 64tass, dasm or xa\n"
+    "  --cpu NAME         the processor the program runs on: 6502 (the NMOS part with its\n"
+    "                     undocumented opcodes, the default and the window's), 65c02 (the\n"
+    "                     enhanced Apple IIe's and the IIc's), 65sc02 (the same set, the BBC\n"
+    "                     Master's), r65c02 (with the Rockwell bit instructions) or w65c02\n"
+    "                     (with WAI and STP besides); the CMOS parts' reserved opcodes are\n"
+    "                     NOPs of one, two or three bytes, marked *; dasm writes for the 6502\n"
+    "                     alone\n"
     "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\"); in\n"
     "                     source, each statement's address and bytes as a comment\n"
     "  --start ADDR       start address of a raw file (default 0000, i.e. 0), the whole\n"
@@ -147,6 +155,7 @@ constexpr const char *Help =
     "  kelvane-list --format 64tass -o game.t game.prg && 64tass --nostart -o game.bin game.t\n"
     "  kelvane-list --format dasm -o game.asm game.prg && dasm game.asm -f3 -ogame.bin\n"
     "  kelvane-list --format xa -o game.xa game.prg && xa -o game.bin game.xa\n"
+    "  kelvane-list --cpu 65c02 --platform apple2 --format ca65 -o prog.s PROG\n"
     "  kelvane-list --trace --save-marks game.marks game.prg\n"
     "  kelvane-list --marks game.marks -o game game.prg\n"
     "\n"
@@ -164,6 +173,7 @@ constexpr const char *Help =
 struct Options {
     bool source = false;
     SourceFormat format = SourceFormat::Ca65;
+    Cpu cpu = Cpu::Nmos6502;
     std::vector<LabelFileArgument> labelFiles;
     std::string platform;
     ProgramFileOptions file; // --offset, --length, --bank
@@ -202,6 +212,19 @@ std::string ParseMark(const std::string &text, std::pair<MarkKind, std::int32_t>
     if (!ParseWholeAddress(address, mark.second))
         return "bad mark " + QuotedField(text) + ": " + QuotedField(address) + " is no address (" + AddressRule + ")";
     return {};
+}
+
+// The assemblers that write source for `cpu`, for a message: "ca65, acme, 64tass and xa".
+std::string FormatsWritingFor(Cpu cpu)
+{
+    std::vector<std::string_view> names;
+    for (int i = 0; i < SourceFormatCount; ++i)
+        if (TableOf(static_cast<SourceFormat>(i)).cpuLines[static_cast<std::size_t>(cpu)].written)
+            names.push_back(SourceFormatName(static_cast<SourceFormat>(i)));
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+    return text;
 }
 
 // Returns 0 to go on, or the exit code to stop with.
@@ -253,6 +276,13 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             if (options.source && !ParseSourceFormat(text, options.format))
                 return usageError("unknown format '" + text + "': lst, ca65, acme, 64tass, dasm or xa");
             options.shaping.push_back(OptionText(arg, text));
+        } else if (arg == "--cpu") {
+            std::string name;
+            if (!value(name))
+                return usageError("--cpu needs " + std::string(CpuNameList()));
+            if (!ParseCpu(name, options.cpu))
+                return usageError("unknown cpu '" + name + "': " + std::string(CpuNameList()));
+            options.shaping.push_back(OptionText(arg, name));
         } else if (arg == "--labels") {
             std::string name;
             if (!value(name) || name.empty())
@@ -354,6 +384,11 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
     }
     if (!haveInput) {
         err += std::string("kelvane-list: no FILE given\n") + Usage;
+        return 2;
+    }
+    if (options.source && !TableOf(options.format).cpuLines[static_cast<std::size_t>(options.cpu)].written) {
+        err += "kelvane-list: " + std::string(SourceFormatName(options.format)) + " has no " +
+               std::string(CpuName(options.cpu)) + "; " + FormatsWritingFor(options.cpu) + " write source for it\n" + Usage;
         return 2;
     }
     return 0;
@@ -580,6 +615,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         return 2;
     }
     PlaceRomLabels(labelsRead, read.rom, names, labelsRead.comments, err);
+    state->cpu = options.cpu;
     for (const std::string &warning : read.warnings)
         err += options.inputPath + ": warning: " + warning + "\n";
     WarnOutsideTheRange(options, state->range, err);

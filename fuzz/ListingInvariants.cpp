@@ -2,7 +2,7 @@
 
 #include "FuzzCheck.h"
 #include "ListingWriter.h"
-#include "OpcodeTable.h"
+#include "CpuFamily.h"
 
 #include <cstdio>
 #include <string>
@@ -47,6 +47,8 @@ int ExpectedOperandBytes(unsigned mode)
     case Absolute:
     case AbsoluteY:
     case AbsoluteX:
+    case AbsoluteIndexedIndirect:
+    case ZeroPageRelative:
         return 2;
     default:
         return 1;
@@ -78,8 +80,8 @@ Item ExpectedItem(const ProgramState &state, std::int32_t address)
         return {2, PadTo9(Format("%04X", w)), Format("DEFW %04X", w)};
     }
     const unsigned opcode = read(address);
-    const OpcodeEntry &entry = OpcodeTable[opcode];
-    FUZZ_CHECK(static_cast<int>(entry.mode) < AddressingModeCount, "addressing mode 0..12");
+    const OpcodeEntry &entry = OpcodesOf(state.cpu)[opcode];
+    FUZZ_CHECK(static_cast<int>(entry.mode) < AddressingModeCount, "addressing mode 0..15");
     const int operands = ExpectedOperandBytes(entry.mode);
     FUZZ_CHECK(OperandBytes(entry.mode) == operands, "OperandBytes agrees with the mode table");
     const unsigned b1 = read(address + 1);
@@ -111,9 +113,16 @@ Item ExpectedItem(const ProgramState &state, std::int32_t address)
     case ZeroPageY: operand = Format("$%02X,Y", b1); break;
     case AbsoluteY: operand = Format("$%04X,Y", word); break;
     case AbsoluteX: operand = Format("$%04X,X", word); break;
+    case ZeroPageIndirect: operand = Format("($%02X)", b1); break;
+    case AbsoluteIndexedIndirect: operand = Format("($%04X,X)", word); break;
+    case ZeroPageRelative: {
+        const int d = b2 >= 128 ? static_cast<int>(b2) - 256 : static_cast<int>(b2);
+        operand = Format("$%02X,", b1) + Format("$%04X", static_cast<unsigned>(address + 3 + d) & 0xFFFF);
+        break;
+    }
     }
     std::string code = entry.undocumented == Undocumented ? "*" : "";
-    code += std::string_view(entry.mnemonic, 3);
+    code += entry.mnemonic;
     code += ' ';
     code += operand;
     return {1 + operands, PadTo9(bytes), TrimRight(code)};

@@ -1,6 +1,9 @@
 #pragma once
 // The state every command works on: the image of the 6502 address space, one mark per address,
-// the range the loaded program occupies and the address picked by the last right-click.
+// the range the loaded program occupies, the address picked by the last right-click and the
+// processor.
+
+#include "CpuFamily.h"
 
 #include <array>
 #include <cstdint>
@@ -27,6 +30,9 @@ struct ProgramState {
     MarkMap markMap{};
     LoadedRange range{};
     std::int32_t selectedAddress = -1;
+    // The processor the program runs on, whose opcode table every layer reads: the window's is
+    // always the NMOS 6502; kelvane-list's --cpu picks another.
+    Cpu cpu = Cpu::Nmos6502;
 };
 
 // Writes the mark(s) of one mark command at `address` (0..65,535). A word mark also claims the

@@ -1,7 +1,7 @@
 #include "Listing.h"
 
+#include "CpuFamily.h"
 #include "HexText.h"
-#include "OpcodeTable.h"
 
 #include <array>
 #include <cstring>
@@ -31,6 +31,7 @@ struct CodeTemplate {
     std::uint8_t operandBytes;
     std::uint8_t hexDigits; // 0, 2 or 4
     bool relative;
+    bool zeroPageBranch; // BBR, BBS: the zero-page address, then the target after a comma
 };
 
 struct OperandForm {
@@ -54,13 +55,16 @@ constexpr OperandForm OperandForms[AddressingModeCount] = {
     {"$", ",Y", 2},  // ZeroPageY
     {"$", ",Y", 4},  // AbsoluteY
     {"$", ",X", 4},  // AbsoluteX
+    {"($", ")", 2},  // ZeroPageIndirect
+    {"($", ",X)", 4}, // AbsoluteIndexedIndirect
+    {"$", "", 0},    // ZeroPageRelative: its two numbers are put in apart
 };
 
-std::array<CodeTemplate, 256> MakeCodeTemplates()
+std::array<CodeTemplate, 256> MakeCodeTemplates(const OpcodeMap &opcodes)
 {
     std::array<CodeTemplate, 256> templates{};
     for (int opcode = 0; opcode < 256; ++opcode) {
-        const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
+        const OpcodeEntry &entry = opcodes[static_cast<std::size_t>(opcode)];
         const OperandForm &form = OperandForms[entry.mode];
         CodeTemplate &t = templates[static_cast<std::size_t>(opcode)];
         char *head = t.head;
@@ -75,6 +79,7 @@ std::array<CodeTemplate, 256> MakeCodeTemplates()
         t.operandBytes = static_cast<std::uint8_t>(OperandBytes(entry.mode));
         t.hexDigits = form.hexDigits;
         t.relative = entry.mode == Relative;
+        t.zeroPageBranch = entry.mode == ZeroPageRelative;
     }
     return templates;
 }
@@ -141,7 +146,8 @@ void BuildListingRows(const ProgramState &state, Listing &rows)
 
     // The walk counts in a wider integer than the 16-bit bus: reads wrap at $FFFF, but the
     // walk stops once the next item would start at or past RangeEnd.
-    static const std::array<CodeTemplate, 256> templates = MakeCodeTemplates();
+    static const auto everyTable = EveryOpcodeTable(MakeCodeTemplates);
+    const std::array<CodeTemplate, 256> &templates = everyTable[static_cast<std::size_t>(OpcodeTableIndex(state.cpu))];
     // Rows of the previous listing are written over in place rather than destroyed and made
     // again; only their remarks need emptying.
     std::size_t count = 0;
@@ -201,6 +207,10 @@ void BuildListingRows(const ProgramState &state, Listing &rows)
             code += t.hexDigits;
             std::memcpy(code, t.tail, sizeof t.tail);
             code += t.tailLength;
+            if (t.zeroPageBranch) [[unlikely]] {
+                const auto target = static_cast<unsigned>(next + static_cast<std::int8_t>(b2)) & 0xFFFF;
+                code = PutHex4(PutText(PutHex2(code, b1), ",$"), target);
+            }
             address = next;
         }
         row.codeLength = static_cast<std::uint8_t>(code - row.code);

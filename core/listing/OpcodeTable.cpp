@@ -2,7 +2,7 @@
 
 // Indexed by opcode; the comment names the opcode so the table can be checked row by row
 // against a printed 6502 opcode map.
-const std::array<OpcodeEntry, 256> OpcodeTable = {{
+const OpcodeMap OpcodeTable = {{
     {"BRK", Implied,          Documented  },  // $00
     {"ORA", IndexedIndirectX, Documented  },  // $01
     {"KIL", Implied,          Undocumented},  // $02
@@ -268,6 +268,8 @@ int OperandBytes(AddressingMode mode)
     case Accumulator:
         return 0;
     case Indirect:
+    case AbsoluteIndexedIndirect:
+    case ZeroPageRelative: // the zero-page address, then the branch's displacement
     case Absolute:
     case AbsoluteY:
     case AbsoluteX:

@@ -1,6 +1,7 @@
 #pragma once
 // What the disassembler knows of the 6502 instruction set: one entry per opcode byte value,
-// the 105 undocumented opcodes included.
+// the 105 undocumented opcodes included; and of the CMOS parts' sets, one table each, whose
+// reserved opcodes are NOPs of one, two or three bytes.
 
 #include <array>
 #include <cstdint>
@@ -19,19 +20,32 @@ enum AddressingMode : std::uint8_t {
     ZeroPageY = 10,
     AbsoluteY = 11,
     AbsoluteX = 12,
+    // The CMOS parts' own: LDA (zp), JMP (abs,X), and BBR/BBS zp,target.
+    ZeroPageIndirect = 13,
+    AbsoluteIndexedIndirect = 14,
+    ZeroPageRelative = 15,
 };
-constexpr int AddressingModeCount = 13;
+constexpr int AddressingModeCount = 16;
 
 constexpr char Documented = ' ';
 constexpr char Undocumented = '*';
 
 struct OpcodeEntry {
-    char mnemonic[4];  // three upper-case letters and a terminator
+    // Three upper-case letters and a terminator; the Rockwell bit instructions carry their
+    // bit number as a fourth character (RMB0, BBS7).
+    char mnemonic[5];
     AddressingMode mode;
     char undocumented; // Undocumented ('*') or Documented (' ')
 };
 
-extern const std::array<OpcodeEntry, 256> OpcodeTable;
+using OpcodeMap = std::array<OpcodeEntry, 256>;
+
+// The NMOS 6502's, and the CMOS parts': the 65C02 (and the 65SC02, which has the same set), the
+// Rockwell R65C02 with its bit instructions, and the WDC W65C02S with WAI and STP besides.
+extern const OpcodeMap OpcodeTable;
+extern const OpcodeMap Cmos65C02OpcodeTable;
+extern const OpcodeMap Rockwell65C02OpcodeTable;
+extern const OpcodeMap Wdc65C02OpcodeTable;
 
 // Bytes that follow the opcode in the given mode: 0, 1 or 2.
 int OperandBytes(AddressingMode mode);

@@ -1,6 +1,6 @@
 #include "AddressPairs.h"
 
-#include "OpcodeTable.h"
+#include "CpuFamily.h"
 #include "PointerPlaces.h"
 #include "StatementTemplates.h"
 
@@ -172,16 +172,17 @@ bool HoldsAddress(const WalkedItem *items, std::size_t count, std::size_t from, 
     constexpr std::size_t Reach = 12;
     for (std::size_t k = from; k < count && k < from + Reach && IsInstruction(items[k]); ++k) {
         const std::uint16_t opcode = items[k].statementTemplate;
-        const AddressingMode mode = OpcodeTable[opcode & 0xFF].mode;
+        const AddressingMode mode = OpcodesOf(evidence.cpu)[opcode & 0xFF].mode;
         const bool here = items[k].operand == pointer || items[k].operand == pointer + 1;
-        if ((mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C) && items[k].operand == pointer)
+        if ((mode == IndirectIndexedY || mode == IndexedIndirectX || mode == ZeroPageIndirect || opcode == 0x6C) &&
+            items[k].operand == pointer)
             return true;
         // INC, DEC and the shifts of memory: a count or a number of bits.
         const unsigned group = opcode & 0xE3;
         if (here && (mode == ZeroPage || mode == Absolute) && (group == 0xE2 || group == 0xC2 || group == 0x02 || group == 0x22 ||
                                                               group == 0x42 || group == 0x62))
             return false;
-        if ((here && WritesOperand(opcode)) || PassesOn(opcode) || opcode == 0x40 || opcode == 0x00)
+        if ((here && WritesOperand(evidence.cpu, opcode)) || PassesOn(opcode) || opcode == 0x40 || opcode == 0x00)
             break;
     }
     return UsedAsPointer(items, count, evidence, pointer);
@@ -189,12 +190,12 @@ bool HoldsAddress(const WalkedItem *items, std::size_t count, std::size_t from, 
 
 // Whether the opcode puts a new value into A otherwise than from another register or the
 // stack (those the analysis follows).
-bool ChangesA(std::uint16_t opcode)
+bool ChangesA(const OpcodeMap &opcodes, std::uint16_t opcode)
 {
-    const char *mnemonic = OpcodeTable[opcode & 0xFF].mnemonic;
+    const char *mnemonic = opcodes[opcode & 0xFF].mnemonic;
     const auto is = [mnemonic](const char *m) { return std::memcmp(mnemonic, m, 3) == 0; };
     return is("LDA") || is("ADC") || is("SBC") || is("AND") || is("ORA") || is("EOR") || is("LAX") ||
-           OpcodeTable[opcode & 0xFF].mode == Accumulator;
+           opcodes[opcode & 0xFF].mode == Accumulator;
 }
 
 // The ROM routine at `address` that takes an address, or nullptr.
@@ -320,7 +321,7 @@ PairUse RunUse(const WalkedItem *items, std::size_t count, std::int32_t target, 
         if (opcode == 0x60 || opcode == 0x40 || opcode == 0x6C || opcode == 0x00)
             return PairUse::None;
         // A branch: the way it takes first, then the way on.
-        if (OpcodeTable[opcode & 0xFF].mode == Relative) {
+        if (OpcodesOf(evidence.cpu)[opcode & 0xFF].mode == Relative) {
             if (const PairUse taken = RunUse(items, count, item.operand, state, evidence, depth, budget); taken != PairUse::None)
                 return taken;
             continue;
@@ -330,7 +331,7 @@ PairUse RunUse(const WalkedItem *items, std::size_t count, std::int32_t target, 
         for (const int r : {2, 3})
             if (LoadsRegister(opcode, r))
                 held[r] = NoHalf;
-        if (ChangesA(opcode))
+        if (ChangesA(OpcodesOf(evidence.cpu), opcode))
             held[1] = NoHalf;
     }
     return PairUse::None;
@@ -619,7 +620,7 @@ bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evi
     if (!evidence.pointersFilled) {
         for (const std::uint16_t vector : evidence.vectors)
             MarkPointerPlace(evidence.pointers, vector);
-        PointerPlaces(items, count, evidence.pointers, evidence.reloads);
+        PointerPlaces(items, count, evidence.pointers, evidence.reloads, evidence.cpu);
         evidence.pointersFilled = true;
     }
     if (IsPointerPlace(evidence.pointers, address) || OperandOfInstruction(items, count, address))

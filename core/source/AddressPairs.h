@@ -84,6 +84,7 @@ struct PairEvidence {
     // The blocks that the program copies out and runs there, written for their run address:
     // an operand of one is changed at its run address.
     std::span<const TraceRelocatedBlock> relocated;
+    Cpu cpu = Cpu::Nmos6502;                        // whose instructions write their operands
 };
 
 // Whether the program uses the two bytes at `address` as an address: a place of the evidence's

@@ -91,6 +91,18 @@ constexpr std::string_view Tass64Reserved[] = {
     "ascii", "scrcode", // the encodings of plain ASCII beside the Apple II's text and of screen codes
 };
 
+// The reserved NOPs that 64tass gives on the R65C02 and the W65C02S: nop zp, nop zp,x, nop #
+// and nop abs.
+constexpr std::uint8_t Tass64RockwellNops[] = {0x44, 0x54, 0x82, 0xDC};
+
+// ca65's aliases on the CMOS parts, ina and dea, and the WDC instructions, which its 65C02 has
+// on the R65C02 too.
+constexpr std::string_view Ca65CmosReserved[] = {"ina", "dea", "wai", "stp"};
+
+// 64tass's aliases on the CMOS parts: clr for stz, cpa, dea, ina and gra, and on the W65C02 hlt
+// for stp.
+constexpr std::string_view Tass64CmosReserved[] = {"clr", "cpa", "dea", "ina", "gra", "hlt"};
+
 // dasm with processor 6502, which takes the stable undocumented instructions under these names
 // (and none for KIL). It reserves no name: a name in the first column is a label, whatever it
 // spells, and the mnemonics, registers and directives are taken as names in operands too.
@@ -113,6 +125,9 @@ constexpr std::string_view XaReserved[] = {
     "per", "phb", "phd", "phk", "plb", "pld", "rep", "rtl", "sep", "tcd", "tcs", "tdc", "tsc", "txy", "tyx", "xba",
     "xce", "bbr", "bbs", "rmb", "smb", "wdb",
 };
+
+// WAI and STP, which xa takes as the 65816's alone (under -w, which changes more than these).
+constexpr std::uint8_t XaCmosNoTextOpcodes[] = {0xCB, 0xDB};
 
 // PETSCII for string literals, where the assembler takes its characters as they are: the small
 // letters at $41, the capitals at $C1, the bar at $DD, the rest as in ASCII (ACME's !pet does
@@ -186,7 +201,12 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     {.name = "ca65",
      .assembleComment = "; ca65 -o OUT.o FILE && ld65 -C CFG -o OUT OUT.o, with CFG the one line below",
      .linkerConfig = true,
-     .cpuLine = ".setcpu \"6502X\"",
+     // Its 65SC02 is the set of the 65C02 without the bit instructions, its 65C02 the WDC set.
+     .cpuLines = {{{true, ".setcpu \"6502X\""},
+                   {true, ".setcpu \"65SC02\""},
+                   {true, ".setcpu \"65SC02\""},
+                   {true, ".setcpu \"65C02\""},
+                   {true, ".setcpu \"65C02\""}}},
      .segmentLine = ".segment \"CODE\"",
      .originPrefix = ".org $",
      .relocatedOpen = ".org $",
@@ -223,11 +243,12 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .undocumented = Ca65Undocumented,
      .names = {Ca65Reserved, "@"},
      .noTextOpcodes = NoTextOpcodes,
-     .prgCommand = "; the PRG with its load address first: the same, then (printf '%s'; cat OUT) > OUT.prg"},
+     .prgCommand = "; the PRG with its load address first: the same, then (printf '%s'; cat OUT) > OUT.prg",
+     .cmosReservedWords = Ca65CmosReserved},
     {.name = "acme",
      .assembleComment = "; acme -f plain -o OUT FILE",
      .linkerConfig = false,
-     .cpuLine = "!cpu 6510",
+     .cpuLines = {{{true, "!cpu 6510"}, {true, "!cpu 65c02"}, {true, "!cpu 65c02"}, {true, "!cpu r65c02"}, {true, "!cpu w65c02"}}},
      .segmentLine = nullptr,
      .originPrefix = "* = $",
      .relocatedOpen = "!pseudopc $",
@@ -266,7 +287,11 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     {.name = "64tass",
      .assembleComment = "; 64tass --nostart -o OUT FILE",
      .linkerConfig = false,
-     .cpuLine = ".cpu \"6502i\"",
+     .cpuLines = {{{true, ".cpu \"6502i\""},
+                   {true, ".cpu \"65c02\""},
+                   {true, ".cpu \"65c02\""},
+                   {true, ".cpu \"r65c02\""},
+                   {true, ".cpu \"w65c02\""}}},
      .segmentLine = nullptr,
      .originPrefix = "* = $",
      .relocatedOpen = ".logical $",
@@ -301,7 +326,10 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .undocumented = AcmeUndocumented,
      .names = {Tass64Reserved, "_"},
      .noTextOpcodes = NoTextOpcodes,
-     .prgCommand = "; the PRG with its load address first: 64tass -o OUT.prg FILE"},
+     .prgCommand = "; the PRG with its load address first: 64tass -o OUT.prg FILE",
+     .bitNumberApart = " ",
+     .rockwellNopOpcodes = Tass64RockwellNops,
+     .cmosReservedWords = Tass64CmosReserved},
     // dasm gives an operand forced with .b that it has not yet met three bytes on its first
     // pass, and refuses it as no byte once that has moved the label past zero page; taken as
     // its low byte, `<[L00FE+1]`, the operand is a byte on every pass, of the right value on
@@ -312,7 +340,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     {.name = "dasm",
      .assembleComment = "; dasm FILE -f3 -oOUT, or for a PRG with its load address first dasm FILE -f1 -oOUT.prg",
      .linkerConfig = false,
-     .cpuLine = "processor 6502",
+     .cpuLines = {{{true, "processor 6502"}}}, // none of the CMOS parts
      .segmentLine = nullptr,
      .originPrefix = "org $",
      .relocatedOpen = "rorg $",
@@ -354,12 +382,12 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
     // as the start of a control character. .aasc is ASCII whatever character set -O asks for;
     // .asc under -O HIGH gives the Apple II's text, every high bit set, and under -O PETSCREEN
     // screen codes, its numbers as they are. It
-    // has no choice of processor (the 65C02's instructions are always there), and no option for
-    // a load address.
+    // needs no line for a processor (the R65C02's instructions are always there, which the NMOS
+    // 6502's source does not use), and has no option for a load address.
     {.name = "xa",
      .assembleComment = "; xa -o OUT FILE, or for a PRG with its load address first xa -DPRG -o OUT.prg FILE",
      .linkerConfig = false,
-     .cpuLine = nullptr,
+     .cpuLines = {{{true}, {true}, {true}, {true}, {true}}},
      .segmentLine = nullptr,
      .originPrefix = "* = $",
      .relocatedOpen = "* = $",
@@ -401,7 +429,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .charsetCommands = {nullptr, nullptr, nullptr,
                          "; xa -O HIGH -o OUT FILE, or for a PRG with its load address first xa -O HIGH -DPRG -o OUT.prg FILE",
                          "; xa -O PETSCREEN -o OUT FILE, or for a PRG with its load address first xa -O PETSCREEN -DPRG -o "
-                         "OUT.prg FILE"}},
+                         "OUT.prg FILE"},
+     .bitNumberApart = " #",
+     .cmosNoTextOpcodes = XaCmosNoTextOpcodes},
 }};
 
 bool ParseSourceFormat(std::string_view text, SourceFormat &format)

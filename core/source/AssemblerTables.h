@@ -3,6 +3,7 @@
 // source writer reads nothing else about them, and a reviewer compares each table line by line
 // with its assembler's manual.
 
+#include "CpuFamily.h"
 #include "SourceFormat.h"
 #include "TextRuns.h"
 
@@ -51,12 +52,18 @@ struct NameRules {
     const char *localLeaders;
 };
 
+// Whether the assembler writes for a processor, and the line that selects it.
+struct CpuLine {
+    bool written = false;
+    const char *line = nullptr; // nullptr where the assembler needs no line for it
+};
+
 // What differs between the assemblers; the writer reads nothing else about them.
 struct AssemblerTable {
     const char *name;
     const char *assembleComment; // the commands that build the source, as a comment line
     bool linkerConfig;           // ca65 needs the one-line ld65 config beside the commands
-    const char *cpuLine;         // nullptr where the assembler has no choice of processor
+    std::array<CpuLine, CpuCount> cpuLines; // by Cpu
     const char *segmentLine;     // nullptr where there are no segments
     const char *originPrefix;    // followed by four hexadecimal digits
     // A block assembled for the address it runs at, elsewhere than it lies (code the program
@@ -130,6 +137,15 @@ struct AssemblerTable {
     // The first line where the strings of a character set need an option of the command (xa's
     // -O HIGH, -O PETSCREEN), instead of assembleComment; nullptr where the source says all.
     std::array<const char *, SourceCharsetCount> charsetCommands{};
+    // How the Rockwell bit instructions carry their bit number: joined to the mnemonic where
+    // nullptr (rmb0 $12), otherwise after this text and before a comma (rmb 0,$12).
+    const char *bitNumberApart = nullptr;
+    // Opcodes of the CMOS parts that it gives no text, beyond their reserved NOPs, which are
+    // written as data but for those it gives back on the R65C02 and the W65C02S.
+    std::span<const std::uint8_t> cmosNoTextOpcodes{};
+    std::span<const std::uint8_t> rockwellNopOpcodes{};
+    // The words it reserves on the CMOS parts beyond their mnemonics (its aliases of them).
+    std::span<const std::string_view> cmosReservedWords{};
 };
 
 extern const std::array<AssemblerTable, SourceFormatCount> Assemblers;

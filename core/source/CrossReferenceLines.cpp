@@ -42,9 +42,10 @@ Mnemonics MakeMnemonics(const TemplateTable &templates)
     return mnemonics;
 }
 
-const Mnemonics &MnemonicsOf(SourceFormat format)
+const Mnemonics &MnemonicsOf(SourceFormat format, Cpu cpu)
 {
-    static const auto all = EveryFormat([](SourceFormat each) { return MakeMnemonics(TemplatesOf(each)); });
+    const auto &all = OncePerOpcodeTable(
+        cpu, [cpu](int) { return EveryFormat([cpu](SourceFormat each) { return MakeMnemonics(TemplatesOf(each, cpu)); }); });
     return all[static_cast<std::size_t>(format)];
 }
 
@@ -80,16 +81,16 @@ struct CommentLines {
 
 } // namespace
 
-std::size_t CrossReferenceRoomPerPlace(SourceFormat format)
+std::size_t CrossReferenceRoomPerPlace(SourceFormat format, Cpu cpu)
 {
-    return MnemonicsOf(format).longest + 14;
+    return MnemonicsOf(format, cpu).longest + 14;
 }
 
 // "; jsr from $0816 $0A40, jmp from $09CE" above a label of code: the references by their
 // mnemonics in the order they first come, each place by its address, lines wrapped.
 char *PutCrossReferenceLines(SourcePlan &plan, char *out, const WalkedItem &item)
 {
-    const Mnemonics &mnemonics = MnemonicsOf(plan.format);
+    const Mnemonics &mnemonics = MnemonicsOf(plan.format, plan.state.cpu);
     const std::uint32_t count = ReferenceCount(plan.references, item.address);
     const Referrer *const referrers = FirstReferrer(plan.references, item.address);
     CommentLines lines{out, out};

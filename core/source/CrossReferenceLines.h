@@ -19,7 +19,7 @@ inline bool HasCrossReferences(const SourcePlan &plan, const WalkedItem &item)
 }
 
 // The room a place of the comment takes at most with its share of its group's mnemonic.
-std::size_t CrossReferenceRoomPerPlace(SourceFormat format);
+std::size_t CrossReferenceRoomPerPlace(SourceFormat format, Cpu cpu);
 
 // The room the comment of who refers to the item takes at most: its places and their groups,
 // and a line's end and ';' for every line of the wrapped comment, which holds at least 64

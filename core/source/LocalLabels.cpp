@@ -232,11 +232,8 @@ char *PutLocalScopeOpen(SourcePlan &plan, char *out, std::int32_t address)
     return out;
 }
 
-char *PutLocalOperand(const SourcePlan &plan, char *out, const WalkedItem &item)
+char *PutLocalLabel(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
-    const StatementTemplate &t = plan.templates[item.statementTemplate];
-    std::memcpy(out, t.heads[0], sizeof t.heads[0]);
-    out += t.headLengths[0];
     const unsigned offset = item.operandPlace & OffsetMask;
     *out++ = plan.table.localLeader;
     *out++ = 'L';
@@ -245,6 +242,15 @@ char *PutLocalOperand(const SourcePlan &plan, char *out, const WalkedItem &item)
         *out++ = '+';
         *out++ = static_cast<char>('0' + offset);
     }
+    return out;
+}
+
+char *PutLocalOperand(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const StatementTemplate &t = plan.templates[item.statementTemplate];
+    std::memcpy(out, t.heads[0], sizeof t.heads[0]);
+    out += t.headLengths[0];
+    out = PutLocalLabel(plan, out, item);
     std::memcpy(out, t.tails[0], sizeof t.tails[0]);
     return out + t.tailLengths[0] - 1 - t.blankAfter;
 }

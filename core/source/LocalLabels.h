@@ -27,3 +27,5 @@ char *PutLocalScopeOpen(SourcePlan &plan, char *out, std::int32_t address);
 // A branch or a JMP to a local label, its leader first (`bne @L0812`), up to the line's end:
 // past zero page no size is forced.
 char *PutLocalOperand(const SourcePlan &plan, char *out, const WalkedItem &item);
+// The local label alone, as the operand of a bit branch after its zero-page address.
+char *PutLocalLabel(const SourcePlan &plan, char *out, const WalkedItem &item);

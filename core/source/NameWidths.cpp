@@ -10,35 +10,36 @@ bool IsSizeSymbol(std::string_view name)
     return name.size() > 8 && name.starts_with("__") && name.ends_with("SIZE__");
 }
 
-const std::uint8_t *ZeroPageUses()
+const std::uint8_t *ZeroPageUses(Cpu cpu)
 {
-    static const std::array<std::uint8_t, 258> uses = [] {
+    const auto &uses = OncePerOpcodeTable(cpu, [cpu](int index) {
+        const OpcodeMap &opcodes = OpcodesAt(index);
         std::array<std::uint8_t, 258> all{}; // the byte and the word template: no address
         for (std::size_t opcode = 0; opcode < 256; ++opcode) {
-            const OpcodeEntry &entry = OpcodeTable[opcode];
+            const OpcodeEntry &entry = opcodes[opcode];
             const AddressingMode mode = entry.mode;
             const bool jump = std::string_view(entry.mnemonic) == "JMP" || std::string_view(entry.mnemonic) == "JSR";
             if (mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == IndexedIndirectX ||
                 mode == IndirectIndexedY || mode == Immediate || mode == Implied || mode == Accumulator ||
-                mode == Relative)
+                mode == Relative || mode == ZeroPageIndirect || mode == ZeroPageRelative)
                 all[opcode] = ZeroPageAddressUse; // or no operand below $100 to judge
-            else if (mode == Indirect)
+            else if (mode == Indirect || mode == AbsoluteIndexedIndirect)
                 all[opcode] = ZeroPageAddressUse; // JMP (vector): the vector's address, a place
             else
                 all[opcode] = jump ? NoAddressUse : AbsoluteAddressUse;
-            if (mode == IndexedIndirectX || mode == IndirectIndexedY)
+            if (mode == IndexedIndirectX || mode == IndirectIndexedY || mode == ZeroPageIndirect)
                 all[opcode] |= PointerUse;
             if (opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0 || opcode == 0x69 || opcode == 0xE9)
                 all[opcode] |= PairLoadUse;
-            if (mode == Relative)
+            if (mode == Relative || mode == ZeroPageRelative)
                 all[opcode] |= BranchUse | LocalReachUse;
             if (opcode == 0x4C)
                 all[opcode] |= LocalReachUse;
-            if ((mode == AbsoluteX || mode == AbsoluteY) && !WritesOperand(static_cast<std::uint16_t>(opcode)))
+            if ((mode == AbsoluteX || mode == AbsoluteY) && !WritesOperand(cpu, static_cast<std::uint16_t>(opcode)))
                 all[opcode] |= IndexedUse;
         }
         return all;
-    }();
+    });
     return uses.data();
 }
 

@@ -35,7 +35,7 @@ enum ZeroPageUse : std::uint8_t {
     IndexedUse = 32,
     LocalReachUse = 64,
 };
-const std::uint8_t *ZeroPageUses();
+const std::uint8_t *ZeroPageUses(Cpu cpu);
 
 // The bytes a name at `address` of `size` covers, at least its own and never past the top of
 // memory. (A zero-page pointer's name covers two, which the writer finds from the references.)

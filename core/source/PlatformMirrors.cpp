@@ -1,6 +1,6 @@
 #include "PlatformMirrors.h"
 
-#include "OpcodeTable.h"
+#include "CpuFamily.h"
 
 #include <algorithm>
 #include <iterator>
@@ -50,7 +50,7 @@ bool ReadsThroughMirrors(const Platform &platform, const ProgramState &program)
             address += mark == MarkKind::Word ? 2 : 1;
             continue;
         }
-        const OpcodeEntry &opcode = OpcodeTable[program.addressSpace[static_cast<std::size_t>(address)]];
+        const OpcodeEntry &opcode = OpcodesOf(program.cpu)[program.addressSpace[static_cast<std::size_t>(address)]];
         const int operandBytes = OperandBytes(opcode.mode);
         if (AddressesMemory(opcode.mode) && OnlyReads(opcode) && address + operandBytes < AddressSpaceSize) {
             std::int32_t operand = program.addressSpace[static_cast<std::size_t>(address) + 1];

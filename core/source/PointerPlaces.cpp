@@ -1,6 +1,6 @@
 #include "PointerPlaces.h"
 
-#include "OpcodeTable.h"
+#include "CpuFamily.h"
 
 #include <array>
 #include <utility>
@@ -35,20 +35,22 @@ int LoadedRegister(std::uint16_t opcode)
 
 } // namespace
 
-void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits, std::vector<PointerReload> &reloads)
+void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits, std::vector<PointerReload> &reloads,
+                   Cpu cpu)
 {
     // Per opcode: 1 goes through its operand as a pointer, 2 a plain load from memory. Asked of
     // every item, so one look-up and a branch that is seldom taken.
-    static const auto Kinds = [] {
+    static const auto everyTable = EveryOpcodeTable([](const OpcodeMap &opcodes) {
         std::array<std::uint8_t, 256> kinds{};
         for (unsigned opcode = 0; opcode < 256; ++opcode) {
-            const AddressingMode mode = OpcodeTable[opcode].mode;
-            kinds[opcode] = mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C ? 1 : 0;
+            const AddressingMode mode = opcodes[opcode].mode;
+            kinds[opcode] = mode == IndirectIndexedY || mode == IndexedIndirectX || mode == ZeroPageIndirect || opcode == 0x6C ? 1 : 0;
         }
         for (const unsigned opcode : {0xA5U, 0xADU, 0xA6U, 0xAEU, 0xA4U, 0xACU})
             kinds[opcode] = 2;
         return kinds;
-    }();
+    });
+    const auto &Kinds = everyTable[static_cast<std::size_t>(OpcodeTableIndex(cpu))];
     // A place copied into a pointer, a byte at a time (`lda v` `sta p` ... `lda (p),y`): the two
     // bytes there hold the address before the pointer does.
     std::vector<std::pair<std::int32_t, std::int32_t>> copies;

@@ -6,6 +6,7 @@
 // pair into A/X (`lda v` `ldx v+1`, as compiled code loads a pointer kept in a variable), which
 // the pairs' analysis judges by what the code then does with them, only where a pair asks.
 
+#include "CpuFamily.h"
 #include "SourceItems.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ struct PointerReload {
 // marks of nothing (AddressSpaceSize + 1 bytes, cleared): the operands of `(N),y`, `(N,x)` and
 // `jmp (N)`, and a place the program copies into one of those or into an instruction's
 // operand. The reloads into A/X go to `reloads`, in order of their places.
-void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits, std::vector<PointerReload> &reloads);
+void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits, std::vector<PointerReload> &reloads,
+                   Cpu cpu);
 
 inline bool IsPointerPlace(const std::uint8_t *bits, std::int32_t address)
 {

@@ -1,6 +1,6 @@
 #include "ScreenText.h"
 
-#include "OpcodeTable.h"
+#include "CpuFamily.h"
 #include "TextRuns.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ std::vector<Instruction> InstructionsOf(const ProgramState &state)
         const std::uint16_t operand = static_cast<std::uint16_t>(image[static_cast<std::size_t>((at + 1) & 0xFFFF)] |
                                                                  image[static_cast<std::size_t>((at + 2) & 0xFFFF)] << 8);
         instructions.push_back({at, opcode, operand});
-        at += 1 + OperandBytes(OpcodeTable[opcode].mode);
+        at += 1 + OperandBytes(OpcodesOf(state.cpu)[opcode].mode);
     }
     return instructions;
 }

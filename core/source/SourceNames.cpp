@@ -39,19 +39,23 @@ bool HasLabelForm(std::string_view name)
            IsHexDigit(name[3]) && IsHexDigit(name[4]);
 }
 
-// The documented mnemonics in lower case, gathered once from the opcode table.
-const std::vector<std::string> &DocumentedMnemonics()
+// The documented mnemonics in lower case, gathered once from each opcode table; a bit
+// instruction's both with its bit number and without, as the assemblers spell it either way.
+const std::vector<std::string> &DocumentedMnemonics(Cpu cpu)
 {
-    static const std::vector<std::string> mnemonics = [] {
+    static const auto everyTable = EveryOpcodeTable([](const OpcodeMap &opcodes) {
         std::vector<std::string> names;
-        for (const OpcodeEntry &entry : OpcodeTable)
-            if (entry.undocumented == Documented)
+        for (const OpcodeEntry &entry : opcodes)
+            if (entry.undocumented == Documented) {
                 names.push_back(LowerCaseName(entry.mnemonic));
+                if (names.back().size() > 3)
+                    names.push_back(names.back().substr(0, 3));
+            }
         std::sort(names.begin(), names.end());
         names.erase(std::unique(names.begin(), names.end()), names.end());
         return names;
-    }();
-    return mnemonics;
+    });
+    return everyTable[static_cast<std::size_t>(OpcodeTableIndex(cpu))];
 }
 
 // A name of at most eight characters as one number, its first character lowest. No name holds
@@ -72,8 +76,9 @@ struct ReservedWords {
     std::size_t longest = 0;
 };
 
-ReservedWords MakeReservedWords(const NameRules &rules)
+ReservedWords MakeReservedWords(const AssemblerTable &table, Cpu cpu)
 {
+    const NameRules &rules = table.names;
     ReservedWords words;
     const auto add = [&words](std::string_view word) {
         words.longest = std::max(words.longest, word.size());
@@ -84,15 +89,19 @@ ReservedWords MakeReservedWords(const NameRules &rules)
     };
     for (std::string_view word : rules.reservedWords)
         add(word);
-    for (const std::string &mnemonic : DocumentedMnemonics())
+    for (const std::string &mnemonic : DocumentedMnemonics(cpu))
         add(mnemonic);
+    if (cpu != Cpu::Nmos6502)
+        for (std::string_view word : table.cmosReservedWords)
+            add(word);
     std::sort(words.packed.begin(), words.packed.end());
     return words;
 }
 
-const ReservedWords &ReservedWordsOf(SourceFormat format)
+const ReservedWords &ReservedWordsOf(SourceFormat format, Cpu cpu)
 {
-    static const auto all = EveryFormat([](SourceFormat each) { return MakeReservedWords(NameRulesOf(each)); });
+    const auto &all = OncePerOpcodeTable(
+        cpu, [cpu](int) { return EveryFormat([cpu](SourceFormat each) { return MakeReservedWords(TableOf(each), cpu); }); });
     return all[static_cast<std::size_t>(format)];
 }
 
@@ -241,7 +250,7 @@ bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view na
     return true;
 }
 
-bool IsValidSourceName(std::string_view name, SourceFormat format)
+bool IsValidSourceName(std::string_view name, SourceFormat format, Cpu cpu)
 {
     const NameRules &rules = NameRulesOf(format);
     if (name.empty() || std::strchr(rules.localLeaders, name[0]) != nullptr)
@@ -250,13 +259,13 @@ bool IsValidSourceName(std::string_view name, SourceFormat format)
         return false;
     if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
         return false;
-    return !IsReserved(LowerCaseName(name), ReservedWordsOf(format));
+    return !IsReserved(LowerCaseName(name), ReservedWordsOf(format, cpu));
 }
 
-std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format)
+std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format, Cpu cpu)
 {
     const NameRules &rules = NameRulesOf(format);
-    const ReservedWords &words = ReservedWordsOf(format);
+    const ReservedWords &words = ReservedWordsOf(format, cpu);
     const std::size_t count = names.entries.size();
     // The program's names before ld65's, each in the order given; the first of an address wins.
     std::vector<std::uint8_t> ranks(count);

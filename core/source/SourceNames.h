@@ -2,6 +2,7 @@
 // Names for addresses in source: what a caller gives (label files, marks files, a platform's
 // table), and the one valid, unshared name per address that the writer puts in the source.
 
+#include "CpuFamily.h"
 #include "PlatformNames.h"
 
 #include <cstdint>
@@ -60,10 +61,11 @@ bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view na
 // characters it takes, no leading character it reads as local) and no two alike, case ignored,
 // since 64tass matches names without regard to case. In address order. The time grows with
 // the number and the length of the names given, however many share a name.
-std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format);
+// The mnemonics of `cpu` are reserved too.
+std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format, Cpu cpu = Cpu::Nmos6502);
 
 // The name with its letters in lower case, as the names are compared.
 std::string LowerCaseName(std::string_view name);
 
 // True where `name` may stand as a global label or constant of `format`.
-bool IsValidSourceName(std::string_view name, SourceFormat format);
+bool IsValidSourceName(std::string_view name, SourceFormat format, Cpu cpu = Cpu::Nmos6502);

@@ -2,7 +2,7 @@
 
 #include "AddressPairs.h"
 #include "NameWidths.h"
-#include "OpcodeTable.h"
+#include "StatementTemplates.h"
 
 #include <bit>
 #include <cstring>
@@ -26,19 +26,19 @@ struct WalkView {
 // The length of the item that each opcode starts under each mark: the walk's chain from one
 // item to the next goes through this alone, one look-up by the opcode in the table of the mark,
 // which the walk finds beside the chain, with no arithmetic on the opcode and none after.
-const ItemLengthTable &ItemLengths()
+const ItemLengthTable &ItemLengths(Cpu cpu)
 {
-    static const ItemLengthTable lengths = [] {
+    static const auto everyTable = EveryOpcodeTable([](const OpcodeMap &opcodes) {
         ItemLengthTable all{};
         for (std::size_t opcode = 0; opcode < 256; ++opcode) {
             all[static_cast<std::size_t>(MarkKind::Code)][opcode] =
-                static_cast<std::uint8_t>(1 + OperandBytes(OpcodeTable[opcode].mode));
+                static_cast<std::uint8_t>(1 + OperandBytes(opcodes[opcode].mode));
             all[static_cast<std::size_t>(MarkKind::Byte)][opcode] = 1;
             all[static_cast<std::size_t>(MarkKind::Word)][opcode] = 2;
         }
         return all;
-    }();
-    return lengths;
+    });
+    return everyTable[static_cast<std::size_t>(OpcodeTableIndex(cpu))];
 }
 
 namespace {
@@ -96,6 +96,25 @@ template <bool NearTheEnd>
     return length;
 }
 
+// The targets of BBR and BBS, which the walk's arithmetic, made for the branches of two bytes,
+// leaves out: their displacement is the third byte. One across the end of memory is written as
+// the bytes, as any branch's is. They are written in full, where their two operands are put in.
+void BitBranchTargets(SourcePlan &plan)
+{
+    for (WalkedItem &item : std::span(plan.items.get(), plan.itemCount)) {
+        if (item.statement != Statement::Instruction || plan.templates[item.statementTemplate].operand != OperandKind::BitBranch)
+            continue;
+        const std::int32_t target = item.address + 3 + static_cast<std::int8_t>(Read(plan, item.address + 2));
+        if (static_cast<std::uint32_t>(target) > 0xFFFF) {
+            item.statement = Statement::Data;
+            item.operand = NoOperand;
+            continue;
+        }
+        item.operand = target;
+        plan.places[item.address] |= LongOperand;
+    }
+}
+
 // Sets the places out, all clear, half a page away from the image in the low twelve bits of
 // their addresses. The processor takes a load whose address matches a recent store's in those
 // bits as depending on it, and the walk stores the places of each item just before it reads the
@@ -120,7 +139,7 @@ void Walk(SourcePlan &plan, bool wideValues)
     PlacesBesideImage(plan, wideValues);
     // Room for an item at every address, left unset: the walk writes each one it finds.
     plan.items.reset(new WalkedItem[static_cast<std::size_t>(plan.end - plan.start) + 1]);
-    const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, &ItemLengths(),
+    const WalkView view{plan.state.addressSpace.data(), plan.state.markMap.data(), &plan.steps, &ItemLengths(plan.state.cpu),
                         plan.end};
     std::uint8_t *const places = plan.places;
     WalkedItem *walked = plan.items.get();
@@ -138,21 +157,23 @@ void Walk(SourcePlan &plan, bool wideValues)
     }
     plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
     walked->statement = Statement::Instruction; // no data after the last item
+    if (plan.state.cpu == Cpu::Rockwell65C02 || plan.state.cpu == Cpu::Wdc65C02)
+        BitBranchTargets(plan);
 }
 
 namespace {
 
 // The names that may stand for an operand: ld65's sizes are no places.
-std::vector<SourceName> PlaceableNames(const SourceNames &given, SourceFormat format)
+std::vector<SourceName> PlaceableNames(const SourceNames &given, SourceFormat format, Cpu cpu)
 {
     const auto isSize = [](const SourceName &name) { return IsSizeSymbol(name.name); };
     if (std::none_of(given.entries.begin(), given.entries.end(), isSize))
-        return ValidSourceNames(given, format);
+        return ValidSourceNames(given, format, cpu);
     SourceNames places;
     for (const SourceName &name : given.entries)
         if (!isSize(name))
             places.entries.push_back(name);
-    return ValidSourceNames(places, format);
+    return ValidSourceNames(places, format, cpu);
 }
 
 
@@ -295,7 +316,8 @@ std::vector<bool> StoredTo(const SourcePlan &plan)
 {
     std::vector<bool> stored(AddressSpaceSize + 2);
     for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
-        if (item.statement == Statement::Instruction && WritesOperand(item.statementTemplate) && item.operand < AddressSpaceSize)
+        if (item.statement == Statement::Instruction && WritesOperand(plan.state.cpu, item.statementTemplate) &&
+            item.operand < AddressSpaceSize)
             stored[static_cast<std::size_t>(item.operand)] = true;
     return stored;
 }
@@ -363,7 +385,7 @@ void UnnamePlaceholders(SourcePlan &plan)
 template <bool ZeroPageRules>
 std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
 {
-    const std::uint8_t *zeroPageUse = ZeroPageUses();
+    const std::uint8_t *zeroPageUse = ZeroPageUses(plan.state.cpu);
     std::uint8_t *const places = plan.places;
     WalkedItem *const items = plan.items.get();
     std::size_t found = 0;
@@ -423,7 +445,7 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
 void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks)
 {
     std::uint8_t *places = plan.places;
-    plan.names = PlaceableNames(given, plan.format);
+    plan.names = PlaceableNames(given, plan.format, plan.state.cpu);
     for (SourceName &own : plan.ownNames) {
         const auto at = std::lower_bound(plan.names.begin(), plan.names.end(), own.address,
                                          [](const SourceName &name, std::int32_t a) { return name.address < a; });
@@ -502,7 +524,8 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks 
     if (plan.hasWriteNames)
         for (const WalkedItem &item : std::span(plan.items.get(), plan.itemCount))
             if ((item.operandPlace & NamedItem) && !InRange(plan, item.operand))
-                places[NamedAt(plan, item.operand).address] |= WritesOperand(item.statementTemplate) ? WrittenHere : ReadHere;
+                places[NamedAt(plan, item.operand).address] |=
+                    WritesOperand(plan.state.cpu, item.statementTemplate) ? WrittenHere : ReadHere;
     plan.remarkIndex.reset(new std::uint32_t[AddressSpaceSize]);
     for (std::size_t i = 0; i < remarks.size(); ++i)
         if (remarks[i].text.find_first_not_of(' ') != std::string::npos) {

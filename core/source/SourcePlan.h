@@ -168,7 +168,7 @@ inline std::string_view NameAt(const SourcePlan &plan, std::int32_t address, boo
 // The length of the item that each opcode starts under each mark: a table for each mark, by
 // the opcode.
 using ItemLengthTable = std::array<std::array<std::uint8_t, 256>, 3>;
-const ItemLengthTable &ItemLengths();
+const ItemLengthTable &ItemLengths(Cpu cpu);
 
 // Finds the items of the range and their operands, and sets out the places; with `wideValues`,
 // room for the places of data words that hold 16-bit values.

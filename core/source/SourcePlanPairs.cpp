@@ -55,7 +55,8 @@ PairEvidence &Evidence(SourcePlan &plan)
         if (name.addressIn != AddressRegisters::None)
             plan.routinesTakingAddress.push_back({name.address, name.addressIn});
     }
-    plan.pairEvidence = {plan.codePointers, plan.pointerPlaces.get(), false, plan.vectors, plan.routinesTakingAddress, {}, plan.relocated};
+    plan.pairEvidence = {plan.codePointers, plan.pointerPlaces.get(), false, plan.vectors, plan.routinesTakingAddress, {},
+                         plan.relocated, plan.state.cpu};
     return plan.pairEvidence;
 }
 

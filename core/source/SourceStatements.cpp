@@ -59,7 +59,7 @@ bool HasDataInstruction(const SourcePlan &plan, const WalkedItem &item)
 {
     const MarkKind mark = plan.state.markMap[static_cast<std::size_t>(item.address)];
     return mark == MarkKind::Code &&
-           item.length == ItemLengths()[static_cast<std::size_t>(MarkKind::Code)][Read(plan, item.address)];
+           item.length == ItemLengths(plan.state.cpu)[static_cast<std::size_t>(MarkKind::Code)][Read(plan, item.address)];
 }
 
 // That instruction's text; the end of it. Every piece is copied at its full size, for a copy
@@ -75,6 +75,12 @@ char *PutDataInstruction(const SourcePlan &plan, char *out, const WalkedItem &it
         unsigned value = b1 | Read(plan, item.address + 2) << 8;
         if (t.operand == OperandKind::Branch)
             value = static_cast<unsigned>(item.address + 2 + static_cast<std::int8_t>(b1)) & 0xFFFF;
+        if (t.operand == OperandKind::BitBranch) {
+            value = static_cast<unsigned>(item.address + 3 + static_cast<std::int8_t>(value >> 8)) & 0xFFFF;
+            *out++ = '$';
+            out = PutHex2(out, b1);
+            *out++ = ',';
+        }
         const bool two = t.operand == OperandKind::Value || t.operand == OperandKind::ZeroPageAddress;
         *out++ = '$';
         out = PutHex4(out, two ? b1 << 8 : value) - (two ? 2 : 0);
@@ -224,6 +230,21 @@ char *PutCommentLine(const SourcePlan &plan, char *out, const std::string &text)
     return out;
 }
 
+// BBR or BBS: the zero-page address that it tests as a number (no assembler sizes it as
+// anything but a byte), a comma and the target, as any operand's label.
+char *PutBitBranch(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    const StatementTemplate &t = plan.templates[item.statementTemplate];
+    std::memcpy(out, t.heads[0], sizeof t.heads[0]);
+    out += t.headLengths[0];
+    *out++ = '$';
+    out = PutHex2(out, Read(plan, item.address + 1));
+    *out++ = ',';
+    if ((item.operandPlace & LocalLabel) && plan.table.localLeader != '\0')
+        return PutLocalLabel(plan, out, item);
+    return PutWordOperand(plan, out, item);
+}
+
 char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const WalkedItem &item,
                     const std::string *remark, bool includeBytes)
 {
@@ -282,12 +303,14 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
         out = PutDecimal(out, static_cast<unsigned>(item.operand - writtenOperand));
         std::memcpy(out, t.tails[0], sizeof t.tails[0]);
         out += t.tailLengths[0] - 1U;
+    } else if (item.statement == Statement::Instruction && plan.templates[item.statementTemplate].operand == OperandKind::BitBranch) {
+        out = PutBitBranch(plan, out, item);
     } else if (!plan.relocated.empty() && ZeroPageRunOperand(plan, item)) {
         // A label of a block run in zero page, with the size forced: defined in the block.
         const StatementTemplate &t = plan.templates[item.statementTemplate];
         std::memcpy(out, t.heads[1], sizeof t.heads[1]);
         out += t.headLengths[1];
-        out = PutNamed(plan, out, item.operand, 0, WritesOperand(item.statementTemplate), t.numberLength);
+        out = PutNamed(plan, out, item.operand, 0, WritesOperand(plan.state.cpu, item.statementTemplate), t.numberLength);
         std::memcpy(out, t.tails[1], sizeof t.tails[1]);
         out += t.tailLengths[1] - 1U - t.blankAfter;
     } else if (item.statement == Statement::Instruction && (item.operandPlace & LocalLabel) && plan.table.localLeader != '\0') {

@@ -83,7 +83,7 @@ template <bool SizesByLabel>
     const unsigned tailLength = t.tailLengths[force];
 
     if (place & NamedItem) [[unlikely]] {
-        out = PutNamed(plan, out, label, offset, WritesOperand(item.statementTemplate), t.numberLength);
+        out = PutNamed(plan, out, label, offset, WritesOperand(plan.state.cpu, item.statementTemplate), t.numberLength);
     } else {
         // A label, "L" and its four digits, with the offset after it; or a number or a value,
         // "$" and four digits or the last two.

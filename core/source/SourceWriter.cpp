@@ -60,9 +60,10 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
         }
         out += '\n';
     }
-    if (plan.table.cpuLine != nullptr) {
+    const char *cpuLine = plan.table.cpuLines[static_cast<std::size_t>(plan.state.cpu)].line;
+    if (cpuLine != nullptr) {
         out += '\t';
-        out += plan.table.cpuLine;
+        out += cpuLine;
         out += '\n';
     }
     for (const std::string &comment : comments) {
@@ -143,7 +144,7 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
     const std::size_t lineRoom = (WordsPerStatement + 2) * (plan.longestShortName + 4) + 6 * TextPerStatement + 200;
     char *base = text.data();
     std::size_t size = text.size();
-    const StatementView view{plan.templates.data(), DataLinesOf(options.format).data(), plan.state.addressSpace.data(),
+    const StatementView view{plan.templates.data(), DataLinesOf(options.format, plan.state.cpu).data(), plan.state.addressSpace.data(),
                              plan.places, plan.start, static_cast<std::uint32_t>(plan.end - plan.start),
                              plan.labelLineEnd, plan.labelLineLength, plan.table.sizesByLabel};
     RoomGuard guard;
@@ -208,6 +209,7 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
             } else {
                 // Data after a branch: the branch always goes, and the routine ends there.
                 if (item > items && view.templates[item[-1].statementTemplate].operand == OperandKind::Branch &&
+                    !view.templates[item[-1].statementTemplate].blankAfter &&
                     item[-1].statement == Statement::Instruction && IsDataStatement(item->statement))
                     *out++ = '\n';
                 // Data is made statements as the writer comes to it.
@@ -284,7 +286,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
                             !options.includeBytes && options.commentLines.empty()};
     if (plan.crossReferences) {
         FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
-        plan.referenceRoomPerPlace = CrossReferenceRoomPerPlace(options.format);
+        plan.referenceRoomPerPlace = CrossReferenceRoomPerPlace(options.format, plan.state.cpu);
     }
     const bool comments = !options.commentLines.empty();
     const bool crossReferences = plan.crossReferences;
@@ -357,8 +359,8 @@ void WriteSourceText(const ProgramState &given, const SourceNames &names, const 
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{.state = state,
                     .table = table,
-                    .templates = TemplatesOf(options.format),
-                    .steps = StepsOf(options.format),
+                    .templates = TemplatesOf(options.format, state.cpu),
+                    .steps = StepsOf(options.format, state.cpu),
                     .format = options.format,
                     .start = state.range.RangeStart,
                     .end = state.range.RangeEnd,

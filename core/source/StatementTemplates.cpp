@@ -11,7 +11,7 @@ namespace {
 bool IsZeroPageMode(AddressingMode mode)
 {
     return mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY || mode == IndexedIndirectX ||
-           mode == IndirectIndexedY;
+           mode == IndirectIndexedY || mode == ZeroPageIndirect;
 }
 
 // The operand text of each mode around its address or value; the value's "$" is the operand's.
@@ -33,6 +33,9 @@ constexpr OperandShape OperandShapes[AddressingModeCount] = {
     {"", ",y"},   // ZeroPageY
     {"", ",y"},   // AbsoluteY
     {"", ",x"},   // AbsoluteX
+    {"(", ")"},   // ZeroPageIndirect
+    {"(", ",x)"}, // AbsoluteIndexedIndirect
+    {"", ""},     // ZeroPageRelative: the writer puts in the zero-page address and the target
 };
 
 void SetOperand(StatementTemplate &t, OperandKind operand, const char *tail, const char *forcedClosing)
@@ -44,22 +47,49 @@ void SetOperand(StatementTemplate &t, OperandKind operand, const char *tail, con
     t.tailLengths[1] = PutText(t.tails[1], sizeof t.tails[1], {forcedClosing, tail, "\n"});
 }
 
-// Whether no text of the assembler gives this opcode, so that its bytes are written as data.
-bool WrittenAsData(const AssemblerTable &table, int opcode)
+bool Holds(std::span<const std::uint8_t> opcodes, int opcode)
 {
-    return (table.undocumentedAsData && OpcodeTable[static_cast<std::size_t>(opcode)].undocumented == Undocumented) ||
-           std::find(table.noTextOpcodes.begin(), table.noTextOpcodes.end(), opcode) != table.noTextOpcodes.end();
+    return std::find(opcodes.begin(), opcodes.end(), opcode) != opcodes.end();
 }
 
-// The assembler's name of an opcode's instruction.
-std::string MnemonicOf(const AssemblerTable &table, int opcode)
+// Whether no text of the assembler gives this opcode, so that its bytes are written as data.
+// On the CMOS parts that is every reserved opcode, each a NOP of a length that the assemblers'
+// NOP does not give, but for those 64tass gives on the Rockwell and WDC parts.
+bool WrittenAsData(const AssemblerTable &table, const OpcodeMap &opcodes, int opcode)
 {
-    const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
-    if (entry.undocumented == Undocumented)
+    const bool undocumented = opcodes[static_cast<std::size_t>(opcode)].undocumented == Undocumented;
+    if (&opcodes != &OpcodeTable) {
+        const bool rockwell = &opcodes == &Rockwell65C02OpcodeTable || &opcodes == &Wdc65C02OpcodeTable;
+        if (undocumented)
+            return !(rockwell && Holds(table.rockwellNopOpcodes, opcode));
+        return Holds(table.cmosNoTextOpcodes, opcode);
+    }
+    return (table.undocumentedAsData && undocumented) || Holds(table.noTextOpcodes, opcode);
+}
+
+// The assembler's name of an opcode's instruction; a bit instruction's with its bit number as
+// the assembler has it, and where that stands apart, the comma after it.
+std::string MnemonicOf(const AssemblerTable &table, const OpcodeMap &opcodes, int opcode)
+{
+    const OpcodeEntry &entry = opcodes[static_cast<std::size_t>(opcode)];
+    if (entry.undocumented == Undocumented && &opcodes == &OpcodeTable)
         for (const UndocumentedName &pair : table.undocumented)
             if (std::strcmp(pair.ours, entry.mnemonic) == 0)
                 return pair.theirs;
-    return LowerCaseName(entry.mnemonic);
+    const std::string name = LowerCaseName(entry.mnemonic);
+    if (name.size() == 4 && table.bitNumberApart != nullptr)
+        return name.substr(0, 3) + table.bitNumberApart + name[3] + ",";
+    return name;
+}
+
+// Whether the instruction ends its routine: a blank line follows it. Not after JMP (table,X),
+// whose tail has no room left for it.
+bool EndsRoutine(const OpcodeEntry &entry, int opcode)
+{
+    if (opcode == 0x60 || opcode == 0x40 || opcode == 0x4C || opcode == 0x6C)
+        return true;
+    const std::string_view mnemonic = entry.mnemonic;
+    return entry.undocumented != Undocumented && (mnemonic == "BRA" || mnemonic == "STP");
 }
 
 // The mode of the other size of an operand that may be a byte or a word: zero page for
@@ -77,17 +107,17 @@ AddressingMode OtherSize(AddressingMode mode)
     }
 }
 
-TemplateTable MakeTemplates(const AssemblerTable &table)
+TemplateTable MakeTemplates(const AssemblerTable &table, const OpcodeMap &opcodes)
 {
     std::array<std::string, 256> names;
     for (int opcode = 0; opcode < 256; ++opcode)
-        names[static_cast<std::size_t>(opcode)] = MnemonicOf(table, opcode);
+        names[static_cast<std::size_t>(opcode)] = MnemonicOf(table, opcodes, opcode);
     TemplateTable templates{};
     for (int opcode = 0; opcode < 256; ++opcode) {
-        const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(opcode)];
+        const OpcodeEntry &entry = opcodes[static_cast<std::size_t>(opcode)];
         StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
         const std::string &name = names[static_cast<std::size_t>(opcode)];
-        t.blankAfter = opcode == 0x60 || opcode == 0x40 || opcode == 0x4C || opcode == 0x6C;
+        t.blankAfter = EndsRoutine(entry, opcode);
 
         const AddressingMode mode = entry.mode;
         const OperandShape &shape = OperandShapes[mode];
@@ -96,8 +126,8 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
         // absolute one); forcing a size the instruction does not have is an error in xa.
         bool twoSizes = false;
         for (int other = 0; other < 256; ++other)
-            if (OpcodeTable[static_cast<std::size_t>(other)].mode == OtherSize(mode) && OtherSize(mode) != Implied &&
-                names[static_cast<std::size_t>(other)] == name && !WrittenAsData(table, other))
+            if (opcodes[static_cast<std::size_t>(other)].mode == OtherSize(mode) && OtherSize(mode) != Implied &&
+                names[static_cast<std::size_t>(other)] == name && !WrittenAsData(table, opcodes, other))
                 twoSizes = true;
         t.forceWhen = !twoSizes ? 0 : IsZeroPageMode(mode) ? ForceInRange : ForceSmall;
         const SizeForcing &force = IsZeroPageMode(mode) ? table.forceZeroPage : table.forceAbsolute;
@@ -111,6 +141,9 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
             break;
         case Relative:
             SetOperand(t, OperandKind::Branch, shape.tail, "");
+            break;
+        case ZeroPageRelative:
+            SetOperand(t, OperandKind::BitBranch, shape.tail, "");
             break;
         default:
             SetOperand(t, IsZeroPageMode(mode) ? OperandKind::ZeroPageAddress : OperandKind::Address, shape.tail,
@@ -129,7 +162,9 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
             const std::string_view operand = table.accumulatorOperand;
             t.headLengths[0] = PutText(t.heads[0], sizeof t.heads[0], {"\t", mnemonic, operand.empty() ? "" : " ", operand});
         } else {
-            t.headLengths[0] = PutText(t.heads[0], sizeof t.heads[0], {"\t", mnemonic, " ", shape.head});
+            // A bit number that stands apart has its comma already: `rmb 0,$12`.
+            const std::string_view blank = mnemonic.ends_with(',') ? "" : " ";
+            t.headLengths[0] = PutText(t.heads[0], sizeof t.heads[0], {"\t", mnemonic, blank, shape.head});
         }
         t.headLengths[1] = PutText(t.heads[1], sizeof t.heads[1],
                                    {"\t", mnemonic, force.afterMnemonic, " ", force.beforeOperand, shape.head});
@@ -145,21 +180,23 @@ TemplateTable MakeTemplates(const AssemblerTable &table)
 
 } // namespace
 
-const TemplateTable &TemplatesOf(SourceFormat format)
+const TemplateTable &TemplatesOf(SourceFormat format, Cpu cpu)
 {
-    static const auto all = EveryFormat([](SourceFormat each) { return MakeTemplates(TableOf(each)); });
+    const auto &all = OncePerOpcodeTable(cpu, [](int index) {
+        return EveryFormat([index](SourceFormat each) { return MakeTemplates(TableOf(each), OpcodesAt(index)); });
+    });
     return all[static_cast<std::size_t>(format)];
 }
 
 namespace {
 
-StepTable MakeSteps(const AssemblerTable &table, const TemplateTable &templates)
+StepTable MakeSteps(const AssemblerTable &table, const OpcodeMap &opcodes, const TemplateTable &templates)
 {
     StepTable steps{};
     for (int opcode = 0; opcode < 256; ++opcode) {
         const StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
-        const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
-        const bool asData = WrittenAsData(table, opcode);
+        const AddressingMode mode = opcodes[static_cast<std::size_t>(opcode)].mode;
+        const bool asData = WrittenAsData(table, opcodes, opcode);
         StepEntry code{ValueBase, 0, 0, static_cast<std::uint16_t>(opcode),
                        asData ? Statement::OpcodeData : Statement::Instruction, 0};
         if (!asData && t.operand == OperandKind::Value) {
@@ -167,6 +204,8 @@ StepTable MakeSteps(const AssemblerTable &table, const TemplateTable &templates)
         } else if (!asData && t.operand == OperandKind::Branch) {
             code.operandBase = 0;
             code.branchMask = -1;
+        } else if (!asData && t.operand == OperandKind::BitBranch) {
+            code.operandBase = 0; // the target, which the walk puts in afterwards (BitBranchTargets)
         } else if (!asData && t.operand != OperandKind::None) {
             code.operandBase = 0;
             code.operandBytesMask = IsZeroPageMode(mode) ? 0xFF : 0xFFFF;
@@ -182,23 +221,26 @@ StepTable MakeSteps(const AssemblerTable &table, const TemplateTable &templates)
 
 } // namespace
 
-const StepTable &StepsOf(SourceFormat format)
+const StepTable &StepsOf(SourceFormat format, Cpu cpu)
 {
-    static const auto all = EveryFormat([](SourceFormat each) { return MakeSteps(TableOf(each), TemplatesOf(each)); });
+    const auto &all = OncePerOpcodeTable(cpu, [cpu](int index) {
+        return EveryFormat(
+            [&](SourceFormat each) { return MakeSteps(TableOf(each), OpcodesAt(index), TemplatesOf(each, cpu)); });
+    });
     return all[static_cast<std::size_t>(format)];
 }
 
 namespace {
 
-DataLineTable MakeDataLines(const AssemblerTable &table, const TemplateTable &templates)
+DataLineTable MakeDataLines(const AssemblerTable &table, const OpcodeMap &opcodes, const TemplateTable &templates)
 {
     DataLineTable lines{};
     for (int opcode = 0; opcode < 256; ++opcode) {
         const StatementTemplate &t = templates[static_cast<std::size_t>(opcode)];
         DataLine &line = lines[static_cast<std::size_t>(opcode)];
-        if (!WrittenAsData(table, opcode))
+        if (!WrittenAsData(table, opcodes, opcode))
             continue;
-        const int length = 1 + OperandBytes(OpcodeTable[static_cast<std::size_t>(opcode)].mode);
+        const int length = 1 + OperandBytes(opcodes[static_cast<std::size_t>(opcode)].mode);
         std::string text = std::string("\t") + table.byteDirective + " $";
         line.opcodeAt = static_cast<std::uint8_t>(text.size());
         text += "00";
@@ -223,9 +265,11 @@ DataLineTable MakeDataLines(const AssemblerTable &table, const TemplateTable &te
 
 } // namespace
 
-const DataLineTable &DataLinesOf(SourceFormat format)
+const DataLineTable &DataLinesOf(SourceFormat format, Cpu cpu)
 {
-    static const auto all =
-        EveryFormat([](SourceFormat each) { return MakeDataLines(TableOf(each), TemplatesOf(each)); });
+    const auto &all = OncePerOpcodeTable(cpu, [cpu](int index) {
+        return EveryFormat(
+            [&](SourceFormat each) { return MakeDataLines(TableOf(each), OpcodesAt(index), TemplatesOf(each, cpu)); });
+    });
     return all[static_cast<std::size_t>(format)];
 }

@@ -4,7 +4,7 @@
 // from one item to the next, and the data line of an opcode that no text gives.
 
 #include "AssemblerTables.h"
-#include "OpcodeTable.h"
+#include "CpuFamily.h"
 #include "SourceItems.h"
 
 #include <algorithm>
@@ -16,7 +16,8 @@
 #include <string_view>
 
 // What an instruction's operand is made of.
-enum class OperandKind : std::uint8_t { None, Value, ZeroPageAddress, Address, Branch };
+// BitBranch: BBR and BBS, whose zero-page address the writer puts before the target.
+enum class OperandKind : std::uint8_t { None, Value, ZeroPageAddress, Address, Branch, BitBranch };
 
 // Each opcode's statement worked out once per assembler, so the walk over a full image makes
 // no per-mode decisions: a tab, the mnemonic and the operand's opening, with and without the
@@ -53,17 +54,19 @@ using TemplateTable = std::array<StatementTemplate, 258>;
 // Whether the statement of that template writes its operand's address: a store, or a
 // read-modify-write, whose lasting effect is the write (an INC of a register that means another
 // thing when read still changes the one written). Loads, compares, jumps and data words read.
-inline bool WritesOperand(std::uint16_t statementTemplate)
+inline bool WritesOperand(Cpu cpu, std::uint16_t statementTemplate)
 {
-    static const std::array<bool, 258> writes = [] {
+    static const auto everyTable = EveryOpcodeTable([](const OpcodeMap &opcodes) {
         constexpr std::string_view Writers[] = {"STA", "STX", "STY", "AAX", "AXA", "XAS", "SYA", "SXA", "ASL", "LSR",
-                                                "ROL", "ROR", "INC", "DEC", "ASO", "RLA", "SRE", "RRA", "DCP", "ISB"};
+                                                "ROL", "ROR", "INC", "DEC", "ASO", "RLA", "SRE", "RRA", "DCP", "ISB",
+                                                "STZ", "TRB", "TSB", "RMB", "SMB"};
         std::array<bool, 258> all{};
         for (std::size_t opcode = 0; opcode < 256; ++opcode)
-            all[opcode] = std::find(std::begin(Writers), std::end(Writers), std::string_view(OpcodeTable[opcode].mnemonic)) != std::end(Writers);
+            all[opcode] = std::find(std::begin(Writers), std::end(Writers), std::string_view(opcodes[opcode].mnemonic, 3)) !=
+                          std::end(Writers);
         return all;
-    }();
-    return writes[statementTemplate];
+    });
+    return everyTable[static_cast<std::size_t>(OpcodeTableIndex(cpu))][statementTemplate];
 }
 
 inline std::uint8_t PutText(char *out, std::size_t capacity, std::initializer_list<std::string_view> pieces)
@@ -113,7 +116,8 @@ inline std::ptrdiff_t CommentPad(std::ptrdiff_t length)
     return width < 40 ? 40 - width : 1;
 }
 
-// Each assembler's templates, steps and data lines, worked out once, at their first use.
-const TemplateTable &TemplatesOf(SourceFormat format);
-const StepTable &StepsOf(SourceFormat format);
-const DataLineTable &DataLinesOf(SourceFormat format);
+// Each assembler's templates, steps and data lines for each processor, worked out once, at
+// their first use.
+const TemplateTable &TemplatesOf(SourceFormat format, Cpu cpu);
+const StepTable &StepsOf(SourceFormat format, Cpu cpu);
+const DataLineTable &DataLinesOf(SourceFormat format, Cpu cpu);

@@ -1,7 +1,7 @@
 #include "ZeroPageNames.h"
 
 #include "NameWidths.h"
-#include "OpcodeTable.h"
+#include "CpuFamily.h"
 #include "PointerPlaces.h"
 
 #include <algorithm>
@@ -17,22 +17,23 @@ namespace {
 // or through a vector (`jmp (zp)`, whose operand is an absolute address below $100 or above).
 enum class ZeroPageReach : std::uint8_t { None, Variable, Pointer, Vector };
 
-const std::array<ZeroPageReach, 256> &ZeroPageReaches()
+// A bit branch's operand is its target, whatever zero-page byte it tests.
+const std::array<ZeroPageReach, 256> &ZeroPageReaches(Cpu cpu)
 {
-    static const std::array<ZeroPageReach, 256> reaches = [] {
+    static const auto everyTable = EveryOpcodeTable([](const OpcodeMap &opcodes) {
         std::array<ZeroPageReach, 256> all{};
         for (std::size_t opcode = 0; opcode < 256; ++opcode) {
-            const AddressingMode mode = OpcodeTable[opcode].mode;
+            const AddressingMode mode = opcodes[opcode].mode;
             if (mode == ZeroPage || mode == ZeroPageX || mode == ZeroPageY)
                 all[opcode] = ZeroPageReach::Variable;
-            else if (mode == IndexedIndirectX || mode == IndirectIndexedY)
+            else if (mode == IndexedIndirectX || mode == IndirectIndexedY || mode == ZeroPageIndirect)
                 all[opcode] = ZeroPageReach::Pointer;
             else if (mode == Indirect)
                 all[opcode] = ZeroPageReach::Vector;
         }
         return all;
-    }();
-    return reaches;
+    });
+    return everyTable[static_cast<std::size_t>(OpcodeTableIndex(cpu))];
 }
 
 // "zp_fb": the prefix and the address's two digits in lower case, as a reader types them.
@@ -52,7 +53,7 @@ std::vector<SourceName> ZeroPageNames(const SourcePlan &plan, const SourceNames 
     std::vector<SourceName> names;
     if (plan.start == 0 && plan.end >= 0x100)
         return names;
-    const std::array<ZeroPageReach, 256> &reaches = ZeroPageReaches();
+    const std::array<ZeroPageReach, 256> &reaches = ZeroPageReaches(plan.state.cpu);
     std::array<bool, 256> used{};
     std::array<bool, 256> through{}; // as (zp),y or (zp,x)
     bool any = false;
@@ -95,7 +96,7 @@ std::vector<SourceName> ZeroPageNames(const SourcePlan &plan, const SourceNames 
             // bytes hold an address.
             pointers.reset(new std::uint8_t[AddressSpaceSize + 1]());
             std::vector<PointerReload> reloads;
-            PointerPlaces(plan.items.get(), plan.itemCount, pointers.get(), reloads);
+            PointerPlaces(plan.items.get(), plan.itemCount, pointers.get(), reloads, plan.state.cpu);
         }
         const bool pointer = pointers[address] != 0;
         if (!pointer && highByte[address])

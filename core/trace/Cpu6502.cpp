@@ -1,6 +1,6 @@
 #include "Cpu6502.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -8,31 +8,33 @@ constexpr const char *OperationNames[] = {
     "ADC", "AND", "ASL", "BCC", "BCS", "BEQ", "BIT", "BMI", "BNE", "BPL", "BRK", "BVC", "BVS", "CLC", "CLD", "CLI", "CLV", "CMP", "CPX", "CPY",
     "DEC", "DEX", "DEY", "EOR", "INC", "INX", "INY", "JMP", "JSR", "LDA", "LDX", "LDY", "LSR", "NOP", "ORA", "PHA", "PHP", "PLA", "PLP", "ROL",
     "ROR", "RTI", "RTS", "SBC", "SEC", "SED", "SEI", "STA", "STX", "STY", "TAX", "TAY", "TSX", "TXA", "TXS", "TYA",
+    "BRA", "PHX", "PHY", "PLX", "PLY", "STZ", "TRB", "TSB", "RMB", "SMB", "BBR", "BBS", "WAI", "STP",
 };
 
-std::array<CpuOperation, 256> MakeOperations()
+CpuOperationMap MakeOperations(const OpcodeMap &opcodes)
 {
-    std::array<CpuOperation, 256> operations{};
+    CpuOperationMap operations{};
     for (int op = 0; op < 256; ++op)
-        operations[static_cast<std::size_t>(op)] = CpuOperationOf(static_cast<std::uint8_t>(op));
+        operations[static_cast<std::size_t>(op)] = CpuOperationOf(opcodes[static_cast<std::size_t>(op)]);
     return operations;
 }
 
 } // namespace
 
-CpuOperation CpuOperationOf(std::uint8_t opcode)
+CpuOperation CpuOperationOf(const OpcodeEntry &entry)
 {
-    const OpcodeEntry &entry = OpcodeTable[opcode];
     if (entry.undocumented == Undocumented)
         return CpuOperation::Unknown;
+    // A bit instruction's name is the operation's and its bit number: RMB0 is RMB.
+    const std::string_view name(entry.mnemonic, 3);
     for (int i = 0; i < static_cast<int>(CpuOperation::Unknown); ++i)
-        if (std::strcmp(entry.mnemonic, OperationNames[i]) == 0)
+        if (name == OperationNames[i])
             return static_cast<CpuOperation>(i);
     return CpuOperation::Unknown;
 }
 
-// Built from the opcode table, which is constant data and so ready before this.
-const std::array<CpuOperation, 256> CpuOperations = MakeOperations();
+// Built from the opcode tables, which are constant data and so ready before this.
+const std::array<CpuOperationMap, OpcodeTableCount> CpuOperationTables = EveryOpcodeTable(MakeOperations);
 
 namespace cpu6502 {
 

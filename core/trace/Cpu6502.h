@@ -1,11 +1,11 @@
 #pragma once
 // A 6502 that runs the documented instructions, decimal mode included, on a memory its owner
-// gives: the tracer runs a routine on it to learn where the routine returns, and the tests'
+// gives, as the NMOS part or as one of the CMOS parts, whose own instructions it runs too: the tracer runs a routine on it to learn where the routine returns, and the tests'
 // machine runs whole programs. The owner looks at each instruction before it runs, for what it
 // wants to handle itself (an undocumented opcode, a call of a ROM it does not have, BRK).
 // `Memory` has std::uint8_t Read(std::uint16_t) and void Write(std::uint16_t, std::uint8_t).
 
-#include "OpcodeTable.h"
+#include "CpuFamily.h"
 
 #include <array>
 #include <cstdint>
@@ -14,19 +14,28 @@ enum class CpuOperation : std::uint8_t {
     ADC, AND, ASL, BCC, BCS, BEQ, BIT, BMI, BNE, BPL, BRK, BVC, BVS, CLC, CLD, CLI, CLV, CMP, CPX, CPY,
     DEC, DEX, DEY, EOR, INC, INX, INY, JMP, JSR, LDA, LDX, LDY, LSR, NOP, ORA, PHA, PHP, PLA, PLP, ROL,
     ROR, RTI, RTS, SBC, SEC, SED, SEI, STA, STX, STY, TAX, TAY, TSX, TXA, TXS, TYA,
+    // The CMOS parts' own.
+    BRA, PHX, PHY, PLX, PLY, STZ, TRB, TSB, RMB, SMB, BBR, BBS, WAI, STP,
     Unknown, // an undocumented opcode
 };
 
-// The operation of each opcode byte. The table is ready only once the program runs; what is
-// built before (another table) asks CpuOperationOf.
-extern const std::array<CpuOperation, 256> CpuOperations;
-CpuOperation CpuOperationOf(std::uint8_t opcode);
+// The operation of each opcode byte of each opcode table, by OpcodeTableIndex. The tables are
+// ready only once the program runs; what is built before (another table) asks CpuOperationOf.
+using CpuOperationMap = std::array<CpuOperation, 256>;
+extern const std::array<CpuOperationMap, OpcodeTableCount> CpuOperationTables;
+CpuOperation CpuOperationOf(const OpcodeEntry &entry);
+
+inline const CpuOperationMap &CpuOperationsOf(Cpu cpu)
+{
+    return CpuOperationTables[static_cast<std::size_t>(OpcodeTableIndex(cpu))];
+}
 
 constexpr std::uint8_t FlagC = 0x01, FlagZ = 0x02, FlagI = 0x04, FlagD = 0x08, FlagB = 0x10, FlagV = 0x40, FlagN = 0x80;
 
 struct Cpu6502 {
     std::uint16_t pc = 0;
     std::uint8_t a = 0, x = 0, y = 0, s = 0xFD, p = 0x24;
+    Cpu model = Cpu::Nmos6502;
 };
 
 namespace cpu6502 {
@@ -72,7 +81,7 @@ template <typename Memory>
 std::uint16_t CpuOperandAddress(const Cpu6502 &cpu, Memory &memory)
 {
     const std::uint16_t at = cpu.pc;
-    const AddressingMode mode = OpcodeTable[memory.Read(at)].mode;
+    const AddressingMode mode = OpcodesOf(cpu.model)[memory.Read(at)].mode;
     const std::uint8_t b1 = memory.Read(static_cast<std::uint16_t>(at + 1));
     const std::uint16_t word = static_cast<std::uint16_t>(b1 | memory.Read(static_cast<std::uint16_t>(at + 2)) << 8);
     auto pointer = [&](std::uint8_t zp) {
@@ -87,23 +96,32 @@ std::uint16_t CpuOperandAddress(const Cpu6502 &cpu, Memory &memory)
     case AbsoluteY: return static_cast<std::uint16_t>(word + cpu.y);
     case IndexedIndirectX: return pointer(static_cast<std::uint8_t>(b1 + cpu.x));
     case IndirectIndexedY: return static_cast<std::uint16_t>(pointer(b1) + cpu.y);
-    case Indirect: // the 6502 takes the high byte from the same page
+    case Indirect: // the NMOS 6502 takes the high byte from the same page, the CMOS parts from the next
+        if (cpu.model != Cpu::Nmos6502)
+            return static_cast<std::uint16_t>(memory.Read(word) | memory.Read(static_cast<std::uint16_t>(word + 1)) << 8);
         return static_cast<std::uint16_t>(memory.Read(word) |
                                           memory.Read(static_cast<std::uint16_t>((word & 0xFF00) | ((word + 1) & 0xFF))) << 8);
+    case ZeroPageIndirect: return pointer(b1);
+    case AbsoluteIndexedIndirect: {
+        const auto vector = static_cast<std::uint16_t>(word + cpu.x);
+        return static_cast<std::uint16_t>(memory.Read(vector) | memory.Read(static_cast<std::uint16_t>(vector + 1)) << 8);
+    }
+    case ZeroPageRelative: return b1; // the byte whose bit is tested
     case Relative: return static_cast<std::uint16_t>(at + 2 + static_cast<std::int8_t>(b1));
     default: return 0;
     }
 }
 
 // Runs the instruction at cpu.pc. BRK pushes the address after its signature byte and goes
-// through $FFFE; an undocumented opcode only moves on by its length.
+// through $FFFE; an undocumented opcode only moves on by its length. STP stays where it is, as
+// the part does until it is reset; WAI goes on, as though the interrupt it waits for came.
 template <typename Memory>
 void CpuStep(Cpu6502 &c, Memory &memory)
 {
     using namespace cpu6502;
     const std::uint16_t at = c.pc;
     const std::uint8_t opcode = memory.Read(at);
-    const OpcodeEntry &entry = OpcodeTable[opcode];
+    const OpcodeEntry &entry = OpcodesOf(c.model)[opcode];
     const int length = 1 + OperandBytes(entry.mode);
     const std::uint16_t address = CpuOperandAddress(c, memory);
     const std::uint8_t b1 = memory.Read(static_cast<std::uint16_t>(at + 1));
@@ -124,7 +142,7 @@ void CpuStep(Cpu6502 &c, Memory &memory)
     };
     c.pc = static_cast<std::uint16_t>(at + length);
 
-    switch (CpuOperations[opcode]) {
+    switch (CpuOperationsOf(c.model)[opcode]) {
     case CpuOperation::ADC: AddWithCarry(c, operand()); break;
     case CpuOperation::SBC: SubtractWithBorrow(c, operand()); break;
     case CpuOperation::AND: c.a &= operand(); SetZN(c, c.a); break;
@@ -139,6 +157,8 @@ void CpuStep(Cpu6502 &c, Memory &memory)
     case CpuOperation::BIT: {
         const std::uint8_t v = operand();
         SetFlag(c, FlagZ, (c.a & v) == 0);
+        if (immediate) // the CMOS parts' BIT # sets Z alone
+            break;
         SetFlag(c, FlagN, v & 0x80);
         SetFlag(c, FlagV, v & 0x40);
         break;
@@ -182,7 +202,7 @@ void CpuStep(Cpu6502 &c, Memory &memory)
     case CpuOperation::PLA: c.a = CpuPull(c, memory); SetZN(c, c.a); break;
     case CpuOperation::PLP: c.p = static_cast<std::uint8_t>((CpuPull(c, memory) & ~FlagB) | 0x20); break;
     case CpuOperation::NOP: break;
-    case CpuOperation::JMP: c.pc = entry.mode == Indirect ? address : static_cast<std::uint16_t>(b1 | memory.Read(static_cast<std::uint16_t>(at + 2)) << 8); break;
+    case CpuOperation::JMP: c.pc = entry.mode != Absolute ? address : static_cast<std::uint16_t>(b1 | memory.Read(static_cast<std::uint16_t>(at + 2)) << 8); break;
     case CpuOperation::JSR:
         CpuPush(c, memory, static_cast<std::uint8_t>((at + 2) >> 8));
         CpuPush(c, memory, static_cast<std::uint8_t>(at + 2));
@@ -205,9 +225,37 @@ void CpuStep(Cpu6502 &c, Memory &memory)
         CpuPush(c, memory, static_cast<std::uint8_t>(next));
         CpuPush(c, memory, static_cast<std::uint8_t>(c.p | 0x30));
         SetFlag(c, FlagI, true);
+        if (c.model != Cpu::Nmos6502)
+            SetFlag(c, FlagD, false);
         c.pc = static_cast<std::uint16_t>(memory.Read(0xFFFE) | memory.Read(0xFFFF) << 8);
         break;
     }
+    case CpuOperation::BRA: c.pc = address; break;
+    case CpuOperation::PHX: CpuPush(c, memory, c.x); break;
+    case CpuOperation::PHY: CpuPush(c, memory, c.y); break;
+    case CpuOperation::PLX: c.x = CpuPull(c, memory); SetZN(c, c.x); break;
+    case CpuOperation::PLY: c.y = CpuPull(c, memory); SetZN(c, c.y); break;
+    case CpuOperation::STZ: memory.Write(address, 0); break;
+    case CpuOperation::TRB:
+    case CpuOperation::TSB: {
+        const std::uint8_t v = memory.Read(address);
+        SetFlag(c, FlagZ, (c.a & v) == 0);
+        const bool set = CpuOperationsOf(c.model)[opcode] == CpuOperation::TSB;
+        memory.Write(address, static_cast<std::uint8_t>(set ? v | c.a : v & ~c.a));
+        break;
+    }
+    // The bit number is in the opcode's top bits after the first: RMB0 $07, RMB7 $77, SMB0 $87.
+    case CpuOperation::RMB: memory.Write(address, static_cast<std::uint8_t>(memory.Read(address) & ~(1 << ((opcode >> 4) & 7)))); break;
+    case CpuOperation::SMB: memory.Write(address, static_cast<std::uint8_t>(memory.Read(address) | 1 << ((opcode >> 4) & 7))); break;
+    case CpuOperation::BBR:
+    case CpuOperation::BBS: {
+        const bool bit = (memory.Read(address) >> ((opcode >> 4) & 7)) & 1;
+        if (bit == (opcode >= 0x80))
+            c.pc = static_cast<std::uint16_t>(at + 3 + static_cast<std::int8_t>(memory.Read(static_cast<std::uint16_t>(at + 2))));
+        break;
+    }
+    case CpuOperation::WAI: break;
+    case CpuOperation::STP: c.pc = at; break;
     case CpuOperation::Unknown: break;
     }
 }

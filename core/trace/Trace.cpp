@@ -33,6 +33,8 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     auto tracer = std::make_unique<Tracer>(); // some 400 KiB: too much for the stack
     Tracer &t = *tracer;
     t.image = &state.addressSpace;
+    t.cpu = state.cpu;
+    t.facts = &FactsOf(state.cpu);
     t.start = start;
     t.end = end;
     t.findings = &findings;

@@ -71,7 +71,7 @@ bool FailsStraightAway(const Tracer &t, std::int32_t at)
 {
     const std::int32_t first = at;
     int documented = 0;
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     for (;;) {
         if (!InRange(t, at))
             return true;
@@ -100,7 +100,7 @@ bool FailsStraightAway(const Tracer &t, std::int32_t at)
             at += 2;
             continue;
         }
-        if (f.flow == FlowBranch && !InRange(t, BranchTarget(t, at)))
+        if ((f.flow == FlowBranch || f.flow == FlowAlways) && !InRange(t, BranchTarget(t, at)))
             return true;
         if (f.flow != FlowNext && f.flow != FlowBranch)
             return false;
@@ -161,14 +161,14 @@ void MarkDataReferences(const Tracer &t, std::vector<bool> &referenced)
 }
 
 // True where `target` starts right where code stops: the instruction before it ends its path
-// (RTS, RTI, JMP, KIL), whether that code is known yet or only reads so. Routines lie back to
+// (RTS, RTI, JMP, BRA, KIL), whether that code is known yet or only reads so. Routines lie back to
 // back, so that is where one reached only through its address begins.
 bool AtCodeBoundary(const Tracer &t, std::int32_t target)
 {
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     auto endsPath = [&](std::int32_t at) {
         const OpcodeFacts &f = facts[ByteAt(t, at)];
-        return at + f.length == target && (f.flow == FlowReturn || f.flow == FlowJump || f.flow == FlowIndirect || f.flow == FlowStop);
+        return at + f.length == target && f.pathEndLength != 0;
     };
     for (std::int32_t before = target - 1; before >= target - 3 && InRange(t, before); --before) {
         const Claim claim = t.claim[static_cast<std::size_t>(before)];
@@ -242,7 +242,7 @@ void NoteBoundaries(Tracer &t)
 void NoteAfterPathEnds(Tracer &t)
 {
     const std::uint8_t *image = t.image->data();
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     // Bit d of an opcode's entry marks the address d bytes on.
     std::array<std::uint8_t, 256> after{};
     for (std::size_t op = 0; op < 256; ++op)

@@ -6,7 +6,6 @@
 
 #include "TraceWork.h"
 
-#include "OpcodeTable.h"
 
 #include <algorithm>
 #include <array>
@@ -59,7 +58,7 @@ struct PairWalk {
 bool StepPair(const Tracer &t, PairWalk &walk, std::int32_t at, std::int32_t &called)
 {
     const std::uint8_t opcode = ByteAt(t, at);
-    const OpcodeFacts &f = Facts()[opcode];
+    const OpcodeFacts &f = Facts(t)[opcode];
     if (const int stored = ZeroPageStore(opcode); stored >= 0) {
         if (walk.holds[stored] == LowHalf)
             walk.lowZp = ByteAt(t, at + 1);
@@ -93,7 +92,7 @@ bool TakesPointer(const Tracer &t, const std::array<bool, 256> &pointers, std::i
         std::int32_t called = -1;
         if (!StepPair(t, walk, at, called))
             return false;
-        at += Facts()[ByteAt(t, at)].length;
+        at += Facts(t)[ByteAt(t, at)].length;
     }
     return false;
 }
@@ -119,7 +118,7 @@ PairUse UseOfPair(const Tracer &t, const std::array<bool, 256> &pointers, std::i
             (low ? lowRead : highRead) = true;
         } else {
             // An index moved between the two loads reads another entry's half.
-            if (index > 0 && (Facts()[opcode].registersChanged & (1 << index)))
+            if (index > 0 && (Facts(t)[opcode].registersChanged & (1 << index)))
                 return NotAPair;
             std::int32_t called = -1;
             const bool on = StepPair(t, walk, at, called);
@@ -129,7 +128,7 @@ PairUse UseOfPair(const Tracer &t, const std::array<bool, 256> &pointers, std::i
             if (!on)
                 return NotAPair;
         }
-        at += Facts()[opcode].length;
+        at += Facts(t)[opcode].length;
     }
     return NotAPair;
 }
@@ -284,7 +283,7 @@ std::int32_t SummedBase(const Tracer &t, std::int32_t at, std::uint8_t opcode)
             highInA = true;
         else if (highInA || (op != 0xA8 && op != 0x48 && op != 0x85 && op != 0x8D)) // the low sum set aside
             break;
-        next += Facts()[op].length;
+        next += Facts(t)[op].length;
     }
     return -1;
 }
@@ -298,8 +297,8 @@ void LookAtKnownCode(const Tracer &t, std::array<bool, 256> &pointers, std::vect
     // instructions cost a test each.
     std::array<std::uint8_t, 256> kind{};
     for (int opcode = 0; opcode < 256; ++opcode) {
-        const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
-        const bool pointer = mode == IndirectIndexedY || mode == IndexedIndirectX;
+        const AddressingMode mode = Facts(t)[static_cast<std::size_t>(opcode)].mode;
+        const bool pointer = mode == IndirectIndexedY || mode == IndexedIndirectX || mode == ZeroPageIndirect;
         kind[static_cast<std::size_t>(opcode)] = pointer ? 1 : opcode == 0x69 || opcode == 0xE9 ? 2 : 0;
     }
     for (std::int32_t block = t.start / 64; block * 64 < t.end; ++block)

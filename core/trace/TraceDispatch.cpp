@@ -134,8 +134,8 @@ bool FollowPatch(Tracer &t, const Dispatch &d)
     const std::int32_t at = d.vector;
     if (t.claim[static_cast<std::size_t>(at)] != InstructionStart)
         return false;
-    const OpcodeFacts &old = Facts()[ByteAt(t, at)];
-    const OpcodeFacts &patched = Facts()[static_cast<std::uint8_t>(d.low.constant)];
+    const OpcodeFacts &old = Facts(t)[ByteAt(t, at)];
+    const OpcodeFacts &patched = Facts(t)[static_cast<std::uint8_t>(d.low.constant)];
     const bool switchOn = patched.operation == CpuOperation::NOP || patched.operation == CpuOperation::BIT;
     if (!switchOn || patched.length != old.length || old.flow == FlowNext || !InRange(t, at + old.length))
         return false;

@@ -32,7 +32,10 @@ std::uint8_t ChangedFlags(CpuOperation operation)
     case CLI: case SEI: return FlagI;
     case STA: case STX: case STY: case TXS: case PHA: case PHP: case NOP: case JMP:
     case BCC: case BCS: case BEQ: case BNE: case BMI: case BPL: case BVC: case BVS: return 0;
-    default: return All; // JSR, RTS, RTI, PLP, BRK and the undocumented ones
+    case PLX: case PLY: return NZ;
+    case TRB: case TSB: return FlagZ;
+    case BRA: case PHX: case PHY: case STZ: case RMB: case SMB: case BBR: case BBS: case WAI: return 0;
+    default: return All; // JSR, RTS, RTI, PLP, BRK, STP and the undocumented ones
     }
 }
 
@@ -41,28 +44,37 @@ std::uint8_t ChangedRegisters(CpuOperation operation, AddressingMode mode)
     using enum CpuOperation;
     switch (operation) {
     case ADC: case SBC: case AND: case ORA: case EOR: case LDA: case TXA: case TYA: case PLA: return 1;
-    case ASL: case LSR: case ROL: case ROR: return mode == Accumulator ? 1 : 0;
+    case ASL: case LSR: case ROL: case ROR: case INC: case DEC: return mode == Accumulator ? 1 : 0;
     case LDX: case TAX: case TSX: case INX: case DEX: return 2;
     case LDY: case TAY: case INY: case DEY: return 4;
     case STA: case STX: case STY: case TXS: case PHA: case PHP: case NOP: case JMP: case CMP: case CPX: case CPY:
-    case BIT: case INC: case DEC: case CLC: case SEC: case CLV: case CLD: case SED: case CLI: case SEI: case PLP:
+    case BIT: case CLC: case SEC: case CLV: case CLD: case SED: case CLI: case SEI: case PLP:
     case BCC: case BCS: case BEQ: case BNE: case BMI: case BPL: case BVC: case BVS: return 0;
+    case PLX: return 2;
+    case PLY: return 4;
+    case BRA: case PHX: case PHY: case STZ: case TRB: case TSB: case RMB: case SMB: case BBR: case BBS: case WAI: return 0;
     default: return 7;
     }
 }
 
-std::array<OpcodeFacts, 256> MakeOpcodeFacts()
+FactsMap MakeOpcodeFacts(const OpcodeMap &opcodes)
 {
-    std::array<OpcodeFacts, 256> facts{};
+    const bool nmos = &opcodes == &OpcodeTable;
+    FactsMap facts{};
     for (int op = 0; op < 256; ++op) {
-        const OpcodeEntry &entry = OpcodeTable[static_cast<std::size_t>(op)];
+        const OpcodeEntry &entry = opcodes[static_cast<std::size_t>(op)];
         OpcodeFacts &f = facts[static_cast<std::size_t>(op)];
         f.length = static_cast<std::uint8_t>(1 + OperandBytes(entry.mode));
-        f.flow = entry.mode == Relative ? FlowBranch : FlowNext;
-        if (std::strcmp(entry.mnemonic, "KIL") == 0)
+        f.mode = entry.mode;
+        f.operation = CpuOperationOf(entry);
+        f.flow = entry.mode == Relative || entry.mode == ZeroPageRelative ? FlowBranch : FlowNext;
+        if (std::strcmp(entry.mnemonic, "KIL") == 0 || f.operation == CpuOperation::STP)
             f.flow = FlowStop;
-        f.operation = CpuOperationOf(static_cast<std::uint8_t>(op));
-        f.implausible = f.flow == FlowStop || std::find(std::begin(Unstable), std::end(Unstable), op) != std::end(Unstable);
+        if (f.operation == CpuOperation::BRA)
+            f.flow = FlowAlways;
+        // The unstable ones are the NMOS part's; the CMOS parts' reserved opcodes are NOPs.
+        const bool unstable = nmos && std::find(std::begin(Unstable), std::end(Unstable), op) != std::end(Unstable);
+        f.implausible = f.flow == FlowStop || unstable;
         f.flagsChanged = ChangedFlags(f.operation);
         f.registersChanged = ChangedRegisters(f.operation, entry.mode);
         f.dataAccess = entry.mode == Absolute || entry.mode == AbsoluteX || entry.mode == AbsoluteY;
@@ -78,12 +90,15 @@ std::array<OpcodeFacts, 256> MakeOpcodeFacts()
     facts[0x20].flow = FlowCall;
     facts[0x4C].flow = FlowJump;
     facts[0x6C].flow = FlowIndirect;
+    if (!nmos)
+        facts[0x7C].flow = FlowIndirect; // JMP (table,X)
     facts[0x60].flow = FlowReturn;
     facts[0x40].flow = FlowReturn;
     facts[0x00].flow = FlowBrk;
     facts[0x20].dataAccess = facts[0x4C].dataAccess = false;
     for (OpcodeFacts &f : facts) {
-        const bool ends = f.flow == FlowReturn || f.flow == FlowJump || f.flow == FlowIndirect || f.flow == FlowStop;
+        const bool ends = f.flow == FlowReturn || f.flow == FlowJump || f.flow == FlowAlways || f.flow == FlowIndirect ||
+                          f.flow == FlowStop;
         f.pathEndLength = ends ? f.length : 0;
     }
     return facts;
@@ -91,6 +106,6 @@ std::array<OpcodeFacts, 256> MakeOpcodeFacts()
 
 } // namespace
 
-const std::array<OpcodeFacts, 256> FactsTable = MakeOpcodeFacts();
+const std::array<FactsMap, OpcodeTableCount> FactsTables = EveryOpcodeTable(MakeOpcodeFacts);
 
 } // namespace trace

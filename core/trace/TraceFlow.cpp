@@ -18,7 +18,7 @@ void SetClaim(Tracer &t, std::int32_t address, Claim claim)
     SetBit(t.claimed, address, true);
     if (claim == InstructionStart) {
         SetBit(t.knownCode, address, true);
-        const OpcodeFacts &f = Facts()[ByteAt(t, address)];
+        const OpcodeFacts &f = Facts(t)[ByteAt(t, address)];
         if (f.flow == FlowIndirect)
             t.lists.indirectJumps.push_back(address);
         if (f.immediateLoad)
@@ -56,7 +56,7 @@ namespace {
 // before: outside a speculation its bytes are code, and the path goes on after it.
 bool FollowOverlap(Tracer &t, std::int32_t &at)
 {
-    const OpcodeFacts &f = Facts()[ByteAt(t, at)];
+    const OpcodeFacts &f = Facts(t)[ByteAt(t, at)];
     if (t.speculative || f.flow != FlowNext || f.implausible || at + f.length > t.end)
         return false;
     for (int i = 0; i < f.length; ++i) {
@@ -85,7 +85,7 @@ bool NotesDispatch(const OpcodeFacts &f)
 // alone does not decide it.
 void Rewalk(Tracer &t, std::int32_t at)
 {
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     PathState state;
     while (InRange(t, at) && t.claim[static_cast<std::size_t>(at)] == InstructionStart &&
            (t.pathNote[static_cast<std::size_t>(at)] & NoteFlagsCarried) != 0) {
@@ -120,7 +120,7 @@ void Rewalk(Tracer &t, std::int32_t at)
 // it opens.
 void FollowPath(Tracer &t, std::int32_t at)
 {
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     PathState state;
     bool afterBrk = false;
     int documented = 0; // documented instructions since the last undocumented one
@@ -218,6 +218,16 @@ void FollowPath(Tracer &t, std::int32_t at)
             }
             return;
         }
+        case FlowAlways: {
+            const std::int32_t target = BranchTarget(t, at);
+            if (InRange(t, target)) {
+                t.work.push_back(target);
+                CarryBounds(t, state, at, target);
+            } else {
+                Doubt(t);
+            }
+            return;
+        }
         case FlowCall: {
             NoteDispatch(t, state, at);
             const std::int32_t target = OperandWord(t, at);
@@ -272,7 +282,7 @@ void FollowAll(Tracer &t)
 // a call of a routine of the machine's own.
 bool ReachesReturn(Tracer &t, std::int32_t entry)
 {
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     ++t.generation;
     std::vector<std::int32_t> &stack = t.work; // empty between passes
     stack.push_back(entry);
@@ -293,8 +303,8 @@ bool ReachesReturn(Tracer &t, std::int32_t entry)
             std::int32_t next = at + f.length;
             if (f.flow == FlowReturn || f.flow == FlowIndirect) {
                 found = true;
-            } else if (f.flow == FlowJump) {
-                const std::int32_t target = OperandWord(t, at);
+            } else if (f.flow == FlowJump || f.flow == FlowAlways) {
+                const std::int32_t target = f.flow == FlowJump ? OperandWord(t, at) : BranchTarget(t, at);
                 if (!InRange(t, target))
                     found = true;
                 next = target;

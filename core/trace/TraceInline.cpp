@@ -20,20 +20,20 @@ constexpr std::int32_t MaxInline = 256;
 bool TakesReturnAddress(const Tracer &t, std::int32_t routine)
 {
     using enum CpuOperation;
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     bool tsx = false;
     int pushed = 0; // a PLA after a PHA only takes back what the routine saved
     std::int32_t at = routine;
     for (int i = 0; i < LookedAt && InRange(t, at) && t.claim[static_cast<std::size_t>(at)] == InstructionStart; ++i) {
         const std::uint8_t opcode = ByteAt(t, at);
         const OpcodeFacts &f = facts[opcode];
-        if (f.operation == PHA || f.operation == PHP)
+        if (f.operation == PHA || f.operation == PHP || f.operation == PHX || f.operation == PHY)
             ++pushed;
-        if ((f.operation == PLA || f.operation == PLP) && pushed-- == 0)
+        if ((f.operation == PLA || f.operation == PLP || f.operation == PLX || f.operation == PLY) && pushed-- == 0)
             return true;
         if (f.operation == TSX)
             tsx = true;
-        if (tsx && OpcodeTable[opcode].mode == AbsoluteX) {
+        if (tsx && f.mode == AbsoluteX) {
             const std::int32_t address = OperandWord(t, at);
             if (address >= 0x0101 && address <= 0x0108)
                 return true;
@@ -53,6 +53,7 @@ std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine, std
     RunScratch &scratch = t.scratch;
     RunMemory memory = ScratchMemory(t);
     Cpu6502 cpu;
+    cpu.model = t.cpu;
     cpu.a = a;
     if (exit != nullptr)
         *exit = -1;
@@ -68,8 +69,8 @@ std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine, std
             break;
         }
         const std::uint8_t opcode = memory.Read(at);
-        const CpuOperation operation = CpuOperations[opcode];
-        if (operation == CpuOperation::Unknown || operation == CpuOperation::BRK) {
+        const CpuOperation operation = Facts(t)[opcode].operation;
+        if (operation == CpuOperation::Unknown || operation == CpuOperation::BRK || operation == CpuOperation::STP) {
             back = -1;
             break;
         }
@@ -84,7 +85,7 @@ std::int32_t RunToReturn(Tracer &t, std::int32_t call, std::int32_t routine, std
         }
         // A JMP back to the caller counts only where the routine wrote its operand.
         const bool leaves = operation == CpuOperation::RTS || operation == CpuOperation::RTI ||
-                            (operation == CpuOperation::JMP && (opcode == 0x6C || Written(scratch, static_cast<std::uint16_t>(at + 1))));
+                            (operation == CpuOperation::JMP && (Facts(t)[opcode].mode != Absolute || Written(scratch, static_cast<std::uint16_t>(at + 1))));
         CpuStep(cpu, memory);
         // The caller's return address is off the stack once the level is back at the caller's.
         const bool callerLeft = static_cast<std::uint8_t>(cpu.s - callerLevel) < 0x80;

@@ -94,6 +94,9 @@ bool Knows(const PathState &state)
 int BranchKnown(const Tracer &t, const PathState &state, std::int32_t at)
 {
     const std::uint8_t opcode = ByteAt(t, at);
+    // BBR and BBS test a bit of memory, which no path knows.
+    if (Facts(t)[opcode].mode != Relative)
+        return -1;
     const int flag = state.flag[opcode >> 6];
     if (flag < 0)
         return -1;
@@ -104,8 +107,8 @@ void KnowAfter(const Tracer &t, PathState &state, std::int32_t at)
 {
     using enum CpuOperation;
     const std::uint8_t opcode = ByteAt(t, at);
-    const OpcodeFacts &f = Facts()[opcode];
-    const AddressingMode mode = OpcodeTable[opcode].mode;
+    const OpcodeFacts &f = Facts(t)[opcode];
+    const AddressingMode mode = f.mode;
     const CpuOperation operation = f.operation;
     const std::uint8_t operand = ByteAt(t, at + 1);
     const std::int32_t address = f.length == 2 ? operand : OperandWord(t, at);
@@ -203,22 +206,31 @@ void KnowAfter(const Tracer &t, PathState &state, std::int32_t at)
         if (mode == ZeroPage || mode == Absolute)
             Store(state, address, reg[RegisterOf(operation)]);
         return;
-    case PHA:
+    case STZ:
+        if (mode == ZeroPage || mode == Absolute) {
+            KnownValue zero;
+            zero.constant = 0;
+            Store(state, address, zero);
+        }
+        return;
+    case PHA: case PHX: case PHY:
         if (state.depth == static_cast<int>(std::size(state.stack))) {
             for (int i = 1; i < state.depth; ++i)
                 state.stack[i - 1] = state.stack[i];
             --state.depth;
         }
-        state.stack[state.depth++] = reg[0];
+        state.stack[state.depth++] = reg[operation == PHA ? 0 : operation == PHX ? 1 : 2];
         return;
     case PHP:
         state.depth = 0; // what is pushed now is no address
         return;
-    case PLA:
-        reg[0] = state.depth > 0 ? state.stack[--state.depth] : KnownValue{};
-        SetZN(state, reg[0]);
+    case PLA: case PLX: case PLY: {
+        KnownValue &pulled = reg[operation == PLA ? 0 : operation == PLX ? 1 : 2];
+        pulled = state.depth > 0 ? state.stack[--state.depth] : KnownValue{};
+        SetZN(state, pulled);
         state.compared = -1;
         return;
+    }
     case TXS:
         state.depth = 0;
         return;
@@ -246,7 +258,7 @@ void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at)
 {
     using enum CpuOperation;
     const std::uint8_t opcode = ByteAt(t, at);
-    const OpcodeFacts &f = Facts()[opcode];
+    const OpcodeFacts &f = Facts(t)[opcode];
     auto note = [&](DispatchKind kind, const KnownValue &low, const KnownValue &high, std::int32_t vector) {
         if (Telling(low) && Telling(high))
             t.dispatches.push_back({kind, at, low, high, vector});
@@ -279,10 +291,29 @@ void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at)
             note(DispatchReturn, state.stack[state.depth - 1], state.stack[state.depth - 2], -1);
         return;
     }
+    if (f.mode == AbsoluteIndexedIndirect) {
+        // JMP (table,X): with X known, the word it picks is a routine; otherwise the table's
+        // words are, as many as a compare of X bounds, or as long as they are plausible.
+        const std::int32_t table = OperandWord(t, at);
+        const KnownValue &x = state.reg[1];
+        if (x.constant >= 0) {
+            t.dispatches.push_back({DispatchPicked, at, x, KnownValue{}, (table + x.constant) & 0xFFFF});
+            return;
+        }
+        KnownValue low, high;
+        low.table = table;
+        high.table = table + 1;
+        low.index = high.index = 1;
+        low.limit = high.limit = x.limit;
+        t.dispatches.push_back({DispatchIndexed, at, low, high, table});
+        return;
+    }
     if (opcode == 0x6C) {
         const std::int32_t vector = OperandWord(t, at);
         const KnownValue *low = Stored(state, vector);
-        const KnownValue *high = Stored(state, (vector & 0xFF00) | ((vector + 1) & 0xFF));
+        // The NMOS part takes the vector's high byte from the same page.
+        const std::int32_t highAt = t.cpu == Cpu::Nmos6502 ? (vector & 0xFF00) | ((vector + 1) & 0xFF) : (vector + 1) & 0xFFFF;
+        const KnownValue *high = Stored(state, highAt);
         if (low != nullptr && high != nullptr) {
             note(DispatchIndirect, *low, *high, vector);
             return;
@@ -299,7 +330,7 @@ void NoteDispatch(Tracer &t, const PathState &state, std::int32_t at)
         }
         return;
     }
-    const AddressingMode mode = OpcodeTable[opcode].mode;
+    const AddressingMode mode = f.mode;
     if ((f.operation == STA || f.operation == STX || f.operation == STY) && (mode == ZeroPage || mode == Absolute)) {
         // The second store of a pair into one of the machine's vectors, either half first.
         const std::int32_t address = f.length == 2 ? ByteAt(t, at + 1) : OperandWord(t, at);
@@ -370,10 +401,12 @@ bool RecheckDecisions(Tracer &t)
     // The absolute addresses that the code writes.
     std::vector<bool> written(AddressSpaceSize, false);
     for (const std::int32_t at : t.lists.dataAccesses) {
-        const CpuOperation operation = Facts()[ByteAt(t, at)].operation;
+        const OpcodeFacts &f = Facts(t)[ByteAt(t, at)];
+        const CpuOperation operation = f.operation;
         const bool writes = operation == STA || operation == STX || operation == STY || operation == INC || operation == DEC ||
-                            operation == ASL || operation == LSR || operation == ROL || operation == ROR;
-        if (writes && OpcodeTable[ByteAt(t, at)].mode == Absolute)
+                            operation == ASL || operation == LSR || operation == ROL || operation == ROR || operation == STZ ||
+                            operation == TRB || operation == TSB;
+        if (writes && f.mode == Absolute)
             written[static_cast<std::size_t>(OperandWord(t, at))] = true;
     }
     bool opened = false;

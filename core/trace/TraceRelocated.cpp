@@ -91,7 +91,7 @@ bool FollowBlock(Tracer &t, const TraceRelocatedBlock &block)
     input.entries = entries;
     input.copiedBlock = true;
     TraceProgram(*copy, input);
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     for (std::int32_t i = 0; i < block.length;) {
         const std::int32_t run = block.run + i;
         const MarkKind mark = copy->markMap[static_cast<std::size_t>(run)];

@@ -20,7 +20,7 @@ void NoteBitSkips(Tracer &t)
 {
     std::vector<std::int32_t> &overlaps = t.overlaps;
     std::sort(overlaps.begin(), overlaps.end());
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     const auto startsInstruction = [&](std::int32_t at) {
         return InRange(t, at) && (t.claim[static_cast<std::size_t>(at)] == InstructionStart ||
                                   std::binary_search(overlaps.begin(), overlaps.end(), at));

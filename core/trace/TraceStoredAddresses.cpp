@@ -3,8 +3,6 @@
 
 #include "TraceWork.h"
 
-#include "OpcodeTable.h"
-
 #include <algorithm>
 #include <bit>
 
@@ -42,7 +40,7 @@ namespace {
 // a byte cleared and a count of bits), which only their use tells apart.
 bool UsedTogether(const Tracer &t, std::int32_t lowAt, int lowRegister, std::int32_t highAt, int highRegister)
 {
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     constexpr int Reach = 8; // instructions looked at from the first load on
     bool holds[3] = {false, false, false};
     std::int32_t lowStores[Reach], highStores[Reach];
@@ -54,7 +52,7 @@ bool UsedTogether(const Tracer &t, std::int32_t lowAt, int lowRegister, std::int
             return false;
         const std::uint8_t opcode = ByteAt(t, at);
         const OpcodeFacts &f = facts[opcode];
-        const AddressingMode mode = OpcodeTable[opcode].mode;
+        const AddressingMode mode = f.mode;
         const int index = mode == ZeroPageX || mode == AbsoluteX || mode == IndexedIndirectX   ? 1
                           : mode == ZeroPageY || mode == AbsoluteY || mode == IndirectIndexedY ? 2
                                                                                                : -1;
@@ -97,7 +95,7 @@ bool UsedTogether(const Tracer &t, std::int32_t lowAt, int lowRegister, std::int
 // stored to neighbouring addresses.
 bool FollowAddressPairs(Tracer &t, const std::vector<bool> &referenced, bool record)
 {
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     constexpr int Window = 4; // instructions looked at after the first load
     bool found = false;
     // The operands already known as halves of an address (a handler installed, a routine's
@@ -260,7 +258,7 @@ bool FollowStoredAddresses(Tracer &t, const std::vector<bool> &referenced)
 // the low half.
 std::vector<std::int32_t> NamedPlaces(const Tracer &t)
 {
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     std::vector<std::int32_t> named;
     named.reserve(t.lists.dataAccesses.size() + t.lists.immediateLoads.size());
     for (const std::int32_t at : t.lists.dataAccesses)
@@ -379,7 +377,7 @@ bool FollowRoutineTables(Tracer &t)
 AddressBits RoutineStarts(const Tracer &t)
 {
     const std::uint8_t *image = t.image->data();
-    const auto &facts = Facts();
+    const auto &facts = Facts(t);
     AddressBits starts = t.entered;
     for (std::int32_t block = t.start / 64; block * 64 < t.end; ++block)
         for (std::uint64_t code = t.knownCode[static_cast<std::size_t>(block)]; code != 0; code &= code - 1) {

@@ -113,6 +113,7 @@ RunEnd RunToNext(Tracer &t, const std::vector<Next> &nexts, const RunFrom &from)
         setWord(next.w, from.w);
     const std::size_t preset = t.scratch.undo.size();
     Cpu6502 cpu;
+    cpu.model = t.cpu;
     cpu.x = DataStackIndex;
     cpu.pc = static_cast<std::uint16_t>(from.pc);
     RunEnd end{Unfinished};
@@ -124,8 +125,8 @@ RunEnd RunToNext(Tracer &t, const std::vector<Next> &nexts, const RunFrom &from)
             end.cell = (ip - 2) & 0xFFFF;
             break;
         }
-        const CpuOperation operation = CpuOperations[memory.Read(at)];
-        if (!InRange(t, at) || operation == Unknown || operation == BRK) {
+        const CpuOperation operation = Facts(t)[memory.Read(at)].operation;
+        if (!InRange(t, at) || operation == Unknown || operation == BRK || operation == STP) {
             end.cell = Left;
             break;
         }
@@ -330,7 +331,7 @@ std::vector<std::int32_t> ColdStarts(Tracer &t, const std::vector<Next> &nexts)
         const std::int32_t at = t.lists.immediateLoads[i];
         const std::int32_t store = at + 2;
         if (!InRange(t, store + 1) || t.claim[static_cast<std::size_t>(store)] != InstructionStart ||
-            ByteAt(t, store) != Stores[Facts()[ByteAt(t, at)].loadRegister])
+            ByteAt(t, store) != Stores[Facts(t)[ByteAt(t, at)].loadRegister])
             continue;
         const int zp = ByteAt(t, store + 1);
         if (zp != next.ip && zp != next.ip + 1 && zp != next.w && zp != next.w + 1)

@@ -31,17 +31,19 @@ enum Flow : std::uint8_t {
     FlowNext,     // goes on to the next instruction
     FlowBranch,   // both ways
     FlowJump,     // JMP absolute: the target only
+    FlowAlways,   // BRA: the branch's target only
     FlowCall,     // JSR: the target, and the next instruction once the routine returns
     FlowReturn,   // RTS, RTI
-    FlowIndirect, // JMP (vector)
-    FlowStop,     // KIL
+    FlowIndirect, // JMP (vector), JMP (table,X)
+    FlowStop,     // KIL, STP
     FlowBrk,      // BRK: on past its signature byte where the program has a BRK handler
 };
 
 struct OpcodeFacts {
     std::uint8_t length;
     Flow flow;
-    bool implausible; // KIL, or an undocumented opcode whose effect is unstable: no code has them
+    AddressingMode mode;
+    bool implausible; // KIL, STP, or an undocumented opcode whose effect is unstable: no code has them
     CpuOperation operation; // Unknown for the undocumented ones
     std::uint8_t flagsChanged; // the flags it may change, as bits of P
     std::uint8_t registersChanged; // 1 A, 2 X, 4 Y: the registers it may change
@@ -49,15 +51,17 @@ struct OpcodeFacts {
     std::uint8_t loadRegister; // 0 A, 1 X, 2 Y for immediate loads
     bool dataAccess;  // an absolute operand that names data
     bool storesAbsolute; // STA, STX, STY to a zero-page or absolute address
-    std::uint8_t pathEndLength; // the length of an instruction that ends its path (RTS, RTI, JMP, KIL), else 0
+    std::uint8_t pathEndLength; // the length of an instruction that ends its path (RTS, RTI, JMP, BRA, KIL), else 0
 };
+using FactsMap = std::array<OpcodeFacts, 256>;
 
-// Built from the opcode table, which is constant data and so ready before this.
-extern const std::array<OpcodeFacts, 256> FactsTable;
+// Built from the opcode tables, which are constant data and so ready before this; by
+// OpcodeTableIndex.
+extern const std::array<FactsMap, OpcodeTableCount> FactsTables;
 
-inline const std::array<OpcodeFacts, 256> &Facts()
+inline const FactsMap &FactsOf(Cpu cpu)
 {
-    return FactsTable;
+    return FactsTables[static_cast<std::size_t>(OpcodeTableIndex(cpu))];
 }
 
 constexpr std::size_t BitWords = AddressSpaceSize / 64;
@@ -130,6 +134,7 @@ enum DispatchKind : std::uint8_t {
     DispatchRomCall,  // a handler installed by a call of the machine's ROM
     DispatchInlineTable, // a JSR followed by the words of routines that the routine called jumps to
     DispatchPatch,    // a constant stored into the program's own code at `vector`: an opcode put over another
+    DispatchIndexed,  // JMP (table,X) with X not known: `vector` is the table of routines
 };
 
 struct Dispatch {
@@ -212,6 +217,8 @@ inline void UndoRun(RunScratch &scratch)
 // journalled so it can be taken back whole.
 struct Tracer {
     const AddressSpace *image = nullptr;
+    Cpu cpu = Cpu::Nmos6502;
+    const FactsMap *facts = &FactsOf(Cpu::Nmos6502); // the processor's
     std::int32_t start = 0;
     std::int32_t end = 0;
     std::array<Claim, AddressSpaceSize> claim{};
@@ -282,6 +289,11 @@ struct Tracer {
     TraceFindings *findings = nullptr;
 };
 
+inline const FactsMap &Facts(const Tracer &t)
+{
+    return *t.facts;
+}
+
 inline bool InRange(const Tracer &t, std::int32_t address)
 {
     return address >= t.start && address < t.end;
@@ -305,10 +317,13 @@ inline std::int32_t OperandWord(const Tracer &t, std::int32_t at)
     return WordAt(*t.image, at + 1);
 }
 
+// Of BRA and the conditional branches, BBR and BBS among them, whose displacement is their
+// last byte, after the zero-page address.
 inline std::int32_t BranchTarget(const Tracer &t, std::int32_t at)
 {
-    const std::int32_t displacement = static_cast<std::int8_t>(ByteAt(t, at + 1));
-    return (at + 2 + displacement) & 0xFFFF;
+    const int length = (*t.facts)[ByteAt(t, at)].length;
+    const std::int32_t displacement = static_cast<std::int8_t>(ByteAt(t, at + length - 1));
+    return (at + length + displacement) & 0xFFFF;
 }
 
 inline void SetBit(AddressBits &bits, std::int32_t address, bool value)

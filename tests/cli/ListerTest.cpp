@@ -134,9 +134,62 @@ TEST(Lister, HelpAndVersion)
 {
     const ListerRun help = List({"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char *option : {"--bytes", "--start", "--mark", "-o", "--version", "Exit status"})
+    for (const char *option : {"--bytes", "--start", "--mark", "--cpu", "-o", "--version", "Exit status"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const ListerRun version = List({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("kelvane-list ", 0), 0u);
+}
+
+// --cpu picks the opcode table: the same bytes are other instructions on each part, and the
+// 6502 is the default.
+TEST(Lister, CpuPicksTheOpcodeTable)
+{
+    const std::string dir = MakeTempFolder("kelvane-cpu-");
+    const std::string file = dir + "/code.bin";
+    std::ofstream(file, std::ios::binary) << std::string("\x80\x02\x12\x34\x0F\x12\xFD\xDB", 8);
+    struct Case {
+        std::vector<std::string> cpu;
+        const char *listing;
+    };
+    const Case cases[] = {
+        {{}, "1000 *DOP #$02\r\n1002 *KIL\r\n1003 *DOP $0F,X\r\n1005 *KIL\r\n1006 SBC $00DB,X\r\n"},
+        {{"--cpu", "6502"}, "1000 *DOP #$02\r\n1002 *KIL\r\n1003 *DOP $0F,X\r\n1005 *KIL\r\n1006 SBC $00DB,X\r\n"},
+        {{"--cpu", "65c02"}, "1000 BRA $1004\r\n1002 ORA ($34)\r\n1004 *NOP\r\n1005 ORA ($FD)\r\n1007 *NOP\r\n"},
+        {{"--cpu", "r65c02"}, "1000 BRA $1004\r\n1002 ORA ($34)\r\n1004 BBR0 $12,$1004\r\n1007 *NOP\r\n"},
+        {{"--cpu=w65c02"}, "1000 BRA $1004\r\n1002 ORA ($34)\r\n1004 BBR0 $12,$1004\r\n1007 STP\r\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"--start", "$1000"};
+        args.insert(args.end(), c.cpu.begin(), c.cpu.end());
+        args.push_back(file);
+        const ListerRun run = List(args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, c.listing) << (c.cpu.empty() ? "default" : c.cpu.back());
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// An unknown part, and a part the assembler cannot write for, are usage errors that say what
+// would do.
+TEST(Lister, CpuThatCannotBeHadIsAUsageError)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"--cpu", "z80", "a.prg"}, "unknown cpu 'z80': 6502, 65c02, 65sc02, r65c02 or w65c02\n"},
+        {{"--cpu", "65C02", "a.prg"}, "unknown cpu '65C02'"},
+        {{"--cpu"}, "--cpu needs 6502, 65c02, 65sc02, r65c02 or w65c02\n"},
+        {{"--format", "dasm", "--cpu", "65c02", "a.prg"}, "dasm has no 65c02; ca65, acme, 64tass and xa write source for it\n"},
+        {{"--cpu", "w65c02", "--format", "dasm", "a.prg"}, "dasm has no w65c02;"},
+    };
+    for (const Case &c : cases) {
+        const ListerRun run = List(c.args);
+        EXPECT_EQ(run.code, 2) << c.message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: kelvane-list"), std::string::npos);
+    }
 }

@@ -144,6 +144,8 @@ std::vector<std::string> ListerOptions(const EditProgram &program)
         options.insert(options.end(), {"--platform", "atari"});
     if (program.rawAt != 0)
         options.insert(options.end(), {"--start", "$" + Hex4(static_cast<unsigned>(program.rawAt))});
+    if (program.cpu != Cpu::Nmos6502)
+        options.insert(options.end(), {"--cpu", std::string(CpuName(program.cpu))});
     return options;
 }
 
@@ -188,6 +190,7 @@ EditOriginal RunOriginal(const EditProgram &program)
             return original;
         }
     }
+    state.cpu = program.cpu;
     original.entry = EntryOf(program, state);
     if (original.entry < 0) {
         original.fault = "the program has no entry";
@@ -236,6 +239,7 @@ EditOutcome RunEdited(const EditProgram &program, const EditOriginal &original, 
         return outcome;
     }
     auto edited = std::make_unique<ProgramState>();
+    edited->cpu = program.cpu;
     std::copy(bytes.begin(), bytes.end(), edited->addressSpace.begin() + origin);
     edited->range = {origin, origin + static_cast<std::int32_t>(bytes.size())};
     const std::int32_t entry = EntryOf(program, *edited);

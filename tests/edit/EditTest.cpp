@@ -6,6 +6,7 @@
 
 #include "EditRun.h"
 
+#include "AssemblerTables.h"
 #include "Assemble.h"
 #include "TestPrograms.h"
 
@@ -26,6 +27,7 @@ struct Program {
     std::int32_t rawAt = 0;
     long long irqEvery = 0;
     MachineArea runnable{}; // where the program runs code it copies out of itself, if anywhere
+    Cpu cpu = Cpu::Nmos6502;
 };
 
 const std::string Root = PROJECT_ROOT;
@@ -42,6 +44,7 @@ const Program Programs[] = {
     {"vbi", "tests/trace/programs/vbi.a", Build::AcmePlain, EditMachine::Atari, 0x2000, 50},
     {"jumptab", "tests/trace/programs/jumptab.a", Build::AcmePrg},
     {"bounds", "tests/trace/programs/bounds.a", Build::AcmePrg},
+    {"cmos", "tests/trace/programs/cmos.a", Build::AcmePrg, EditMachine::C64, 0, 0, {}, Cpu::Wdc65C02},
     {"hello", "/usr/share/cc65/samples/hello.c", Build::Cc65},
     {"sieve", "/usr/share/cc65/samples/sieve.c", Build::Cc65},
     {"ascii", "/usr/share/cc65/samples/ascii.c", Build::Cc65},
@@ -136,6 +139,7 @@ TEST_P(EditTest, SourceSurvivesANopBeforeTheEntry)
     if (program.runnable.last != 0)
         edit.runnable = {program.runnable};
     edit.limit = program.build == Build::Cc65 ? 1000000 : 200000;
+    edit.cpu = program.cpu;
     const EditOriginal original = RunOriginal(edit);
     ASSERT_TRUE(original.fault.empty()) << original.fault;
     std::printf("%s: from $%04X, %zu characters printed, %zu writes watched, ended by %s\n", program.name,
@@ -144,6 +148,8 @@ TEST_P(EditTest, SourceSurvivesANopBeforeTheEntry)
     // A run that shows nothing would survive any edit.
     EXPECT_FALSE(original.run.printed.empty() && original.run.writes.empty()) << program.name << " shows nothing";
     for (const SourceFormat format : AllFormats) {
+        if (!TableOf(format).cpuLines[static_cast<std::size_t>(program.cpu)].written)
+            continue; // dasm and the CMOS parts
         SCOPED_TRACE(SourceFormatName(format));
         const EditOutcome outcome = RunEdited(edit, original, format, dir);
         const KnownFault *known = KnownFaultOf(program.name, format);

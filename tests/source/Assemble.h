@@ -147,6 +147,38 @@ inline unsigned TestSeed(const char *what)
     return seed;
 }
 
+// A full image of random bytes under 2000 random marks, its range not yet set.
+inline std::unique_ptr<ProgramState> FullImageUnderRandomMarks(std::mt19937 &random)
+{
+    auto state = std::make_unique<ProgramState>();
+    for (auto &byte : state->addressSpace)
+        byte = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 2000; ++i)
+        SetMark(state->markMap, static_cast<std::int32_t>(random() % 65536), static_cast<MarkKind>(random() % 3));
+    return state;
+}
+
+// A state of random bytes, with a range of up to 3000 of them that now and then starts in zero
+// page or ends at the top of memory (as the round says), under random marks over a quarter of
+// its addresses: the image of the random round trips.
+inline std::unique_ptr<ProgramState> RandomImageUnderRandomMarks(std::mt19937 &random, int round)
+{
+    auto state = std::make_unique<ProgramState>();
+    for (auto &byte : state->addressSpace)
+        byte = static_cast<std::uint8_t>(random());
+    const std::int32_t length = 1 + static_cast<std::int32_t>(random() % 3000);
+    std::int32_t start = static_cast<std::int32_t>(random() % (65536 - length + 1));
+    if (round % 4 == 1)
+        start = static_cast<std::int32_t>(random() % 0x100);
+    if (round % 4 == 2)
+        start = 65536 - length;
+    state->range = {start, start + length};
+    for (int i = length / 4; i > 0; --i)
+        SetMark(state->markMap, start + static_cast<std::int32_t>(random() % static_cast<unsigned>(length)),
+                static_cast<MarkKind>(random() % 3));
+    return state;
+}
+
 inline std::unique_ptr<ProgramState> ProgramAt(std::int32_t start, const std::vector<std::uint8_t> &bytes)
 {
     auto state = std::make_unique<ProgramState>();

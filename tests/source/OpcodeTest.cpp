@@ -1,30 +1,56 @@
-// Each of the 256 instructions written alone assembles to its own bytes, in each assembler:
-// this checks every row of the assemblers' tables (names, forcing, the opcodes written as data).
+// Each of the 256 instructions written alone assembles to its own bytes, in each assembler and
+// for each processor it writes for: this checks every row of the assemblers' tables (names,
+// forcing, the opcodes written as data) and of the opcode tables (the lengths and the modes the
+// assemblers give each instruction).
 
 #include "Assemble.h"
 
-#include "OpcodeTable.h"
+#include "AssemblerTables.h"
+#include "CpuFamily.h"
 
 #include <memory>
 
 namespace {
 
-class EveryOpcode : public SourceFolderTest, public ::testing::WithParamInterface<SourceFormat> {};
+struct Writing {
+    SourceFormat format;
+    Cpu cpu;
+};
+
+// Every assembler with every processor it writes for.
+std::vector<Writing> EveryWriting()
+{
+    std::vector<Writing> all;
+    for (const SourceFormat format : AllFormats)
+        for (int cpu = 0; cpu < CpuCount; ++cpu)
+            if (TableOf(format).cpuLines[static_cast<std::size_t>(cpu)].written)
+                all.push_back({format, static_cast<Cpu>(cpu)});
+    return all;
+}
+
+class EveryOpcode : public SourceFolderTest, public ::testing::WithParamInterface<Writing> {};
 
 TEST_P(EveryOpcode, AssemblesAloneToItsOwnBytes)
 {
+    const OpcodeMap &opcodes = OpcodesOf(GetParam().cpu);
     auto state = std::make_unique<ProgramState>();
+    state->cpu = GetParam().cpu;
     for (int opcode = 0; opcode < 256; ++opcode) {
         // An absolute operand of $0012 must be forced, a zero-page one must not grow; a
-        // branch goes back to itself.
-        const int length = 1 + OperandBytes(OpcodeTable[static_cast<std::size_t>(opcode)].mode);
+        // branch goes back to itself (BBR and BBS test $12 first).
+        const AddressingMode mode = opcodes[static_cast<std::size_t>(opcode)].mode;
+        const int length = 1 + OperandBytes(mode);
         const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(opcode), 0x12, 0x00};
         state->range = {0x1000, 0x1000 + length};
         for (int i = 0; i < 3; ++i)
             state->addressSpace[static_cast<std::size_t>(0x1000 + i)] = bytes[i];
-        if (OpcodeTable[static_cast<std::size_t>(opcode)].mode == Relative)
+        if (mode == Relative)
             state->addressSpace[0x1001] = 0xFE;
-        ExpectRoundTrip(*state, {}, GetParam(), dir, "opcode $" + Hex2(opcode));
+        if (mode == ZeroPageRelative)
+            state->addressSpace[0x1002] = 0xFD;
+        SourceOptions options;
+        options.format = GetParam().format;
+        ExpectRoundTripUnder(*state, {}, options, dir, "opcode $" + Hex2(opcode));
         if (HasFailure())
             return;
     }
@@ -36,15 +62,17 @@ TEST_P(EveryOpcode, AssemblesAloneToItsOwnBytes)
 TEST_P(EveryOpcode, WrittenAsDataOnlyWhereNoTextGivesTheBytes)
 {
     auto state = std::make_unique<ProgramState>();
+    state->cpu = GetParam().cpu;
+    const SourceFormat format = GetParam().format;
     int asData = 0;
     for (int opcode = 0; opcode < 256; ++opcode) {
-        const int length = 1 + OperandBytes(OpcodeTable[static_cast<std::size_t>(opcode)].mode);
+        const int length = 1 + OperandBytes(OpcodesOf(state->cpu)[static_cast<std::size_t>(opcode)].mode);
         state->range = {0x1000, 0x1000 + length};
         state->addressSpace[0x1000] = static_cast<std::uint8_t>(opcode);
         state->addressSpace[0x1001] = 0x12;
         state->addressSpace[0x1002] = 0x34;
         SourceOptions options;
-        options.format = GetParam();
+        options.format = format;
         std::string source = SourceText(*state, {}, {}, options);
         const std::size_t data = source.find("byt"); // .byte, !byte or .byt
         if (data == std::string::npos)
@@ -56,16 +84,34 @@ TEST_P(EveryOpcode, WrittenAsDataOnlyWhereNoTextGivesTheBytes)
         const std::size_t lineEnd = source.find('\n', data);
         const std::string instruction = source.substr(comment, lineEnd - comment);
         source.replace(lineStart, lineEnd - lineStart, "\t" + instruction);
-        const Assembled assembled = Assemble(GetParam(), source, dir);
+        const Assembled assembled = Assemble(format, source, dir);
         EXPECT_NE(assembled.bytes, RangeBytes(*state)) << "$" << Hex2(opcode) << " has a text: " << instruction;
     }
-    // 35 in each assembler that takes undocumented instructions, and KIL $02 too in dasm,
-    // which has no name for it; xa takes none of the 105.
-    const int expected[SourceFormatCount] = {35, 35, 35, 36, 105};
-    EXPECT_EQ(asData, expected[static_cast<std::size_t>(GetParam())]);
+    // On the 6502, 35 in each assembler that takes undocumented instructions, and KIL $02 too
+    // in dasm, which has no name for it; xa takes none of the 105. On the CMOS parts, their
+    // reserved NOPs, but for the four 64tass spells on the Rockwell and WDC parts, and xa's WAI
+    // and STP on the W65C02S.
+    const int nmos[SourceFormatCount] = {35, 35, 35, 36, 105};
+    int expected = nmos[static_cast<std::size_t>(format)];
+    if (state->cpu != Cpu::Nmos6502) {
+        expected = 0;
+        for (const OpcodeEntry &entry : OpcodesOf(state->cpu))
+            expected += entry.undocumented == Undocumented;
+        if (format == SourceFormat::Xa && state->cpu == Cpu::Wdc65C02)
+            expected += 2;
+        if (format == SourceFormat::Tass64 && (state->cpu == Cpu::Rockwell65C02 || state->cpu == Cpu::Wdc65C02))
+            expected -= 4;
+    }
+    EXPECT_EQ(asData, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Assemblers, EveryOpcode, ::testing::ValuesIn(AllFormats),
-                         [](const auto &info) { return std::string(SourceFormatName(info.param) == "64tass" ? "tass64" : SourceFormatName(info.param)); });
+std::string WritingName(const ::testing::TestParamInfo<Writing> &info)
+{
+    const std::string_view format = SourceFormatName(info.param.format);
+    const std::string name = format == "64tass" ? std::string("tass64") : std::string(format);
+    return info.param.cpu == Cpu::Nmos6502 ? name : name + "_" + std::string(CpuName(info.param.cpu));
+}
+
+INSTANTIATE_TEST_SUITE_P(Assemblers, EveryOpcode, ::testing::ValuesIn(EveryWriting()), WritingName);
 
 } // namespace

@@ -155,12 +155,7 @@ TEST_F(RoundTrip, FullImageOfRandomBytesUnderRandomMarks)
     const unsigned seed = TestSeed("full image");
     std::mt19937 random(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
-    auto state = std::make_unique<ProgramState>();
-    for (auto &byte : state->addressSpace)
-        byte = static_cast<std::uint8_t>(random());
-    for (int i = 0; i < 2000; ++i)
-        SetMark(state->markMap, static_cast<std::int32_t>(random() % 65536),
-                static_cast<MarkKind>(random() % 3));
+    const auto state = FullImageUnderRandomMarks(random);
     for (SourceFormat format : AllFormats) {
         const std::int32_t largest = LargestRange(format);
         for (const std::int32_t start : {0, 0x10000 - largest}) {
@@ -214,20 +209,9 @@ TEST_F(RoundTrip, RandomImagesUnderRandomMarksAndNames)
     // Three rounds for each assembler, which meet the other conditions in turn.
     for (int round = 0; round < 15; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
-        auto state = std::make_unique<ProgramState>();
-        for (auto &byte : state->addressSpace)
-            byte = static_cast<std::uint8_t>(random());
-        const std::int32_t length = 1 + static_cast<std::int32_t>(random() % 3000);
-        // Now and then the range starts in zero page or ends at the top of memory.
-        std::int32_t start = static_cast<std::int32_t>(random() % (65536 - length + 1));
-        if (round % 4 == 1)
-            start = static_cast<std::int32_t>(random() % 0x100);
-        if (round % 4 == 2)
-            start = 65536 - length;
-        state->range = {start, start + length};
-        for (int i = length / 4; i > 0; --i)
-            SetMark(state->markMap, start + static_cast<std::int32_t>(random() % static_cast<unsigned>(length)),
-                    static_cast<MarkKind>(random() % 3));
+        const auto state = RandomImageUnderRandomMarks(random, round);
+        const std::int32_t start = state->range.RangeStart;
+        const std::int32_t length = state->range.RangeEnd - start;
         SourceNames names;
         std::string problem;
         for (int i = 0; i < 60; ++i) {

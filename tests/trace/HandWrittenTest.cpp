@@ -36,6 +36,7 @@ struct HandWritten {
     long long irqEvery;      // the machine's interrupt requests
     const char *platform = ""; // "atari": the raw image is an Atari's, started where it is loaded
     MachineArea runnable{};    // where the program runs code it copies out of itself, if anywhere
+    Cpu cpu = Cpu::Nmos6502;   // the part it is written for
 };
 
 // The source of a hand-written program: the tracer's own, or one of the edit test's.
@@ -99,6 +100,7 @@ Outcome Judge(const HandWritten &program)
         if (!LoadProgramFile(*state, output, dialogs))
             return outcome;
     }
+    state->cpu = program.cpu;
 
     // Where the machine starts: the SYS line, or the RESET vector.
     MachineOptions options;
@@ -178,6 +180,7 @@ TEST(TraceOnHandWrittenPrograms, ListsEverythingExecutedAndNoDataAsInstructions)
         {"chrget", "a routine copied into zero page that steps its own operand, called there", 0, 0, "", {0x0073, 0x0082}},
         // NEXT jumps to W-1 in zero page, where the cold start put JMP (indirect).
         {"forth", "indirect-threaded code: NEXT, code fields, word lists, dictionary headers", 0, 0, "", {0x00FD, 0x00FF}},
+        {"cmos", "the W65C02S's own: BRA, BBR/BBS, JMP (table,X) picked by a checked X, LDA (zp)", 0, 0, "", {}, Cpu::Wdc65C02},
     };
     std::string table = "| Program | Idiom | Executed bytes | listed as instructions | naive tracer | Data bytes | listed as instructions | naive tracer | run ended by |\n"
                         "|---|---|---|---|---|---|---|---|---|\n";
@@ -195,8 +198,8 @@ namespace {
 
 // The tracer's findings on one program, as text: "split lows highs 4 +1", "words verbs 2 +1",
 // "pointer 0819/081D irq", "inline 080D-0815 text", by the program's own labels.
-// A raw image loaded at `rawAt` for `platform` where that is given.
-std::string FindingsOf(const char *name, const char *platform = "", std::int32_t rawAt = 0)
+// A raw image loaded at `rawAt` for `platform` where that is given; run on `cpu`.
+std::string FindingsOf(const char *name, const char *platform = "", std::int32_t rawAt = 0, Cpu cpu = Cpu::Nmos6502)
 {
     const std::string source = SourceOf(name);
     const std::string output = Folder() + "/" + name + ".prg";
@@ -224,6 +227,7 @@ std::string FindingsOf(const char *name, const char *platform = "", std::int32_t
     } else if (!LoadProgramFile(*state, output, dialogs)) {
         return "";
     }
+    state->cpu = cpu;
     TraceInput input;
     AddTraceVectors(input, platform, *state);
     const TraceFindings findings = TraceProgram(*state, input);
@@ -271,5 +275,8 @@ TEST(TraceOnHandWrittenPrograms, ReportsTheTablesPointersAndInlineDataItFound)
     EXPECT_EQ(FindingsOf("tokens"), "words stmts 4 +1\nwords funcs 3 +1\n");
     // The routine copied into zero page by STA zp,X.
     EXPECT_EQ(FindingsOf("chrget"), "copy get to chrget 16\n");
+    // The words that JMP (commands,X) goes through, as many as CPX #6 / BCS before it lets X
+    // pick; the first of them also as the vector the JMP names as it stands.
+    EXPECT_EQ(FindingsOf("cmos", "", 0, Cpu::Wdc65C02), "words commands 3 +0\npointer 085A/085B red +0\n");
     std::filesystem::remove_all(Folder());
 }

@@ -1,7 +1,7 @@
 #include "Judge.h"
 
 #include "Listing.h"
-#include "OpcodeTable.h"
+#include "CpuFamily.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,7 +35,7 @@ std::vector<bool> NaiveInstructionBytes(const ProgramState &state, const std::ve
         std::int32_t at = work.back();
         work.pop_back();
         while (at >= start && at < end && !found[static_cast<std::size_t>(at)]) {
-            const OpcodeEntry &entry = OpcodeTable[byte(at)];
+            const OpcodeEntry &entry = OpcodesOf(state.cpu)[byte(at)];
             const int length = 1 + OperandBytes(entry.mode);
             if (at + length > end || entry.undocumented == Undocumented)
                 break;
@@ -45,6 +45,10 @@ std::vector<bool> NaiveInstructionBytes(const ProgramState &state, const std::ve
             const std::int32_t word = byte(at + 1) | byte(at + 2) << 8;
             if (entry.mode == Relative)
                 work.push_back((at + 2 + static_cast<std::int8_t>(byte(at + 1))) & 0xFFFF);
+            if (entry.mode == ZeroPageRelative)
+                work.push_back((at + 3 + static_cast<std::int8_t>(byte(at + 2))) & 0xFFFF);
+            if (mnemonic == "BRA" || mnemonic == "STP")
+                break;
             if (mnemonic == "JSR")
                 work.push_back(word);
             if (mnemonic == "JMP" && entry.mode == Absolute) {

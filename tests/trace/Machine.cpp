@@ -56,6 +56,7 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
     memory.writes = &run.writes;
     std::memcpy(memory.bytes.data(), state.addressSpace.data(), AddressSpaceSize);
     Cpu6502 cpu;
+    cpu.model = state.cpu;
     const std::int32_t start = state.range.RangeStart;
     const std::int32_t end = state.range.RangeEnd;
     auto inRange = [&](std::uint32_t address) { return static_cast<std::int32_t>(address) >= start && static_cast<std::int32_t>(address) < end; };
@@ -211,10 +212,10 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
         }
         const std::uint16_t at = cpu.pc;
         const std::uint8_t opcode = memory.bytes[at];
-        const OpcodeEntry &entryInfo = OpcodeTable[opcode];
-        const CpuOperation operation = CpuOperations[opcode];
+        const OpcodeEntry &entryInfo = OpcodesOf(state.cpu)[opcode];
+        const CpuOperation operation = CpuOperationsOf(state.cpu)[opcode];
         const int length = 1 + OperandBytes(entryInfo.mode);
-        if (operation == CpuOperation::Unknown) {
+        if (operation == CpuOperation::Unknown || operation == CpuOperation::STP) {
             stop(std::string("opcode ") + entryInfo.mnemonic + " at $" + Hex4Text(at));
             return run;
         }
@@ -250,7 +251,8 @@ MachineRun RunMachine(const ProgramState &state, std::int32_t entry, long long l
         }
         const bool readsOperand = entryInfo.mode != Implied && entryInfo.mode != Immediate && entryInfo.mode != Accumulator &&
                                   entryInfo.mode != Relative && operation != CpuOperation::JMP && operation != CpuOperation::JSR &&
-                                  operation != CpuOperation::STA && operation != CpuOperation::STX && operation != CpuOperation::STY;
+                                  operation != CpuOperation::STA && operation != CpuOperation::STX && operation != CpuOperation::STY &&
+                                  operation != CpuOperation::STZ;
         if (readsOperand)
             run.read[CpuOperandAddress(cpu, memory)] = true;
         CpuStep(cpu, memory);
