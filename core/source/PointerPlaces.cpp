@@ -3,7 +3,6 @@
 #include "OpcodeTable.h"
 
 #include <array>
-#include <utility>
 
 int StoredRegister(std::uint16_t opcode)
 {
@@ -35,8 +34,13 @@ int LoadedRegister(std::uint16_t opcode)
 
 } // namespace
 
-void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits, std::vector<PointerReload> &reloads)
+void FindPointerUses(const WalkedItem *items, std::size_t count, PointerUses &uses)
 {
+    if (uses.bits != nullptr)
+        return;
+    uses.bits.reset(new std::uint8_t[AddressSpaceSize + 1]());
+    std::uint8_t *const bits = uses.bits.get();
+    std::vector<PointerReload> &reloads = uses.reloads;
     // Per opcode: 1 goes through its operand as a pointer, 2 a plain load from memory. Asked of
     // every item, so one look-up and a branch that is seldom taken.
     static const auto Kinds = [] {
@@ -51,7 +55,7 @@ void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bit
     }();
     // A place copied into a pointer, a byte at a time (`lda v` `sta p` ... `lda (p),y`): the two
     // bytes there hold the address before the pointer does.
-    std::vector<std::pair<std::int32_t, std::int32_t>> copies;
+    std::vector<PointerCopy> &copies = uses.copies;
     for (std::size_t k = 0; k < count; ++k) {
         const WalkedItem &item = items[k];
         // Marked without a branch or a read: which items are instructions, and which of those
@@ -64,7 +68,7 @@ void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bit
             const std::uint16_t next = items[k + 1].statementTemplate;
             const int loaded = LoadedRegister(item.statementTemplate);
             if (PlainStore(next) && StoredRegister(next) == loaded)
-                copies.emplace_back(item.operand, items[k + 1].operand);
+                copies.push_back({item.operand, items[k + 1].operand});
             // Both halves into A/X, the low one into A: `lda v` `ldx v+1`, or `ldx v+1` `lda v`.
             const int other = (Kinds[next & 0xFF] == 2 && next < 0x100) ? LoadedRegister(next) : 0;
             const std::int32_t low = loaded == 1 ? item.operand : items[k + 1].operand;
@@ -73,9 +77,17 @@ void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bit
                 reloads.push_back({low, static_cast<std::uint32_t>(k + 2)});
         }
     }
-    for (const auto &[from, to] : copies)
-        if (IsPointerPlace(bits, to) || OperandOfInstruction(items, count, to))
-            MarkPointerPlace(bits, from);
     std::stable_sort(reloads.begin(), reloads.end(),
                      [](const PointerReload &a, const PointerReload &b) { return a.place < b.place; });
+}
+
+void MarkCopiedPointers(const WalkedItem *items, std::size_t count, PointerUses &uses, std::vector<std::int32_t> *marked)
+{
+    std::uint8_t *const bits = uses.bits.get();
+    for (const PointerCopy &copy : uses.copies)
+        if ((IsPointerPlace(bits, copy.to) || OperandOfInstruction(items, count, copy.to)) && !IsPointerPlace(bits, copy.from)) {
+            MarkPointerPlace(bits, copy.from);
+            if (marked != nullptr && copy.from >= 0 && copy.from < 0x10000)
+                marked->push_back(copy.from);
+        }
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Whether the item is an instruction that the analysis reads: one with a text, the halves of
@@ -50,11 +51,32 @@ struct PointerReload {
     Judged judged = NotYet;
 };
 
-// The bits that the instructions give, one byte per address N and one more that takes the
-// marks of nothing (AddressSpaceSize + 1 bytes, cleared): the operands of `(N),y`, `(N,x)` and
-// `jmp (N)`, and a place the program copies into one of those or into an instruction's
-// operand. The reloads into A/X go to `reloads`, in order of their places.
-void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits, std::vector<PointerReload> &reloads);
+// A place the program copies into another a byte at a time (`lda v` `sta p`).
+struct PointerCopy {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+};
+
+// What the instructions say of pointers, found once for a run of the writer and shared by the
+// zero-page names and the address pairs. `bits`, once found, is one byte per address N and one
+// more that takes the marks of nothing (AddressSpaceSize + 1 bytes): the operands of `(N),y`,
+// `(N,x)` and `jmp (N)`. The copies wait for MarkCopiedPointers, since the pairs count a copy
+// into a vector of the machine's as well and the zero-page names do not; the reloads into A/X
+// are in order of their places.
+struct PointerUses {
+    std::unique_ptr<std::uint8_t[]> bits;
+    std::vector<PointerCopy> copies;
+    std::vector<PointerReload> reloads;
+};
+
+// Finds the uses, where they are not found yet.
+void FindPointerUses(const WalkedItem *items, std::size_t count, PointerUses &uses);
+
+// Marks, in order, the place each copy comes from where it goes into a pointer (a place of
+// `uses.bits`, or one marked by a copy before it) or into an instruction's operand. Each place
+// it marks that was not marked before goes to `marked`, where given, so that the marks can be
+// taken back.
+void MarkCopiedPointers(const WalkedItem *items, std::size_t count, PointerUses &uses, std::vector<std::int32_t> *marked);
 
 inline bool IsPointerPlace(const std::uint8_t *bits, std::int32_t address)
 {

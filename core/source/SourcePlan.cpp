@@ -140,24 +140,6 @@ void Walk(SourcePlan &plan, bool wideValues)
     walked->statement = Statement::Instruction; // no data after the last item
 }
 
-namespace {
-
-// The names that may stand for an operand: ld65's sizes are no places.
-std::vector<SourceName> PlaceableNames(const SourceNames &given, SourceFormat format)
-{
-    const auto isSize = [](const SourceName &name) { return IsSizeSymbol(name.name); };
-    if (std::none_of(given.entries.begin(), given.entries.end(), isSize))
-        return ValidSourceNames(given, format);
-    SourceNames places;
-    for (const SourceName &name : given.entries)
-        if (!isSize(name))
-            places.entries.push_back(name);
-    return ValidSourceNames(places, format);
-}
-
-
-} // namespace
-
 // The words not known to hold addresses become values, written as numbers and labelling
 // nothing.
 void WordsAsNumbers(SourcePlan &plan, const std::vector<std::uint16_t> &addressWords)
@@ -408,10 +390,11 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
 
 } // namespace
 
-void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks)
+void PlaceNames(SourcePlan &plan, const SourceNames &given, std::span<const SourceName> more, const SourceRemarks &remarks)
 {
     std::uint8_t *places = plan.places;
-    plan.names = PlaceableNames(given, plan.format);
+    // The names that may stand for an operand: ld65's sizes are no places.
+    plan.names = ValidSourceNames(given.entries, more, plan.format, IsSizeSymbol);
     for (SourceName &own : plan.ownNames) {
         const auto at = std::lower_bound(plan.names.begin(), plan.names.end(), own.address,
                                          [](const SourceName &name, std::int32_t a) { return name.address < a; });
