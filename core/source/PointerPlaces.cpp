@@ -24,6 +24,21 @@ bool OperandOfInstruction(const WalkedItem *items, std::size_t count, std::int32
     return at < count && items[at].address == address - 1 && IsInstruction(items[at]) && items[at].length == 3;
 }
 
+std::uint8_t PointerUseOf(std::uint16_t opcode)
+{
+    static const auto Kinds = [] {
+        std::array<std::uint8_t, 258> kinds{}; // the byte and the word template: none
+        for (unsigned opcode = 0; opcode < 256; ++opcode) {
+            const AddressingMode mode = OpcodeTable[opcode].mode;
+            kinds[opcode] = mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C ? 1 : 0;
+        }
+        for (const unsigned opcode : {0xA5U, 0xADU, 0xA6U, 0xAEU, 0xA4U, 0xACU})
+            kinds[opcode] = 2;
+        return kinds;
+    }();
+    return Kinds[opcode];
+}
+
 namespace {
 
 // The register a plain load from memory fills (1 A, 2 X, 3 Y).
@@ -41,27 +56,15 @@ void FindPointerUses(const WalkedItem *items, std::size_t count, PointerUses &us
     uses.bits.reset(new std::uint8_t[AddressSpaceSize + 1]());
     std::uint8_t *const bits = uses.bits.get();
     std::vector<PointerReload> &reloads = uses.reloads;
-    // Per opcode: 1 goes through its operand as a pointer, 2 a plain load from memory. Asked of
-    // every item, so one look-up and a branch that is seldom taken.
-    static const auto Kinds = [] {
-        std::array<std::uint8_t, 256> kinds{};
-        for (unsigned opcode = 0; opcode < 256; ++opcode) {
-            const AddressingMode mode = OpcodeTable[opcode].mode;
-            kinds[opcode] = mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C ? 1 : 0;
-        }
-        for (const unsigned opcode : {0xA5U, 0xADU, 0xA6U, 0xAEU, 0xA4U, 0xACU})
-            kinds[opcode] = 2;
-        return kinds;
-    }();
     // A place copied into a pointer, a byte at a time (`lda v` `sta p` ... `lda (p),y`): the two
     // bytes there hold the address before the pointer does.
     std::vector<PointerCopy> &copies = uses.copies;
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t i = 0; i < uses.listedCount; ++i) {
+        const std::size_t k = uses.listed[i];
         const WalkedItem &item = items[k];
-        // Marked without a branch or a read: which items are instructions, and which of those
-        // go through a pointer, is as good as random to the processor; the others mark the
-        // byte past the address space.
-        const unsigned kind = Kinds[item.statementTemplate & 0xFF] & (0U - static_cast<unsigned>(item.statement == Statement::Instruction));
+        // Marked without a branch or a read: which items go through a pointer is as good as
+        // random to the processor; the others mark the byte past the address space.
+        const unsigned kind = PointerUseOf(item.statementTemplate) & (0U - static_cast<unsigned>(item.statement == Statement::Instruction));
         const unsigned at = static_cast<unsigned>(item.operand) & 0xFFFF;
         bits[(kind & 1) != 0 ? at : AddressSpaceSize] = 1;
         if (kind == 2 && k + 1 < count && items[k + 1].statement == Statement::Instruction) [[unlikely]] {
@@ -70,7 +73,7 @@ void FindPointerUses(const WalkedItem *items, std::size_t count, PointerUses &us
             if (PlainStore(next) && StoredRegister(next) == loaded)
                 copies.push_back({item.operand, items[k + 1].operand});
             // Both halves into A/X, the low one into A: `lda v` `ldx v+1`, or `ldx v+1` `lda v`.
-            const int other = (Kinds[next & 0xFF] == 2 && next < 0x100) ? LoadedRegister(next) : 0;
+            const int other = PointerUseOf(next) == 2 ? LoadedRegister(next) : 0;
             const std::int32_t low = loaded == 1 ? item.operand : items[k + 1].operand;
             const std::int32_t high = loaded == 1 ? items[k + 1].operand : item.operand;
             if (((loaded == 1 && other == 2) || (loaded == 2 && other == 1)) && high == low + 1)

@@ -32,6 +32,11 @@ inline std::size_t FirstItemFrom(const WalkedItem *items, std::size_t count, std
 // The register an opcode stores (1 A, 2 X, 3 Y), or 0.
 int StoredRegister(std::uint16_t opcode);
 
+// What the pass over the pointer uses reads an instruction of the opcode for: 1 it goes through
+// its operand as a pointer, 2 it is a plain load from memory (of a place copied, or reloaded as
+// a pair); 0 nothing.
+std::uint8_t PointerUseOf(std::uint16_t opcode);
+
 // Stores of a register to one address, not indexed: those that may put a half at N or N+1.
 inline bool PlainStore(std::uint16_t opcode)
 {
@@ -64,12 +69,16 @@ struct PointerCopy {
 // into a vector of the machine's as well and the zero-page names do not; the reloads into A/X
 // are in order of their places.
 struct PointerUses {
+    // The indices of the items that may make a use, in order, as the walk lists them for the
+    // pass (their steps say which), and how many.
+    std::unique_ptr<std::uint32_t[]> listed;
+    std::size_t listedCount = 0;
     std::unique_ptr<std::uint8_t[]> bits;
     std::vector<PointerCopy> copies;
     std::vector<PointerReload> reloads;
 };
 
-// Finds the uses, where they are not found yet.
+// Finds the uses among the items listed, where they are not found yet.
 void FindPointerUses(const WalkedItem *items, std::size_t count, PointerUses &uses);
 
 // Marks, in order, the place each copy comes from where it goes into a pointer (a place of

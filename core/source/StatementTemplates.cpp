@@ -1,5 +1,6 @@
 #include "StatementTemplates.h"
 
+#include "PointerPlaces.h"
 #include "SourceNames.h"
 
 #include <cstring>
@@ -161,7 +162,8 @@ StepTable MakeSteps(const AssemblerTable &table, const TemplateTable &templates)
         const AddressingMode mode = OpcodeTable[static_cast<std::size_t>(opcode)].mode;
         const bool asData = WrittenAsData(table, opcode);
         StepEntry code{ValueBase, 0, 0, static_cast<std::uint16_t>(opcode),
-                       asData ? Statement::OpcodeData : Statement::Instruction, 0};
+                       asData ? Statement::OpcodeData : Statement::Instruction,
+                       static_cast<std::uint8_t>(!asData && PointerUseOf(static_cast<std::uint16_t>(opcode)) != 0), 0};
         if (!asData && t.operand == OperandKind::Value) {
             code.operandBytesMask = 0xFF;
         } else if (!asData && t.operand == OperandKind::Branch) {
@@ -173,9 +175,9 @@ StepTable MakeSteps(const AssemblerTable &table, const TemplateTable &templates)
         }
         steps[static_cast<std::size_t>(MarkKind::Code)][static_cast<std::size_t>(opcode)] = code;
         steps[static_cast<std::size_t>(MarkKind::Byte)][static_cast<std::size_t>(opcode)] = {
-            ValueBase, 0, 0xFF, ByteTemplate, Statement::Byte, 0};
+            ValueBase, 0, 0xFF, ByteTemplate, Statement::Byte, 0, 0};
         steps[static_cast<std::size_t>(MarkKind::Word)][static_cast<std::size_t>(opcode)] = {
-            0, 0, 0xFFFF, WordTemplate, Statement::Word, 0};
+            0, 0, 0xFFFF, WordTemplate, Statement::Word, 0, 0};
     }
     return steps;
 }
