@@ -24,19 +24,28 @@ bool OperandOfInstruction(const WalkedItem *items, std::size_t count, std::int32
     return at < count && items[at].address == address - 1 && IsInstruction(items[at]) && items[at].length == 3;
 }
 
-std::uint8_t PointerUseOf(std::uint16_t opcode)
+namespace {
+
+const std::array<std::uint8_t, 258> &PointerUseKinds()
 {
-    static const auto Kinds = [] {
-        std::array<std::uint8_t, 258> kinds{}; // the byte and the word template: none
+    static const auto kinds = [] {
+        std::array<std::uint8_t, 258> all{}; // the byte and the word template: none
         for (unsigned opcode = 0; opcode < 256; ++opcode) {
             const AddressingMode mode = OpcodeTable[opcode].mode;
-            kinds[opcode] = mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C ? 1 : 0;
+            all[opcode] = mode == IndirectIndexedY || mode == IndexedIndirectX || opcode == 0x6C ? 1 : 0;
         }
         for (const unsigned opcode : {0xA5U, 0xADU, 0xA6U, 0xAEU, 0xA4U, 0xACU})
-            kinds[opcode] = 2;
-        return kinds;
+            all[opcode] = 2;
+        return all;
     }();
-    return Kinds[opcode];
+    return kinds;
+}
+
+} // namespace
+
+std::uint8_t PointerUseOf(std::uint16_t opcode)
+{
+    return PointerUseKinds()[opcode];
 }
 
 namespace {
@@ -59,26 +68,37 @@ void FindPointerUses(const WalkedItem *items, std::size_t count, PointerUses &us
     // A place copied into a pointer, a byte at a time (`lda v` `sta p` ... `lda (p),y`): the two
     // bytes there hold the address before the pointer does.
     std::vector<PointerCopy> &copies = uses.copies;
+    const std::array<std::uint8_t, 258> &kinds = PointerUseKinds();
+    // The loads among the items listed, gathered on the way with no branch on them, which are
+    // as good as random to the processor.
+    std::unique_ptr<std::uint32_t[]> loads(new std::uint32_t[uses.listedCount + 1]);
+    std::size_t loadCount = 0;
     for (std::size_t i = 0; i < uses.listedCount; ++i) {
-        const std::size_t k = uses.listed[i];
+        const std::uint32_t k = uses.listed[i];
         const WalkedItem &item = items[k];
-        // Marked without a branch or a read: which items go through a pointer is as good as
-        // random to the processor; the others mark the byte past the address space.
-        const unsigned kind = PointerUseOf(item.statementTemplate) & (0U - static_cast<unsigned>(item.statement == Statement::Instruction));
+        // Those that go through a pointer are marked without a branch or a read; the others
+        // mark the byte past the address space.
+        const unsigned kind = kinds[item.statementTemplate] & (0U - static_cast<unsigned>(item.statement == Statement::Instruction));
         const unsigned at = static_cast<unsigned>(item.operand) & 0xFFFF;
         bits[(kind & 1) != 0 ? at : AddressSpaceSize] = 1;
-        if (kind == 2 && k + 1 < count && items[k + 1].statement == Statement::Instruction) [[unlikely]] {
-            const std::uint16_t next = items[k + 1].statementTemplate;
-            const int loaded = LoadedRegister(item.statementTemplate);
-            if (PlainStore(next) && StoredRegister(next) == loaded)
-                copies.push_back({item.operand, items[k + 1].operand});
-            // Both halves into A/X, the low one into A: `lda v` `ldx v+1`, or `ldx v+1` `lda v`.
-            const int other = PointerUseOf(next) == 2 ? LoadedRegister(next) : 0;
-            const std::int32_t low = loaded == 1 ? item.operand : items[k + 1].operand;
-            const std::int32_t high = loaded == 1 ? items[k + 1].operand : item.operand;
-            if (((loaded == 1 && other == 2) || (loaded == 2 && other == 1)) && high == low + 1)
-                reloads.push_back({low, static_cast<std::uint32_t>(k + 2)});
-        }
+        loads[loadCount] = k;
+        loadCount += kind >> 1;
+    }
+    for (std::size_t i = 0; i < loadCount; ++i) {
+        const std::size_t k = loads[i];
+        const WalkedItem &item = items[k];
+        if (k + 1 >= count || items[k + 1].statement != Statement::Instruction)
+            continue;
+        const std::uint16_t next = items[k + 1].statementTemplate;
+        const int loaded = LoadedRegister(item.statementTemplate);
+        if (PlainStore(next) && StoredRegister(next) == loaded)
+            copies.push_back({item.operand, items[k + 1].operand});
+        // Both halves into A/X, the low one into A: `lda v` `ldx v+1`, or `ldx v+1` `lda v`.
+        const int other = kinds[next] == 2 ? LoadedRegister(next) : 0;
+        const std::int32_t low = loaded == 1 ? item.operand : items[k + 1].operand;
+        const std::int32_t high = loaded == 1 ? items[k + 1].operand : item.operand;
+        if (((loaded == 1 && other == 2) || (loaded == 2 && other == 1)) && high == low + 1)
+            reloads.push_back({low, static_cast<std::uint32_t>(k + 2)});
     }
     std::stable_sort(reloads.begin(), reloads.end(),
                      [](const PointerReload &a, const PointerReload &b) { return a.place < b.place; });
