@@ -617,13 +617,15 @@ bool LoadsPointerHigh(const WalkedItem *items, std::size_t index, std::size_t co
 
 bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evidence, std::int32_t address)
 {
+    PointerUses &uses = *evidence.uses;
     if (!evidence.pointersFilled) {
+        FindPointerUses(items, count, uses, evidence.cpu);
         for (const std::uint16_t vector : evidence.vectors)
-            MarkPointerPlace(evidence.pointers, vector);
-        PointerPlaces(items, count, evidence.pointers, evidence.reloads, evidence.cpu);
+            MarkPointerPlace(uses.bits.get(), vector);
+        MarkCopiedPointers(items, count, uses, nullptr);
         evidence.pointersFilled = true;
     }
-    if (IsPointerPlace(evidence.pointers, address) || OperandOfInstruction(items, count, address))
+    if (IsPointerPlace(uses.bits.get(), address) || OperandOfInstruction(items, count, address))
         return true;
     for (const TraceRelocatedBlock &block : evidence.relocated)
         if (address > block.run && address < block.run + block.length &&
@@ -633,9 +635,9 @@ bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evi
     // `ldx #>s` `stx v+1`, later `lda v` `ldx v+1` `jsr strlen`): an address where the code goes
     // on to use the two as one, as it would two immediates (RunUse), in any of its reloads. A
     // place whose reload leads back to itself is judged by its other uses.
-    auto reload = std::lower_bound(evidence.reloads.begin(), evidence.reloads.end(), address,
+    auto reload = std::lower_bound(uses.reloads.begin(), uses.reloads.end(), address,
                                    [](const PointerReload &r, std::int32_t a) { return r.place < a; });
-    for (; reload != evidence.reloads.end() && reload->place == address; ++reload) {
+    for (; reload != uses.reloads.end() && reload->place == address; ++reload) {
         if (reload->judged == PointerReload::NotYet && reload->from < count) {
             reload->judged = PointerReload::UnderWay;
             RunState state;
@@ -646,7 +648,7 @@ bool UsedAsPointer(const WalkedItem *items, std::size_t count, PairEvidence &evi
             reload->judged = use != PairUse::None ? PointerReload::Address : PointerReload::NoAddress;
         }
         if (reload->judged == PointerReload::Address) {
-            MarkPointerPlace(evidence.pointers, address);
+            MarkPointerPlace(uses.bits.get(), address);
             return true;
         }
     }

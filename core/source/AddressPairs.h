@@ -72,15 +72,14 @@ struct RoutineTakingAddress {
 // What the rest of the program says of how it uses two loads, gathered by the plan.
 struct PairEvidence {
     const std::vector<TraceCodePointer> *traced = nullptr; // the tracer's code pointers, or none
-    // One byte per address N, and one more that takes the marks of nothing, AddressSpaceSize + 1
-    // bytes cleared: the
-    // program uses the two bytes from N as an address (PointerPlaces), and the machine's
-    // vectors. Filled at the first pair that needs it, which most programs' first pairs do not.
-    std::uint8_t *pointers = nullptr;
+    // What the instructions say of pointers (PointerPlaces.h), found at the first pair that
+    // needs it, which most programs' first pairs do not; then the machine's vectors join its
+    // places, and the copies into any of them: the program uses the two bytes from such a place
+    // N as an address. The reloads are judged where asked.
+    PointerUses *uses = nullptr;
     bool pointersFilled = false;
     std::span<const std::uint16_t> vectors;
     std::span<const RoutineTakingAddress> routines; // in address order
-    std::vector<PointerReload> reloads;             // filled with the pointers, judged where asked
     // The blocks that the program copies out and runs there, written for their run address:
     // an operand of one is changed at its run address.
     std::span<const TraceRelocatedBlock> relocated;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Whether the item is an instruction that the analysis reads: one with a text, the halves of
@@ -32,6 +33,11 @@ inline std::size_t FirstItemFrom(const WalkedItem *items, std::size_t count, std
 // The register an opcode stores (1 A, 2 X, 3 Y), or 0.
 int StoredRegister(std::uint16_t opcode);
 
+// What the pass over the pointer uses reads an instruction of the opcode for: 1 it goes through
+// its operand as a pointer, 2 it is a plain load from memory (of a place copied, or reloaded as
+// a pair); 0 nothing. By the processor's table, where `(zp)` goes through a pointer too.
+std::uint8_t PointerUseOf(std::uint16_t opcode, Cpu cpu);
+
 // Stores of a register to one address, not indexed: those that may put a half at N or N+1.
 inline bool PlainStore(std::uint16_t opcode)
 {
@@ -51,12 +57,36 @@ struct PointerReload {
     Judged judged = NotYet;
 };
 
-// The bits that the instructions give, one byte per address N and one more that takes the
-// marks of nothing (AddressSpaceSize + 1 bytes, cleared): the operands of `(N),y`, `(N,x)` and
-// `jmp (N)`, and a place the program copies into one of those or into an instruction's
-// operand. The reloads into A/X go to `reloads`, in order of their places.
-void PointerPlaces(const WalkedItem *items, std::size_t count, std::uint8_t *bits, std::vector<PointerReload> &reloads,
-                   Cpu cpu);
+// A place the program copies into another a byte at a time (`lda v` `sta p`).
+struct PointerCopy {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+};
+
+// What the instructions say of pointers, found once for a run of the writer and shared by the
+// zero-page names and the address pairs. `bits`, once found, is one byte per address N and one
+// more that takes the marks of nothing (AddressSpaceSize + 1 bytes): the operands of `(N),y`,
+// `(N,x)` and `jmp (N)`. The copies wait for MarkCopiedPointers, since the pairs count a copy
+// into a vector of the machine's as well and the zero-page names do not; the reloads into A/X
+// are in order of their places.
+struct PointerUses {
+    // The indices of the items that may make a use, in order, as the walk lists them for the
+    // pass (their steps say which), and how many.
+    std::unique_ptr<std::uint32_t[]> listed;
+    std::size_t listedCount = 0;
+    std::unique_ptr<std::uint8_t[]> bits;
+    std::vector<PointerCopy> copies;
+    std::vector<PointerReload> reloads;
+};
+
+// Finds the uses among the items listed, where they are not found yet.
+void FindPointerUses(const WalkedItem *items, std::size_t count, PointerUses &uses, Cpu cpu);
+
+// Marks, in order, the place each copy comes from where it goes into a pointer (a place of
+// `uses.bits`, or one marked by a copy before it) or into an instruction's operand. Each place
+// it marks that was not marked before goes to `marked`, where given, so that the marks can be
+// taken back.
+void MarkCopiedPointers(const WalkedItem *items, std::size_t count, PointerUses &uses, std::vector<std::int32_t> *marked);
 
 inline bool IsPointerPlace(const std::uint8_t *bits, std::int32_t address)
 {

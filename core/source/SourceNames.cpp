@@ -264,21 +264,34 @@ bool IsValidSourceName(std::string_view name, SourceFormat format, Cpu cpu)
 
 std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format, Cpu cpu)
 {
+    return ValidSourceNames(names.entries, {}, format, cpu);
+}
+
+std::vector<SourceName> ValidSourceNames(std::span<const SourceName> names, std::span<const SourceName> more,
+                                         SourceFormat format, Cpu cpu, bool (*leaveOut)(std::string_view name))
+{
     const NameRules &rules = NameRulesOf(format);
     const ReservedWords &words = ReservedWordsOf(format, cpu);
-    const std::size_t count = names.entries.size();
+    const std::size_t all = names.size() + more.size();
+    const auto entryAt = [&](std::size_t i) -> const SourceName & { return i < names.size() ? names[i] : more[i - names.size()]; };
     // The program's names before ld65's, each in the order given; the first of an address wins.
-    std::vector<std::uint8_t> ranks(count);
-    std::array<std::size_t, 3> rankStart{};
-    for (std::size_t i = 0; i < count; ++i) {
-        ranks[i] = static_cast<std::uint8_t>(NameRank(names.entries[i].name));
-        if (ranks[i] < 2)
+    // A name left out takes the rank after the last, and no place in the order.
+    constexpr std::uint8_t LeftOut = 3;
+    std::vector<std::uint8_t> ranks(all);
+    std::array<std::size_t, 4> rankStart{};
+    for (std::size_t i = 0; i < all; ++i) {
+        const std::string &name = entryAt(i).name;
+        ranks[i] = leaveOut != nullptr && leaveOut(name) ? LeftOut : static_cast<std::uint8_t>(NameRank(name));
+        if (ranks[i] < LeftOut)
             ++rankStart[ranks[i] + 1U];
     }
     rankStart[2] += rankStart[1];
+    rankStart[3] += rankStart[2];
+    const std::size_t count = rankStart[3];
     std::vector<const SourceName *> order(count);
-    for (std::size_t i = 0; i < count; ++i)
-        order[rankStart[ranks[i]]++] = &names.entries[i];
+    for (std::size_t i = 0; i < all; ++i)
+        if (ranks[i] != LeftOut)
+            order[rankStart[ranks[i]]++] = &entryAt(i);
     std::vector<bool> named(1 << 16, false);
     std::vector<SourceName> given;
     given.reserve(std::min<std::size_t>(count, 1 << 16));

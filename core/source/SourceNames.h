@@ -64,6 +64,12 @@ bool AddSourceName(SourceNames &names, std::int32_t address, std::string_view na
 // The mnemonics of `cpu` are reserved too.
 std::vector<SourceName> ValidSourceNames(const SourceNames &names, SourceFormat format, Cpu cpu = Cpu::Nmos6502);
 
+// The same of the names of `names` and then those of `more`, as of one list, without copying
+// them into one; those whose name `leaveOut` holds true of, where given, are passed over.
+std::vector<SourceName> ValidSourceNames(std::span<const SourceName> names, std::span<const SourceName> more,
+                                         SourceFormat format, Cpu cpu = Cpu::Nmos6502,
+                                         bool (*leaveOut)(std::string_view name) = nullptr);
+
 // The name with its letters in lower case, as the names are compared.
 std::string LowerCaseName(std::string_view name);
 

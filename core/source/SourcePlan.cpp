@@ -49,7 +49,8 @@ namespace {
 // random to the processor. Only near the end of the range can an item be cut off, and only
 // there can its reads run past the top of memory.
 template <bool NearTheEnd>
-[[gnu::always_inline]] inline std::ptrdiff_t PutItemAt(const WalkView &view, std::ptrdiff_t address, WalkedItem &item)
+[[gnu::always_inline]] inline std::ptrdiff_t PutItemAt(const WalkView &view, std::ptrdiff_t address, WalkedItem &item,
+                                                       unsigned &pointerUse)
 {
     unsigned b0 = 0;
     unsigned b1 = 0;
@@ -79,6 +80,7 @@ template <bool NearTheEnd>
                            static_cast<std::int32_t>(firstTwo & step.itemBytesMask) + (branch & step.branchMask);
     std::ptrdiff_t length = (*view.itemLengths)[mark][b0];
     Statement statement = step.statement;
+    pointerUse = step.pointerUse;
     // A branch across the end of memory, which no assembler takes, and an item cut off by the
     // end of the range are written as the bytes the range holds.
     const bool wraps = static_cast<std::uint32_t>(branch & step.branchMask) > 0xFFFF;
@@ -87,6 +89,7 @@ template <bool NearTheEnd>
         statement = Statement::Data;
         operand = NoOperand;
         length = std::min<std::ptrdiff_t>(length, view.end - address);
+        pointerUse = 0;
     }
     item.operand = operand;
     item.address = static_cast<std::uint16_t>(address);
@@ -143,41 +146,35 @@ void Walk(SourcePlan &plan, bool wideValues)
                         plan.end};
     std::uint8_t *const places = plan.places;
     WalkedItem *walked = plan.items.get();
+    // The items the pass over the pointer uses reads, each index stored and the count moved on
+    // only for them: no branch on the opcodes, and no work on the chain.
+    plan.pointerUses.listed.reset(new std::uint32_t[static_cast<std::size_t>(plan.end - plan.start) + 1]);
+    std::uint32_t *const listed = plan.pointerUses.listed.get();
+    std::size_t listedCount = 0;
+    std::uint32_t index = 0;
+    unsigned pointerUse = 0;
     // An item of three bytes at most, starting below the end of the range less two, lies in
     // the range and below the top of memory.
     // The address a word wide, so that the chain does not widen it at every step.
     std::ptrdiff_t address = plan.start;
-    for (; address < view.end - 2; ++walked) {
+    for (; address < view.end - 2; ++walked, ++index) {
         std::memcpy(places + address, &ItemOffsets, sizeof ItemOffsets);
-        address += PutItemAt<false>(view, address, *walked);
+        address += PutItemAt<false>(view, address, *walked, pointerUse);
+        listed[listedCount] = index;
+        listedCount += pointerUse;
     }
-    for (; address < view.end; ++walked) {
+    for (; address < view.end; ++walked, ++index) {
         std::memcpy(places + address, &ItemOffsets, sizeof ItemOffsets);
-        address += PutItemAt<true>(view, address, *walked);
+        address += PutItemAt<true>(view, address, *walked, pointerUse);
+        listed[listedCount] = index;
+        listedCount += pointerUse;
     }
+    plan.pointerUses.listedCount = listedCount;
     plan.itemCount = static_cast<std::size_t>(walked - plan.items.get());
     walked->statement = Statement::Instruction; // no data after the last item
     if (plan.state.cpu == Cpu::Rockwell65C02 || plan.state.cpu == Cpu::Wdc65C02)
         BitBranchTargets(plan);
 }
-
-namespace {
-
-// The names that may stand for an operand: ld65's sizes are no places.
-std::vector<SourceName> PlaceableNames(const SourceNames &given, SourceFormat format, Cpu cpu)
-{
-    const auto isSize = [](const SourceName &name) { return IsSizeSymbol(name.name); };
-    if (std::none_of(given.entries.begin(), given.entries.end(), isSize))
-        return ValidSourceNames(given, format, cpu);
-    SourceNames places;
-    for (const SourceName &name : given.entries)
-        if (!isSize(name))
-            places.entries.push_back(name);
-    return ValidSourceNames(places, format, cpu);
-}
-
-
-} // namespace
 
 // The words not known to hold addresses become values, written as numbers and labelling
 // nothing.
@@ -442,10 +439,11 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
 
 } // namespace
 
-void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks)
+void PlaceNames(SourcePlan &plan, const SourceNames &given, std::span<const SourceName> more, const SourceRemarks &remarks)
 {
     std::uint8_t *places = plan.places;
-    plan.names = PlaceableNames(given, plan.format, plan.state.cpu);
+    // The names that may stand for an operand: ld65's sizes are no places.
+    plan.names = ValidSourceNames(given.entries, more, plan.format, plan.state.cpu, IsSizeSymbol);
     for (SourceName &own : plan.ownNames) {
         const auto at = std::lower_bound(plan.names.begin(), plan.names.end(), own.address,
                                          [](const SourceName &name, std::int32_t a) { return name.address < a; });

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -98,9 +99,9 @@ struct SourcePlan {
     std::size_t pairedLoad = 0;
     std::vector<AddressPair> pairsInside{};
     // What the program says of how it uses two loads (AddressPairs.h): the places it goes
-    // through as pointers (filled at the first pair that asks), the machine's vectors and the
-    // ROM's routines that take an address in registers.
-    std::unique_ptr<std::uint8_t[]> pointerPlaces{};
+    // through as pointers (found at the first pair or zero-page name that asks), the machine's
+    // vectors and the ROM's routines that take an address in registers.
+    PointerUses pointerUses{};
     std::vector<RoutineTakingAddress> routinesTakingAddress{};
     std::vector<std::uint16_t> vectors{};
     PairEvidence pairEvidence{};
@@ -191,6 +192,7 @@ const SourceName *NameEndingAt(const SourcePlan &plan, std::int32_t value);
 void PairAt(SourcePlan &plan, std::size_t index);
 void PairsInsideItems(SourcePlan &plan);
 
-// Places the names given and the remarks, and notes what every operand refers to: labels,
-// address pairs, the tracer's address tables, the zero-page names that cover a pointer.
-void PlaceNames(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks);
+// Places the names given, then the names the program adds (`more`, whose address a given name
+// takes first), and the remarks, and notes what every operand refers to: labels, address
+// pairs, the tracer's address tables, the zero-page names that cover a pointer.
+void PlaceNames(SourcePlan &plan, const SourceNames &given, std::span<const SourceName> more, const SourceRemarks &remarks);

@@ -46,17 +46,16 @@ void MakePair(WalkedItem *items, const AddressPair &pair, std::int32_t value)
 // the first pair that needs it (UsedAsPointer).
 PairEvidence &Evidence(SourcePlan &plan)
 {
-    if (plan.pointerPlaces != nullptr)
+    if (plan.pairEvidence.uses != nullptr)
         return plan.pairEvidence;
-    plan.pointerPlaces.reset(new std::uint8_t[AddressSpaceSize + 1]());
     for (const SourceName &name : plan.names) {
         if (name.vector)
             plan.vectors.push_back(name.address);
         if (name.addressIn != AddressRegisters::None)
             plan.routinesTakingAddress.push_back({name.address, name.addressIn});
     }
-    plan.pairEvidence = {plan.codePointers, plan.pointerPlaces.get(), false, plan.vectors, plan.routinesTakingAddress, {},
-                         plan.relocated, plan.state.cpu};
+    plan.pairEvidence = {plan.codePointers, &plan.pointerUses, false, plan.vectors, plan.routinesTakingAddress, plan.relocated,
+                         plan.state.cpu};
     return plan.pairEvidence;
 }
 

@@ -265,8 +265,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
     PrepareRelocatedBlocks(plan);
-    SourceNames withZeroPage;
-    PlaceNames(plan, WithZeroPageNames(plan, given, withZeroPage), remarks);
+    PlaceNames(plan, given, ZeroPageNames(plan, given), remarks);
     LabelRelocatedBlocks(plan);
     plan.crossReferences = options.crossReferences;
     // A comment line starts a statement, as a label does.

@@ -1,5 +1,6 @@
 #include "StatementTemplates.h"
 
+#include "PointerPlaces.h"
 #include "SourceNames.h"
 
 #include <cstring>
@@ -190,7 +191,7 @@ const TemplateTable &TemplatesOf(SourceFormat format, Cpu cpu)
 
 namespace {
 
-StepTable MakeSteps(const AssemblerTable &table, const OpcodeMap &opcodes, const TemplateTable &templates)
+StepTable MakeSteps(const AssemblerTable &table, const OpcodeMap &opcodes, const TemplateTable &templates, Cpu cpu)
 {
     StepTable steps{};
     for (int opcode = 0; opcode < 256; ++opcode) {
@@ -198,7 +199,8 @@ StepTable MakeSteps(const AssemblerTable &table, const OpcodeMap &opcodes, const
         const AddressingMode mode = opcodes[static_cast<std::size_t>(opcode)].mode;
         const bool asData = WrittenAsData(table, opcodes, opcode);
         StepEntry code{ValueBase, 0, 0, static_cast<std::uint16_t>(opcode),
-                       asData ? Statement::OpcodeData : Statement::Instruction, 0};
+                       asData ? Statement::OpcodeData : Statement::Instruction,
+                       static_cast<std::uint8_t>(!asData && PointerUseOf(static_cast<std::uint16_t>(opcode), cpu) != 0), 0};
         if (!asData && t.operand == OperandKind::Value) {
             code.operandBytesMask = 0xFF;
         } else if (!asData && t.operand == OperandKind::Branch) {
@@ -212,9 +214,9 @@ StepTable MakeSteps(const AssemblerTable &table, const OpcodeMap &opcodes, const
         }
         steps[static_cast<std::size_t>(MarkKind::Code)][static_cast<std::size_t>(opcode)] = code;
         steps[static_cast<std::size_t>(MarkKind::Byte)][static_cast<std::size_t>(opcode)] = {
-            ValueBase, 0, 0xFF, ByteTemplate, Statement::Byte, 0};
+            ValueBase, 0, 0xFF, ByteTemplate, Statement::Byte, 0, 0};
         steps[static_cast<std::size_t>(MarkKind::Word)][static_cast<std::size_t>(opcode)] = {
-            0, 0, 0xFFFF, WordTemplate, Statement::Word, 0};
+            0, 0, 0xFFFF, WordTemplate, Statement::Word, 0, 0};
     }
     return steps;
 }
@@ -225,7 +227,7 @@ const StepTable &StepsOf(SourceFormat format, Cpu cpu)
 {
     const auto &all = OncePerOpcodeTable(cpu, [cpu](int index) {
         return EveryFormat(
-            [&](SourceFormat each) { return MakeSteps(TableOf(each), OpcodesAt(index), TemplatesOf(each, cpu)); });
+            [&](SourceFormat each) { return MakeSteps(TableOf(each), OpcodesAt(index), TemplatesOf(each, cpu), cpu); });
     });
     return all[static_cast<std::size_t>(format)];
 }

@@ -90,6 +90,9 @@ struct StepEntry {
     std::uint16_t itemBytesMask;     // of the item's first two bytes: 0xFF for a byte mark, 0xFFFF for a word
     std::uint16_t statementTemplate;
     Statement statement;
+    // 1 where the pass over the pointer uses reads the item (PointerUseOf), so that the walk
+    // lists those few for it.
+    std::uint8_t pointerUse;
     std::int32_t branchMask; // all ones for a branch, whose operand is its target
 };
 using StepTable = std::array<std::array<StepEntry, 256>, 3>;

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
-#include <memory>
 #include <span>
 
 namespace {
@@ -48,7 +46,7 @@ std::string ZeroPageName(const char *prefix, unsigned address)
 
 } // namespace
 
-std::vector<SourceName> ZeroPageNames(const SourcePlan &plan, const SourceNames &given)
+std::vector<SourceName> ZeroPageNames(SourcePlan &plan, const SourceNames &given)
 {
     std::vector<SourceName> names;
     if (plan.start == 0 && plan.end >= 0x100)
@@ -86,19 +84,25 @@ std::vector<SourceName> ZeroPageNames(const SourcePlan &plan, const SourceNames 
     const auto labelled = [&plan](unsigned address) {
         return InRange(plan, static_cast<std::int32_t>(address)) || BlockSourceOf(plan, static_cast<std::int32_t>(address)) >= 0;
     };
-    std::unique_ptr<std::uint8_t[]> pointers;
+    bool pointersFound = false;
+    std::array<bool, 256> pointers{};
     std::array<bool, 257> highByte{}; // of a pointer named here
     for (unsigned address = 0; address < 0x100; ++address) {
         if (!used[address] || covered[address] || labelled(address))
             continue;
-        if (pointers == nullptr) {
+        if (!pointersFound) {
             // Where the code goes through a place or copies one into such a pointer: its two
-            // bytes hold an address.
-            pointers.reset(new std::uint8_t[AddressSpaceSize + 1]());
-            std::vector<PointerReload> reloads;
-            PointerPlaces(plan.items.get(), plan.itemCount, pointers.get(), reloads, plan.state.cpu);
+            // bytes hold an address. The pairs find the same uses, and count copies into the
+            // machine's vectors as well: the marks of the copies are taken back for them.
+            FindPointerUses(plan.items.get(), plan.itemCount, plan.pointerUses, plan.state.cpu);
+            std::vector<std::int32_t> marked;
+            MarkCopiedPointers(plan.items.get(), plan.itemCount, plan.pointerUses, &marked);
+            std::copy_n(plan.pointerUses.bits.get(), pointers.size(), pointers.begin());
+            for (const std::int32_t place : marked)
+                plan.pointerUses.bits[static_cast<std::size_t>(place)] = 0;
+            pointersFound = true;
         }
-        const bool pointer = pointers[address] != 0;
+        const bool pointer = pointers[address];
         if (!pointer && highByte[address])
             continue;
         SourceName &name = names.emplace_back();
@@ -108,23 +112,11 @@ std::vector<SourceName> ZeroPageNames(const SourcePlan &plan, const SourceNames 
         // A pointer's high byte is its name plus one, but where that byte is named already or
         // is a pointer of its own (pointers that overlap, as a table of them read with (zp,x)).
         const unsigned high = address + 1;
-        const bool ownHigh = high < 0x100 && !covered[high] && !labelled(high) &&
-                             !(used[high] && pointers[high] != 0);
+        const bool ownHigh = high < 0x100 && !covered[high] && !labelled(high) && !(used[high] && pointers[high]);
         if (pointer && ownHigh) {
             name.size = 2;
             highByte[high] = true;
         }
     }
     return names;
-}
-
-const SourceNames &WithZeroPageNames(const SourcePlan &plan, const SourceNames &given, SourceNames &room)
-{
-    std::vector<SourceName> own = ZeroPageNames(plan, given);
-    if (own.empty())
-        return given;
-    room.entries.reserve(given.entries.size() + own.size());
-    room.entries = given.entries;
-    std::move(own.begin(), own.end(), std::back_inserter(room.entries));
-    return room;
 }

@@ -11,9 +11,6 @@
 
 // The names of the zero-page addresses that the walked items use and that no name of `given`
 // covers, in address order; none where the range holds zero page, whose addresses are labels.
-// Each is a built-in name, defined only where used, as a machine's are.
-std::vector<SourceName> ZeroPageNames(const SourcePlan &plan, const SourceNames &given);
-
-// `given`, or, where the program has zero-page names of its own, those after them in `room`:
-// the names given first, so that theirs win where a name is taken twice.
-const SourceNames &WithZeroPageNames(const SourcePlan &plan, const SourceNames &given, SourceNames &room);
+// Each is a built-in name, defined only where used, as a machine's are. They join the names
+// given after them, so that a given name wins where an address is named twice.
+std::vector<SourceName> ZeroPageNames(SourcePlan &plan, const SourceNames &given);

@@ -66,6 +66,14 @@ TEST_F(ZeroPageNameSource, VariablesAndPointersAreNamedWhereNoNameIsGiven)
         {"a name the program gives takes its own, and ours moves on", 0xC000,
          "\tlda $FD\n\tjsr zp_fd\n\trts\nzp_fd\trts\n", {{0xC006, "zp_fd"}}, false,
          "\tlda zp_fd_2\n\tjsr zp_fd\n\trts\n\nzp_fd:\n\trts\n\n", "zp_fd_2 = $FD\n"},
+        {"a place copied into the machine's vector is no pointer of ours, though the pair stored there is an address",
+         0xC000,
+         "\tlda #<handler\n\tsta $FB\n\tlda #>handler\n\tsta $FC\n\tlda $FB\n\tsta $0314\n\tlda $FC\n\tsta $0315\n"
+         "\trts\nhandler\trts\n",
+         {}, true,
+         "\tlda #<LC013\n\tsta zp_fb\n\tlda #>LC013\n\tsta zp_fc\n\tlda zp_fb\n\tsta CINV\n\tlda zp_fc\n\tsta CINV+1\n"
+         "\trts\n\nLC013:\n\trts\n\n",
+         "zp_fb = $FB\nzp_fc = $FC\n"},
         {"an absolute operand below $100 stays a number where zero page is not used", 0xC000,
          "\tlda $00FB\n\tjsr $0020\n\trts\n", {}, false, "\tlda a:$00FB\n\tjsr $0020\n\trts\n\n", ""},
     };
