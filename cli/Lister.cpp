@@ -3,6 +3,7 @@
 #include "AddressWords.h"
 #include "LinkerTables.h"
 #include "SourceHeader.h"
+#include "GivenOperands.h"
 #include "SourceHints.h"
 #include "LabelOutputs.h"
 #include "Listing.h"
@@ -581,6 +582,11 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     BuildListingRows(*state, rows);
     ApplyRemarks(given, rows, err);
     WarnLabelsInsideItems(given, rows, state->range, err);
+    std::vector<SourceOperandForm> operandForms;
+    if (std::string error; !GivenOperandForms(given, names, *state, rows, operandForms, err, error)) {
+        report(error);
+        return 1;
+    }
 
     // What the source is made of beside the marks, and what a saved marks file keeps of it.
     std::vector<MarksBasic> basic = options.trace ? BasicLinesOf(*state) : std::vector<MarksBasic>();
@@ -592,7 +598,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     std::vector<OutputFile> files;
     if (options.saveMarksName)
         files.push_back({*options.saveMarksName, MarksText(state->markMap, state->range, given,
-                                                           {state->addressSpace.data(), findings, textHints, addressWords, basic})});
+                                                           {state->addressSpace.data(), findings, textHints, addressWords, basic, operandForms})});
     for (LabelFileText &labels : LabelOutputs(options.saveLabels, names, CommentsInForce(given, labelsRead.comments), read.rom, err))
         files.push_back({std::move(labels.path), std::move(labels.text)});
     std::string text;
@@ -627,6 +633,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         for (const TraceHandler &handler : findings.handlers)
             sourceOptions.entries.push_back(static_cast<std::uint16_t>(handler.target));
         sourceOptions.textHints = std::move(textHints);
+        sourceOptions.operandForms = std::move(operandForms);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);
