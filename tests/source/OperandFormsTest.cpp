@@ -60,7 +60,10 @@ const FormCase FormCases[] = {
     {0xC000, OperandForm::Character, 0, 0, SourceCharset::Ascii, "\tlda #'A'"},
     // The small letter of PETSCII's lower-case set, as ca65's map gives $41 for it.
     {0xC000, OperandForm::Character, 0, 0, SourceCharset::Petscii, "\tlda #'a'"},
+    // The Apple II's text has every high bit set: $41 is none of it, $C0 its "@".
     {0xC000, OperandForm::Character, 0, 0, SourceCharset::Apple2, "\tlda #$41"},
+    {0xC004, OperandForm::Character, 0, 0, SourceCharset::Apple2, "\tldy #'@'"},
+    {0xC004, OperandForm::Character, 0, 0, SourceCharset::Petscii, "\tldy #$C0"},
     // The low half of an address inside the word at $C012.
     {0xC002, OperandForm::Low, 0xC013, 0, SourceCharset::Ascii, "\tldx #<(LC012+1)"},
     {0xC004, OperandForm::High, 0xC010, 3, SourceCharset::Ascii, "\tldy #>(LC010+3)"},
@@ -141,4 +144,34 @@ TEST_F(OperandFormSource, FormsWinOverGuessesAndGiveTheBytesBack)
         options.operandForms = {wrong};
         EXPECT_EQ(SourceText(*state, names, {}, options), guessed) << "$" << Hex4(wrong.address);
     }
+}
+
+// Every byte as a character immediate and a character data byte, in every character set: each
+// assembler gives the byte back for the character written, or it is written as a number.
+TEST_F(OperandFormSource, EveryByteAsACharacterAssemblesBackInEveryCharacterSet)
+{
+    std::vector<std::uint8_t> bytes;
+    for (unsigned b = 0; b < 256; ++b)
+        bytes.insert(bytes.end(), {0xA9, static_cast<std::uint8_t>(b)});
+    for (unsigned b = 0; b < 256; ++b)
+        bytes.push_back(static_cast<std::uint8_t>(b));
+    const auto state = ProgramAt(0x1000, bytes);
+    for (std::int32_t at = 0x1200; at < 0x1300; ++at)
+        SetMark(state->markMap, at, MarkKind::Byte);
+    SourceOptions options;
+    for (std::int32_t at = 0x1000; at < 0x1300; at += at < 0x1200 ? 2 : 1)
+        options.operandForms.push_back({static_cast<std::uint16_t>(at), OperandForm::Character});
+    for (const SourceCharset charset : AllCharsets) {
+        options.charset = charset;
+        for (const SourceFormat format : AllFormats) {
+            options.format = format;
+            ExpectRoundTripUnder(*state, {}, options, dir, "characters");
+        }
+    }
+    options.format = SourceFormat::Ca65;
+    options.charset = SourceCharset::Ascii;
+    const std::string text = SourceText(*state, {}, {}, options);
+    EXPECT_TRUE(HasLine(text, "\tlda #'A'")) << text;
+    EXPECT_TRUE(HasLine(text, "\t.byte '~'")) << text;
+    EXPECT_TRUE(HasLine(text, "\tlda #$27")) << "a quote stays a number";
 }
