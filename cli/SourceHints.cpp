@@ -9,14 +9,14 @@
 #include <iterator>
 #include <map>
 
-namespace {
-
 bool RowStartsAt(const Listing &rows, std::int32_t address)
 {
     const auto row = std::lower_bound(rows.begin(), rows.end(), address,
                                       [](const ListingRow &r, std::int32_t a) { return RowAddress(r) < a; });
     return row != rows.end() && RowAddress(*row) == address;
 }
+
+namespace {
 
 std::string Hex4Text(std::int32_t value)
 {

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+// Whether a row of `rows` starts at `address`.
+bool RowStartsAt(const Listing &rows, std::int32_t address);
+
 // The comment lines in force whose address starts a row, in address order; a warning on `err`
 // for each that does not.
 SourceRemarks CommentLinesOf(const MarksFile &given, const Listing &rows, std::string &err);

@@ -57,6 +57,7 @@ enum MarksOrder : int {
     MarkOrder = 0,
     TextOrder,
     FindingOrder,
+    OperandOrder,
     BasicOrder,
     EntryOrder,
     LabelOrder,

@@ -9,6 +9,8 @@
 //   number ADDR-ADDR                      words there are no addresses, bytes no text
 //   label ADDR NAME [SIZE]                a name for ADDR in assembler source, covering SIZE bytes
 //   entry ADDR                            where the tracer starts
+//   operand ADDR FORM                     the form of the operand of the item at ADDR
+//                                         (MarksOperands.h)
 // and the tracer's findings, one directive for each kind (MarksDirectives.cpp): tables,
 // pointers, inline data, BIT skips, relocated blocks, handlers, BASIC lines.
 //
@@ -61,6 +63,16 @@ struct MarksLabel {
     MarksSource source;
 };
 
+// An operand directive: the form a person gives to the operand of the item at `address`.
+struct MarksOperandForm {
+    std::int32_t address = 0;
+    OperandForm form = OperandForm::Hex;
+    std::string targetName; // the name given for the label or half, or empty where an address was
+    std::int32_t target = 0; // the address given, where no name was
+    std::int32_t offset = 0;
+    MarksSource source;
+};
+
 // The label in force at each address, and the address each of those names, for the first
 // `counted` labels read: kept from file to file, so that a name taken is found at once however
 // many files and labels came before.
@@ -88,6 +100,7 @@ struct MarksFile {
     // source is made as the tracer's findings would make it.
     TraceFindings findings;
     std::vector<MarksBasic> basic;
+    std::vector<MarksOperandForm> operandForms;
     LabelsInForce labelsInForce; // ParseMarks's own, brought up to `labels` as each file is read
 };
 
@@ -130,6 +143,9 @@ struct MarksWork {
     // word mark is taken for one.
     std::optional<std::vector<std::uint16_t>> addressWords;
     std::vector<MarksBasic> basic;
+    // The operands' forms in force, their names resolved; where not given, those of the marks
+    // file as it gives them.
+    std::optional<std::vector<SourceOperandForm>> operandForms;
 };
 
 // The marks in force over `range` as compact directives (runs as ranges), the text in force on

@@ -2,6 +2,7 @@
 
 #include "Listing.h"
 #include "MarksDirectives.h"
+#include "MarksOperands.h"
 #include "ProgramLoader.h"
 #include "SourceNames.h"
 #include "SystemFiles.h"
@@ -57,10 +58,14 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         MarksFields fields{rest};
         return ReadFinding(keyword, fields, into.findings);
     }
+    if (keyword == "operand") {
+        MarksFields fields{rest};
+        return ReadOperandForm(fields, source, into.operandForms);
+    }
     const bool mark = keyword == "code" || keyword == "byte" || keyword == "word" || keyword == "text" ||
                       keyword == "number" || keyword == "basic";
     if (!mark && keyword != "remark" && keyword != "comment" && keyword != "label" && keyword != "entry")
-        return "unknown directive " + QuotedField(keywordField) + " (code, byte, word, text, number, remark, comment, label, entry, basic, " +
+        return "unknown directive " + QuotedField(keywordField) + " (code, byte, word, text, number, remark, comment, label, entry, basic, operand, " +
                FindingKeywords() + ")";
 
     // Text in screen codes says so before its range.

@@ -2,6 +2,7 @@
 
 #include "Listing.h"
 #include "MarksDirectives.h"
+#include "MarksOperands.h"
 #include "TextHints.h"
 
 #include <algorithm>
@@ -157,6 +158,7 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
     MarkRecords(marks, range, records, runStarts);
     TextRecords(marks, range, given, work, runStarts, records);
     FindingRecords(work.findings, records);
+    OperandFormRecords(given, work.operandForms, records);
     for (const MarksBasic &basic : work.basic)
         records.push_back({basic.first, BasicOrder, RangeLine("basic", basic.first, basic.last)});
     std::vector<std::int32_t> entries = given.entries;

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ApplyMarks(file, *marks);
     const LoadedRange everything{0, AddressSpaceSize};
     // The findings as the lister takes them, in address order.
-    const std::string saved = MarksText(*marks, everything, file, {nullptr, FindingsOver({}, file.findings), {}, {}, file.basic});
+    const std::string saved = MarksText(*marks, everything, file, {nullptr, FindingsOver({}, file.findings), {}, {}, file.basic, {}});
 
     MarksFile again;
     FUZZ_CHECK(ParseMarks(saved, "saved.marks", again, error), "a saved marks file reads back");
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < remarks.size(); ++i)
         FUZZ_CHECK(remarks[i].address == remarksAgain[i].address && remarks[i].text == remarksAgain[i].text, "the same remarks");
     FUZZ_CHECK(Distinct(file.entries) == Distinct(again.entries), "the same entries");
-    FUZZ_CHECK(MarksText(*readBack, everything, again, {nullptr, FindingsOver({}, again.findings), {}, {}, again.basic}) == saved,
+    FUZZ_CHECK(MarksText(*readBack, everything, again, {nullptr, FindingsOver({}, again.findings), {}, {}, again.basic, {}}) == saved,
                "saving again gives the same text, findings and all");
     if (isLong)
         budget.Check();

@@ -268,6 +268,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         case 9:
             options.headerComments.push_back(RemarkText(x));
             break;
+        case 10: {
+            // An operand's form, most of them fitting: the target the operand's value (or a whole
+            // address whose half it is) less a small offset.
+            const std::uint16_t address = addressOf(a);
+            const auto form = static_cast<OperandForm>(x % 7);
+            const std::int32_t value = OperandOfItemAt(*state, address).value;
+            const std::int32_t whole = form == OperandForm::Low ? value | static_cast<std::int32_t>(y) << 8
+                                       : form == OperandForm::High ? value << 8 | static_cast<std::int32_t>(y)
+                                                                   : value;
+            const std::int32_t offset = static_cast<std::int32_t>(x >> 6) - 1;
+            options.operandForms.push_back({address, form, whole - offset, offset});
+            break;
+        }
         default:
             break;
         }

@@ -194,6 +194,10 @@ constexpr std::array<SourceCharset, SourceCharsetCount> SameCharsets = {
     SourceCharset::Ascii, SourceCharset::Petscii, SourceCharset::Atascii, SourceCharset::Apple2, SourceCharset::Screen};
 constexpr std::array<SourceCharset, SourceCharsetCount> AsciiForPetscii = {
     SourceCharset::Ascii, SourceCharset::Ascii, SourceCharset::Atascii, SourceCharset::Apple2, SourceCharset::Screen};
+// A character operand that no setup translates, its byte the character's own code: ACME's (its
+// !pet and !xor blocks are around strings only) and dasm's.
+constexpr std::array<SourceCharset, SourceCharsetCount> AsciiCharacters = {
+    SourceCharset::Ascii, SourceCharset::Ascii, SourceCharset::Atascii, SourceCharset::Ascii, SourceCharset::Screen};
 
 } // namespace
 
@@ -231,6 +235,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "\xDD|",
+     .characterCharsets = SameCharsets,
+     .characterOpen = "'",
+     .characterClose = "'",
      .accumulatorOperand = "a",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -271,6 +278,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "",
+     .characterCharsets = AsciiCharacters,
+     .characterOpen = "'",
+     .characterClose = "'",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -314,6 +324,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "\xDD|",
+     .characterCharsets = SameCharsets,
+     .characterOpen = "'",
+     .characterClose = "'",
      .accumulatorOperand = "a",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -363,6 +376,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "*",
      .petsciiLiterals = "",
+     .characterCharsets = AsciiCharacters,
+     .characterOpen = "'",
+     .characterClose = "",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -411,6 +427,9 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "^",
      .petsciiLiterals = "",
+     .characterCharsets = AsciiForPetscii,
+     .characterOpen = "'",
+     .characterClose = "'",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',

@@ -103,6 +103,12 @@ struct AssemblerTable {
     // beyond the letters (cc65's bar, $DD); nothing where the assembler's own PETSCII or its
     // plain codes give other bytes.
     std::string_view petsciiLiterals;
+    // The character set in which a character operand (`lda #'A'`) gives its byte, for each
+    // character set of the source, under the setup lines: some translate only their strings.
+    // And the quotes around it (dasm closes none).
+    std::array<SourceCharset, SourceCharsetCount> characterCharsets;
+    const char *characterOpen;
+    const char *characterClose;
     const char *accumulatorOperand; // "a" or empty for ASL A and its kin
     // The operators of an address's low and high byte, before it: `lda #<text`.
     char lowByteOperator;

@@ -17,7 +17,8 @@ std::uint32_t ReferredInto(const WalkedItem &item, std::size_t index, std::int32
     // An instruction, or the first load of an address built of two: the code passes the place
     // on (a routine's address as a pointer), which is as much a reference as a call.
     const std::uint32_t refers = static_cast<std::uint32_t>(item.statement == Statement::Instruction) |
-                                 static_cast<std::uint32_t>(item.statement == Statement::LowHalf);
+                                 static_cast<std::uint32_t>(item.statement == Statement::LowHalf) |
+                                 static_cast<std::uint32_t>(item.statement == Statement::GivenInstruction);
     const std::uint32_t inside = refers & (at < size);
     return none ^ ((at ^ none) & (0U - inside));
 }

@@ -12,7 +12,7 @@ namespace {
 bool IsInstruction(const WalkedItem &item)
 {
     return item.statement == Statement::Instruction || item.statement == Statement::LowHalf ||
-           item.statement == Statement::HighHalf;
+           item.statement == Statement::HighHalf || item.statement == Statement::GivenInstruction;
 }
 
 // What an opcode does that the analysis follows, in one table, as it asks of every instruction.

@@ -24,6 +24,9 @@ enum class Statement : std::uint8_t {
     // AddressPairs.h): its operand is that address, written `#<name` or `#>name`.
     LowHalf,
     HighHalf,
+    // An instruction whose operand has a form the user gave (OperandForms.h), which wins over
+    // every guess: its operand is the label or name the form writes, or nothing for a number.
+    GivenInstruction,
     // A byte of a table of the low or the high bytes of addresses, or a word of a table of
     // addresses less one (RTS dispatch), as the tracer found them: its operand is the address,
     // written `<name`, `>name`, `<(name-1)`, `>(name-1)` or `name-1`.
@@ -32,6 +35,7 @@ enum class Statement : std::uint8_t {
     LowOfLessOne,
     HighOfLessOne,
     WordLessOne,
+    GivenData, // a data byte or word whose operand has a form the user gave, as above
     // Runs of data items that the analysis of data made one statement: the first item of the run
     // holds the run's length in bytes, and the writer passes over the items after it.
     Bytes, // one or more byte marks

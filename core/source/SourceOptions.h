@@ -3,6 +3,7 @@
 // comments and remarks, the hints of marks files and the tracer's findings. Apart from the
 // writer's entry points, for the writer's plan holds them and the writer is built on the plan.
 
+#include "OperandForms.h"
 #include "SourceFormat.h"
 #include "TextRuns.h"
 #include "TraceFindings.h"
@@ -69,4 +70,7 @@ struct SourceOptions {
     // where an item starts there, as the start of a routine, though nothing in the program
     // refers to it.
     std::vector<std::uint16_t> entries;
+    // The operands' forms the user gave, later ones winning: each over every guess for its item,
+    // where it gives the item's bytes back.
+    std::vector<SourceOperandForm> operandForms;
 };

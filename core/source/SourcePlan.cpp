@@ -236,7 +236,7 @@ void MarkAddressTables(SourcePlan &plan)
 void BaseBeforeTable(SourcePlan &plan, WalkedItem &item)
 {
     const std::int32_t base = item.operand;
-    if (base < 0x100 || base > AddressSpaceSize - 4)
+    if (base < 0x100 || base > AddressSpaceSize - 4 || item.statement != Statement::Instruction)
         return;
     // The tracer's tables indexed from one or two say where the code reads them from, though
     // the bytes before them are data (a variable, the other half's last bytes).
@@ -422,8 +422,10 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
             through[found] = static_cast<std::uint8_t>(item.operand);
             found += (use >> 2) & small;
             if (small & ((use & UseMask) != ZeroPageAddressUse) & ((place & NamedItem) != 0)) [[unlikely]] {
-                // A block run in zero page is called and jumped to there.
-                const bool keep = InRange(plan, item.operand) ||
+                // A block run in zero page is called and jumped to there; a form the user gave
+                // writes the name it names.
+                const bool keep = InRange(plan, item.operand) || item.statement == Statement::GivenInstruction ||
+                                  item.statement == Statement::GivenData ||
                                   ((use & UseMask) == AbsoluteAddressUse && NamedAt(plan, item.operand).onlyWhereUsed) ||
                                   BlockSourceOf(plan, item.operand) >= 0;
                 if (!keep) { // nor does it use the name, which is defined only where written
@@ -498,6 +500,7 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, std::span<const Sour
     }
     std::unique_ptr<std::uint8_t[]> through(new std::uint8_t[plan.itemCount + 1]);
     MarkAddressTables(plan);
+    PlaceOperandForms(plan);
     const bool zeroPageInRange = plan.start == 0 && plan.end >= 0x100;
     const std::size_t found = zeroPageInRange ? PlaceOperands<false>(plan, through.get()) : PlaceOperands<true>(plan, through.get());
     if (!plan.pairsInside.empty())

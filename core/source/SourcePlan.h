@@ -76,6 +76,9 @@ struct SourcePlan {
     const std::vector<TraceWordTable> *wordTables = nullptr;
     const std::vector<TraceCodePointer> *codePointers = nullptr;
     const std::vector<TraceRelocatedBlock> *relocatedBlocks = nullptr;
+    const std::vector<SourceOperandForm> *operandForms = nullptr; // as the user gave them
+    // Those in force that items of the range take, in address order (SourcePlanForms.cpp).
+    std::vector<SourceOperandForm> givenForms{};
     // Those of them written as blocks for their run address (see RelocatedBlocks.h).
     std::vector<TraceRelocatedBlock> relocated{};
     // Per byte of zero page: whether the name before it covers it as a pointer's high byte.
@@ -191,6 +194,14 @@ const SourceName *NameEndingAt(const SourcePlan &plan, std::int32_t value);
 // which takes those whose byte the program refers to as well, once all references are known.
 void PairAt(SourcePlan &plan, std::size_t index);
 void PairsInsideItems(SourcePlan &plan);
+
+// Makes each item that a form the user gave speaks for, where the form gives its bytes back, a
+// statement of that form (GivenInstruction, GivenData), which no guess then takes: before the
+// operands are placed, so that a number refers to nothing and a label to its address.
+void PlaceOperandForms(SourcePlan &plan);
+
+// The form of the item at `address`, which PlaceOperandForms made a statement of it.
+const SourceOperandForm &GivenFormAt(const SourcePlan &plan, std::int32_t address);
 
 // Places the names given, then the names the program adds (`more`, whose address a given name
 // takes first), and the remarks, and notes what every operand refers to: labels, address

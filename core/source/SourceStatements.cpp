@@ -2,6 +2,7 @@
 
 #include "CrossReferenceLines.h"
 #include "LocalLabels.h"
+#include "OperandFormStatements.h"
 #include "RelocatedBlocks.h"
 #include "TextRuns.h"
 #include "TextStatements.h"
@@ -286,6 +287,8 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
         out = PutHalf(plan, out, item);
     } else if (item.statement >= Statement::LowOf && item.statement <= Statement::WordLessOne) {
         out = PutTableEntry(plan, out, item);
+    } else if (item.statement == Statement::GivenInstruction || item.statement == Statement::GivenData) {
+        out = PutGivenStatement(plan, out, item);
     } else if (item.statement == Statement::Instruction && plan.templates[item.statementTemplate].operand == OperandKind::Address &&
                InRange(plan, item.operand) && item.operand != writtenOperand) {
         // The plan moved the operand to the table after its base (BaseBeforeTable): the label
@@ -348,7 +351,8 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
         }
     }
     *out++ = '\n';
-    if (item.statement == Statement::Instruction && plan.templates[item.statementTemplate].blankAfter)
+    if ((item.statement == Statement::Instruction || item.statement == Statement::GivenInstruction) &&
+        plan.templates[item.statementTemplate].blankAfter)
         *out++ = '\n';
     return out;
 }

@@ -262,6 +262,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     plan.wordTables = &options.wordTables;
     plan.codePointers = &options.codePointers;
     plan.relocatedBlocks = &options.relocatedBlocks;
+    plan.operandForms = &options.operandForms;
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
     PrepareRelocatedBlocks(plan);

@@ -33,6 +33,33 @@ std::string ReadAll(const std::string &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// An operand directive at `first`: a number or a character, a label of a name given or of the
+// word after `first` (an absolute operand's), or a half whose byte is the one after `first` (an
+// immediate's) or the one at it (a data byte's); many land where they do not fit, and are left
+// out.
+std::string RandomOperand(std::mt19937 &random, std::uint32_t start, const std::string &bytes, std::uint32_t first, int names)
+{
+    static const char *const Numbers[] = {"hex", "decimal", "binary", "char"};
+    const auto byteAt = [&](std::uint32_t past) {
+        const std::uint32_t i = first - start + past;
+        return i < bytes.size() ? static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])) : 0U;
+    };
+    const std::string line = "operand " + Hex(first) + " ";
+    const std::uint32_t kind = random() % 8;
+    if (kind < 4)
+        return line + Numbers[kind] + "\n";
+    if (kind == 4 && names > 0 && random() % 4 == 0)
+        return line + "label name" + std::to_string(random() % names) + "\n";
+    if (kind == 4)
+        return line + "label " + Hex((byteAt(1) | byteAt(2) << 8) - 2) + "+2\n";
+    const std::uint32_t byte = byteAt(random() % 2);
+    const std::uint32_t other = random() % 256;
+    const std::uint32_t target = kind % 2 ? (byte | other << 8) : (other | byte << 8);
+    const std::uint32_t offset = random() % 3; // none, +1 or -1
+    const std::uint32_t given = offset == 0 ? target : offset == 1 ? target - 1 : target + 1;
+    return line + (kind % 2 ? "low " : "high ") + Hex(given) + (offset == 0 ? "" : offset == 1 ? "+1" : "-1") + "\n";
+}
+
 // A marks file of `count` directives over `start` to `end` (exclusive), of every kind.
 std::string RandomDirectives(std::mt19937 &random, std::uint32_t start, std::uint32_t end, int count)
 {
@@ -115,7 +142,16 @@ TEST_F(SavedMarks, ReadAloneGiveTheSameListingAndSourceOnRandomProgramsUnderRand
         std::ofstream(program, std::ios::binary) << bytes;
         const std::string given = dir + "/given.marks";
         const std::string directives = RandomDirectives(random, start, start + size, 1 + static_cast<int>(random() % 40));
-        std::ofstream(given, std::ios::binary) << directives;
+        // Operand directives after them, of a generator of their own, so that the rest stay as
+        // they were: over the labels of the file too.
+        std::string withOperands = directives;
+        std::mt19937 operandRandom(round);
+        int names = 0;
+        for (std::size_t at = directives.find("label $"); at != std::string::npos; at = directives.find("label $", at + 1))
+            ++names;
+        for (std::uint32_t i = operandRandom() % 8; i > 0; --i)
+            withOperands += RandomOperand(operandRandom, start, bytes, start + operandRandom() % size, names);
+        std::ofstream(given, std::ios::binary) << withOperands;
         const std::string saved = dir + "/saved.marks";
 
         std::vector<std::string> options = {"--start", Hex(start)};
@@ -140,8 +176,8 @@ TEST_F(SavedMarks, ReadAloneGiveTheSameListingAndSourceOnRandomProgramsUnderRand
             const std::string before = listed(first, saved);
             const std::string text = ReadAll(saved);
             const std::string after = listed(read, dir + "/again.marks");
-            EXPECT_TRUE(after == before) << FirstDifference(after, before) << "\n" << directives << "\nsaved:\n" << text;
-            EXPECT_EQ(ReadAll(dir + "/again.marks"), text) << directives;
+            EXPECT_TRUE(after == before) << FirstDifference(after, before) << "\n" << withOperands << "\nsaved:\n" << text;
+            EXPECT_EQ(ReadAll(dir + "/again.marks"), text) << withOperands;
         }
     }
 }

@@ -146,6 +146,7 @@ std::vector<std::string> ListerOptions(const EditProgram &program)
         options.insert(options.end(), {"--start", "$" + Hex4(static_cast<unsigned>(program.rawAt))});
     if (program.cpu != Cpu::Nmos6502)
         options.insert(options.end(), {"--cpu", std::string(CpuName(program.cpu))});
+    options.insert(options.end(), program.listerOptions.begin(), program.listerOptions.end());
     return options;
 }
 

@@ -30,6 +30,7 @@ struct EditProgram {
     long long limit = 200000;
     std::vector<MachineArea> runnable; // where the program runs code it copied out of itself
     Cpu cpu = Cpu::Nmos6502;           // the part it is written for, which lister and machine are told
+    std::vector<std::string> listerOptions; // beside the test's own (a marks file)
 };
 
 // The program as built, and its run from its entry.

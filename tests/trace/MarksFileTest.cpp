@@ -4,6 +4,7 @@
 #include "Listing.h"
 #include "ListingWriter.h"
 #include "MarksFile.h"
+#include "MarksOperands.h"
 #include "SourceWriter.h"
 #include "Trace.h"
 
@@ -152,10 +153,37 @@ TEST(MarksFile, FindingDirectivesReadIntoTheTracersFindingsAndSaveAsWritten)
 
     auto marks = FilledMarks(MarkKind::Byte);
     ApplyMarks(file, *marks);
-    const std::string saved = MarksText(*marks, {0xC000, 0xC090}, file, {nullptr, file.findings, {}, {}, file.basic});
+    const std::string saved = MarksText(*marks, {0xC000, 0xC090}, file, {nullptr, file.findings, {}, {}, file.basic, {}});
     EXPECT_EQ(saved, "# Kelvane marks: marks, text, findings, entries, labels, remarks; in address order\n"
                      "basic $0801-$080C\n"
                      "byte $C000-$C08F\n" + findings + "text screen $C080-$C08F end $FF\n");
+}
+
+// Operand directives read with their forms, targets and offsets, and are saved as written, one
+// for each address: the later of two wins.
+TEST(MarksFile, OperandDirectivesReadAndSaveAsWritten)
+{
+    const std::string forms = "operand $C000 hex\n"
+                              "operand $C002 decimal\n"
+                              "operand $C004 binary\n"
+                              "operand $C006 char\n"
+                              "operand $C008 label $C100+2\n"
+                              "operand $C00A low msg\n"
+                              "operand $C00C high msg-1\n";
+    MarksFile file;
+    std::string error;
+    ASSERT_TRUE(ParseMarks("operand $C000 char\n" + forms + "# the end\n", "forms.marks", file, error)) << error;
+    const std::vector<MarksOperandForm> inForce = LastOperandForms(file);
+    ASSERT_EQ(inForce.size(), 7u);
+    EXPECT_EQ(inForce[0].form, OperandForm::Hex);
+    EXPECT_EQ(inForce[4].target, 0xC100);
+    EXPECT_EQ(inForce[4].offset, 2);
+    EXPECT_EQ(inForce[6].targetName, "msg");
+    EXPECT_EQ(inForce[6].offset, -1);
+    EXPECT_EQ(inForce[6].source.line, 8);
+    auto marks = FilledMarks(MarkKind::Code);
+    EXPECT_EQ(MarksText(*marks, {0xC000, 0xC010}, file), "# Kelvane marks: marks, text, findings, entries, labels, remarks; in address order\n"
+                                                         "code $C000-$C00F\n" + forms);
 }
 
 TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
@@ -165,7 +193,7 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         const char *message;
     };
     const Case cases[] = {
-        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, number, remark, comment, label, entry, basic, table, pointer, inline, skip, relocated or handler)"},
+        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, number, remark, comment, label, entry, basic, operand, table, pointer, inline, skip, relocated or handler)"},
         {"code", "code needs an address"},
         {"word # comment", "word needs an address"},
         {"code C000", "'C000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
@@ -207,9 +235,18 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         {"skip $C000 3", "skip: needs the bytes skipped after the address: 1 (BIT zero page) or 2 (BIT absolute)"},
         {"relocated $C000-$C0FF at $FF80", "relocated: the block run at $FF80 passes the top of memory"},
         {"handler $C000 at $0314", "handler: needs in VECTOR or by ROUTINE after the address"},
+        // An operand's form: the directive, then what is wrong with which field.
+        {"operand", "operand: needs ADDR, the item's address"},
+        {"operand C000 hex", "operand: 'C000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"operand $C000", "operand: needs hex, decimal, binary, char, label TARGET, low TARGET or high TARGET after the address"},
+        {"operand $C000 octal", "operand: 'octal' is no form; hex, decimal, binary, char, label TARGET, low TARGET or high TARGET after the address"},
+        {"operand $C000 label", "operand: label needs TARGET, an address or a name, with +N or -N if need be"},
+        {"operand $C000 low $C0000", "operand: '$C0000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"operand $C000 high msg+x", "operand: '+x' is no offset (+N or -N, N 0 to 65535)"},
+        {"operand $C000 hex $C001", "operand: unexpected '$C001' after the form"},
         // Bytes a terminal would not show are named by their value; a byte-order mark is one
         // anywhere but at the start of the file.
-        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, number, remark, comment, label, entry, basic, table, pointer, inline, skip, relocated or handler)"},
+        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, number, remark, comment, label, entry, basic, operand, table, pointer, inline, skip, relocated or handler)"},
         {"code $C0\xE9" "0", "byte $E9 is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
         {"label $C000 st\xC3\xA4rt", "byte $C3 is no label name (a letter or _, then letters, digits or _)"},
         {"byte $C000 \x01", "unexpected byte $01 after the address"},
