@@ -56,7 +56,8 @@ constexpr const char *Help =
     "                     Master's), r65c02 (with the Rockwell bit instructions) or w65c02\n"
     "                     (with WAI and STP besides); the CMOS parts' reserved opcodes are\n"
     "                     NOPs of one, two or three bytes, marked *; dasm writes for the 6502\n"
-    "                     alone\n"
+    "                     alone; --platform x16 implies w65c02, and a --cpu given wins (with\n"
+    "                     a warning where it is another part)\n"
     "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\"); in\n"
     "                     source, each statement's address and bytes as a comment\n"
     "  --start ADDR       start address of a raw file (default 0000, i.e. 0), the whole\n"
@@ -89,9 +90,11 @@ constexpr const char *Help =
     "                     as a pointer\n"
     "  --platform NAME    built-in names of a machine's hardware registers, ROM routines and\n"
     "                     vectors, for source: c64, atari (8-bit), vic20, c128, pet, plus4 (and\n"
-    "                     C16), apple2, nes, bbc (Micro) or a2600 (c64 and c128 also name the\n"
-    "                     screen, sprite pointers and colour RAM); a store takes a register's\n"
-    "                     name for writing where the hardware has one; nes reads FILE as an\n"
+    "                     C16), apple2, nes, bbc (Micro), a2600 or x16 (Commander X16: VERA,\n"
+    "                     VIAs, r0-r15, the bank registers and windows, its KERNAL; a 65C02)\n"
+    "                     (c64 and c128 also name the screen, sprite pointers and colour\n"
+    "                     RAM); a store takes a register's name for writing where the\n"
+    "                     hardware has one; nes reads FILE as an\n"
     "                     iNES file, apple2 a DOS 3.3 binary file's header where it has one,\n"
     "                     a2600 a 2 KiB or 4 KiB cartridge; a PRG loaded at $0801, $1C01 or\n"
     "                     $1201 takes c64, c128 or vic20 without it\n"
@@ -174,6 +177,7 @@ struct Options {
     bool source = false;
     SourceFormat format = SourceFormat::Ca65;
     Cpu cpu = Cpu::Nmos6502;
+    bool cpuGiven = false; // by --cpu, not by the platform
     std::vector<LabelFileArgument> labelFiles;
     std::string platform;
     ProgramFileOptions file; // --offset, --length, --bank
@@ -282,6 +286,7 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
                 return usageError("--cpu needs " + std::string(CpuNameList()));
             if (!ParseCpu(name, options.cpu))
                 return usageError("unknown cpu '" + name + "': " + std::string(CpuNameList()));
+            options.cpuGiven = true;
             options.shaping.push_back(OptionText(arg, name));
         } else if (arg == "--labels") {
             std::string name;
@@ -386,9 +391,22 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
         err += std::string("kelvane-list: no FILE given\n") + Usage;
         return 2;
     }
+    // A machine built with a CMOS part implies it. A --cpu given wins, as the user may want the
+    // program read as another part's (a subset an assembler has); where it is not the
+    // machine's, a warning says so, for the opcodes the two parts differ in are read otherwise.
+    const Platform *machine = FindPlatform(options.platform);
+    const bool cpuOfMachine = machine != nullptr && machine->cpu != Cpu::Nmos6502;
+    if (cpuOfMachine && !options.cpuGiven)
+        options.cpu = machine->cpu;
+    else if (cpuOfMachine && options.cpu != machine->cpu)
+        err += "kelvane-list: warning: the " + std::string(machine->machine) + " runs a " + std::string(CpuName(machine->cpu)) +
+               "; the program is read as --cpu " + std::string(CpuName(options.cpu)) + " says\n";
     if (options.source && !TableOf(options.format).cpuLines[static_cast<std::size_t>(options.cpu)].written) {
-        err += "kelvane-list: " + std::string(SourceFormatName(options.format)) + " has no " +
-               std::string(CpuName(options.cpu)) + "; " + FormatsWritingFor(options.cpu) + " write source for it\n" + Usage;
+        const std::string implied = cpuOfMachine && !options.cpuGiven ? " (the " + std::string(machine->machine) +
+                                                                            "'s, which --platform " + options.platform + " implies)"
+                                                                      : std::string();
+        err += "kelvane-list: " + std::string(SourceFormatName(options.format)) + " has no " + std::string(CpuName(options.cpu)) +
+               implied + "; " + FormatsWritingFor(options.cpu) + " write source for it\n" + Usage;
         return 2;
     }
     return 0;
@@ -420,9 +438,9 @@ SourceRemarks SourceRemarksOf(const Listing &rows)
     return remarks;
 }
 
-// The character set of strings in source: the platform's (PETSCII for the Commodore machines,
-// ATASCII for the Atari 8-bit, the Apple II's text with every high bit set), or PETSCII for a
-// PRG loaded where a Commodore machine keeps its BASIC program.
+// The character set of strings in source: the platform's (PETSCII for the Commodore machines
+// and the X16, ATASCII for the Atari 8-bit, the Apple II's text with every high bit set), or
+// PETSCII for a PRG loaded where a Commodore machine keeps its BASIC program.
 SourceCharset SourceCharsetFor(const std::string &platform, const std::string &path, const ProgramState &state)
 {
     if (const Platform *machine = FindPlatform(platform)) {
@@ -430,6 +448,8 @@ SourceCharset SourceCharsetFor(const std::string &platform, const std::string &p
             return SourceCharset::Petscii;
         if (platform == "apple2")
             return SourceCharset::Apple2;
+        if (platform == "x16") // its KERNAL's, as the C64's
+            return SourceCharset::Petscii;
         return platform == "atari" ? SourceCharset::Atascii : SourceCharset::Ascii;
     }
     if (platform.empty() && FileKindOf(path) == FileKind::Prg)
