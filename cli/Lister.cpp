@@ -42,6 +42,7 @@ struct Options {
     bool source = false;
     SourceFormat format = SourceFormat::Ca65;
     Cpu cpu = Cpu::Nmos6502;
+    bool cpuGiven = false; // by --cpu, not by the platform
     std::vector<LabelFileArgument> labelFiles;
     std::string platform;
     ProgramFileOptions file; // --offset, --length, --bank
@@ -150,6 +151,7 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
                 return usageError("--cpu needs " + std::string(CpuNameList()));
             if (!ParseCpu(name, options.cpu))
                 return usageError("unknown cpu '" + name + "': " + std::string(CpuNameList()));
+            options.cpuGiven = true;
             options.shaping.push_back(OptionText(arg, name));
         } else if (arg == "--labels") {
             std::string name;
@@ -254,9 +256,22 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
         err += std::string("kelvane-list: no FILE given\n") + Usage;
         return 2;
     }
+    // A machine built with a CMOS part implies it. A --cpu given wins, as the user may want the
+    // program read as another part's (a subset an assembler has); where it is not the
+    // machine's, a warning says so, for the opcodes the two parts differ in are read otherwise.
+    const Platform *machine = FindPlatform(options.platform);
+    const bool cpuOfMachine = machine != nullptr && machine->cpu != Cpu::Nmos6502;
+    if (cpuOfMachine && !options.cpuGiven)
+        options.cpu = machine->cpu;
+    else if (cpuOfMachine && options.cpu != machine->cpu)
+        err += "kelvane-list: warning: the " + std::string(machine->machine) + " runs a " + std::string(CpuName(machine->cpu)) +
+               "; the program is read as --cpu " + std::string(CpuName(options.cpu)) + " says\n";
     if (options.source && !TableOf(options.format).cpuLines[static_cast<std::size_t>(options.cpu)].written) {
-        err += "kelvane-list: " + std::string(SourceFormatName(options.format)) + " has no " +
-               std::string(CpuName(options.cpu)) + "; " + FormatsWritingFor(options.cpu) + " write source for it\n" + Usage;
+        const std::string implied = cpuOfMachine && !options.cpuGiven ? " (the " + std::string(machine->machine) +
+                                                                            "'s, which --platform " + options.platform + " implies)"
+                                                                      : std::string();
+        err += "kelvane-list: " + std::string(SourceFormatName(options.format)) + " has no " + std::string(CpuName(options.cpu)) +
+               implied + "; " + FormatsWritingFor(options.cpu) + " write source for it\n" + Usage;
         return 2;
     }
     return 0;
@@ -288,9 +303,9 @@ SourceRemarks SourceRemarksOf(const Listing &rows)
     return remarks;
 }
 
-// The character set of strings in source: the platform's (PETSCII for the Commodore machines,
-// ATASCII for the Atari 8-bit, the Apple II's text with every high bit set), or PETSCII for a
-// PRG loaded where a Commodore machine keeps its BASIC program.
+// The character set of strings in source: the platform's (PETSCII for the Commodore machines
+// and the X16, ATASCII for the Atari 8-bit, the Apple II's text with every high bit set), or
+// PETSCII for a PRG loaded where a Commodore machine keeps its BASIC program.
 SourceCharset SourceCharsetFor(const std::string &platform, const std::string &path, const ProgramState &state)
 {
     if (const Platform *machine = FindPlatform(platform)) {
@@ -298,6 +313,8 @@ SourceCharset SourceCharsetFor(const std::string &platform, const std::string &p
             return SourceCharset::Petscii;
         if (platform == "apple2")
             return SourceCharset::Apple2;
+        if (platform == "x16") // its KERNAL's, as the C64's
+            return SourceCharset::Petscii;
         return platform == "atari" ? SourceCharset::Atascii : SourceCharset::Ascii;
     }
     if (platform.empty() && FileKindOf(path) == FileKind::Prg)

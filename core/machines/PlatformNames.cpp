@@ -13,12 +13,13 @@ extern const Platform Apple2Platform;
 extern const Platform NesPlatform;
 extern const Platform BbcPlatform;
 extern const Platform A2600Platform;
+extern const Platform X16Platform;
 
 namespace {
 
 const Platform *const AllPlatforms[] = {
     &C64Platform, &AtariPlatform, &Vic20Platform, &C128Platform, &PetPlatform,
-    &Plus4Platform, &Apple2Platform, &NesPlatform, &BbcPlatform, &A2600Platform,
+    &Plus4Platform, &Apple2Platform, &NesPlatform, &BbcPlatform, &A2600Platform, &X16Platform,
 };
 
 constexpr LoadAddressMachine LoadAddressMachines[] = {

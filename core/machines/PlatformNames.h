@@ -5,6 +5,8 @@
 // meaning, and whether the tracer takes the word it holds as an entry. One file per machine
 // (PlatformNamesC64.cpp, ...), a list of the references its names come from at the top.
 
+#include "CpuFamily.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -41,6 +43,10 @@ struct Platform {
     const char *machine; // the machine's own name, for the source header
     std::span<const char *const> references;
     std::span<const PlatformEntry> entries;
+    // The processor the machine is built with, which the lister takes where --cpu is not
+    // given. The machines that came with either part (the Apple II, the BBC) keep the NMOS 6502
+    // here and leave the CMOS part to --cpu.
+    Cpu cpu = Cpu::Nmos6502;
 };
 
 // Every machine, in the order --platform lists them.

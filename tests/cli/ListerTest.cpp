@@ -170,6 +170,47 @@ TEST(Lister, CpuPicksTheOpcodeTable)
     std::filesystem::remove_all(dir);
 }
 
+// A machine built with a CMOS part implies it; a --cpu given wins, and where it names another
+// part than the machine's a warning says which the machine has. A machine that came with either
+// part implies none.
+TEST(Lister, PlatformImpliesItsProcessorUnlessCpuIsGiven)
+{
+    const std::string dir = MakeTempFolder("kelvane-cpu-");
+    const std::string file = dir + "/code.bin";
+    std::ofstream(file, std::ios::binary) << std::string("\x80\x02\x12\x34\x0F\x12\xFD\xDB", 8);
+    constexpr const char *Nmos = "1000 *DOP #$02\r\n1002 *KIL\r\n1003 *DOP $0F,X\r\n1005 *KIL\r\n1006 SBC $00DB,X\r\n";
+    constexpr const char *Wdc = "1000 BRA $1004\r\n1002 ORA ($34)\r\n1004 BBR0 $12,$1004\r\n1007 STP\r\n";
+    struct Case {
+        std::vector<std::string> options;
+        const char *listing;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {{"--platform", "x16"}, Wdc, ""},
+        {{"--cpu", "w65c02", "--platform", "x16"}, Wdc, ""},
+        {{"--platform", "x16", "--cpu", "6502"}, Nmos,
+         "kelvane-list: warning: the Commander X16 runs a w65c02; the program is read as --cpu 6502 says\n"},
+        {{"--platform", "x16", "--cpu", "r65c02"}, "1000 BRA $1004\r\n1002 ORA ($34)\r\n1004 BBR0 $12,$1004\r\n1007 *NOP\r\n",
+         "kelvane-list: warning: the Commander X16 runs a w65c02; the program is read as --cpu r65c02 says\n"},
+        {{"--platform", "bbc"}, Nmos, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options.back());
+        std::vector<std::string> args = {"--start", "$1000"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(file);
+        const ListerRun run = List(args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, c.listing);
+        EXPECT_EQ(run.err, c.warning);
+    }
+    // The NMOS part given, dasm writes the machine's program.
+    const ListerRun dasm = List({"--start", "$1000", "--platform", "x16", "--cpu", "6502", "--format", "dasm", file});
+    EXPECT_EQ(dasm.code, 0) << dasm.err;
+    EXPECT_NE(dasm.out.find("\tprocessor 6502\n"), std::string::npos) << dasm.out;
+    std::filesystem::remove_all(dir);
+}
+
 // An unknown part, and a part the assembler cannot write for, are usage errors that say what
 // would do.
 TEST(Lister, CpuThatCannotBeHadIsAUsageError)
@@ -184,6 +225,9 @@ TEST(Lister, CpuThatCannotBeHadIsAUsageError)
         {{"--cpu"}, "--cpu needs 6502, 65c02, 65sc02, r65c02 or w65c02\n"},
         {{"--format", "dasm", "--cpu", "65c02", "a.prg"}, "dasm has no 65c02; ca65, acme, 64tass and xa write source for it\n"},
         {{"--cpu", "w65c02", "--format", "dasm", "a.prg"}, "dasm has no w65c02;"},
+        {{"--platform", "x16", "--format", "dasm", "a.prg"},
+         "dasm has no w65c02 (the Commander X16's, which --platform x16 implies); ca65, acme, 64tass and xa write source "
+         "for it\n"},
     };
     for (const Case &c : cases) {
         const ListerRun run = List(c.args);

@@ -4,7 +4,9 @@
 // them (a mirrored cartridge twice).
 
 #include "Assemble.h"
+#include "AssemblerTables.h"
 #include "Lister.h"
+#include "PlatformNames.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,9 @@ struct MachineProgram {
     const char *comment;         // a line the source header must have, or nullptr
     std::vector<std::string> statements; // lines the source must have, and names it defines
     std::vector<std::string> strings = {}; // texts the source must hold in quotes, in every assembler
+    // The processor the platform implies: an assembler that has none of it refuses to write
+    // for it, naming the machine, and the others write its directive.
+    Cpu cpu = Cpu::Nmos6502;
 };
 
 const MachineProgram MachinePrograms[] = {
@@ -84,6 +89,15 @@ const MachineProgram MachinePrograms[] = {
      {"sta VSYNC", "sta VBLANK", "sta TIM8T", "bit TIMINT", "sta T1024T", "bit CXPPMM", "sta COLUBK", "lda INPT4",
       "lda CXM0P", "ora CXP0FB", "sta COLUP0", "bit INPT5", "lda INPT4_2", "sta COLUPF", "sta CXCLR", "lda INTIM",
       "CXPPMM = $37", "INPT4 = $3C", "INPT4_2 = $0C", "VSYNC = $00"}},
+    // A WDC 65C02 program, which the platform says: r0 and r1 by their halves, the scan line
+    // read and the raster line written at one address, a load inside the banked RAM's window.
+    {"x16.a", "cbm", "x16.prg", {"--platform", "x16"}, "0801", {{2, std::string::npos}}, nullptr,
+     {"sta RAM_BANK", "stz VERA_CTRL", "stz VERA_ADDR_L", "sta VERA_ADDR_H", "sta VERA_DATA0", "stz r0", "sta r0+1",
+      "stz r1", "sta r1+1", "jsr MEMORY_FILL", "lda BANKED_RAM+16", "sta VERA_DC_BORDER", "sta VERA_IEN", "lda VERA_ISR",
+      "lda VERA_SCANLINE_L", "sta VERA_IRQLINE_L", "jsr JOYSTICK_GET", "phx", "stx VIA1PB", "jsr CHROUT", "jsr GETIN",
+      "VERA_IRQLINE_L = $9F28", "r0 = $02"},
+     {},
+     Cpu::Wdc65C02},
 };
 
 using MachineProgramTest = SourceFolderTest;
@@ -109,6 +123,15 @@ TEST_F(MachineProgramTest, TracedWithTheMachinesNamesAndAssembledBack)
             args.insert(args.end(), m.options.begin(), m.options.end());
             args.push_back(file);
             std::string source, err;
+            if (!TableOf(format).cpuLines[static_cast<std::size_t>(m.cpu)].written) {
+                const std::string platform = *(std::find(m.options.begin(), m.options.end(), "--platform") + 1);
+                EXPECT_EQ(RunLister(args, source, err), 2);
+                EXPECT_NE(err.find(std::string(SourceFormatName(format)) + " has no " + std::string(CpuName(m.cpu)) + " (the " +
+                                   FindPlatform(platform)->machine + "'s, which --platform " + platform + " implies)"),
+                          std::string::npos)
+                    << err;
+                continue;
+            }
             ASSERT_EQ(RunLister(args, source, err), 0) << err;
             if (m.comment != nullptr) {
                 // xa reads a colon as the start of a statement even in a comment: it is a blank there.

@@ -130,6 +130,91 @@ TEST(PlatformTables, NamesAreAddedWithTheirSizesAndWriteNames)
     EXPECT_EQ(FindPlatform("C64"), nullptr);
 }
 
+// The Commander X16 is the one machine built with a CMOS part, which its table says; its
+// KERNAL's registers are words, VERA's scan line is read where the raster line is written, its
+// windows cover the banks, and its KERNAL keeps the C64's vectors and adds the 65C816's.
+TEST(PlatformTables, TheX16NamesItsProcessorWindowsAndRegisters)
+{
+    for (const Platform *platform : Platforms())
+        EXPECT_EQ(platform->cpu, std::string(platform->name) == "x16" ? Cpu::Wdc65C02 : Cpu::Nmos6502) << platform->name;
+    SourceNames names;
+    ASSERT_TRUE(AddPlatformNames(names, "x16"));
+    struct Case {
+        std::uint16_t address;
+        const char *name;
+        std::uint16_t size;
+        const char *writeName;
+        AddressRegisters addressIn = AddressRegisters::None;
+    };
+    const Case cases[] = {
+        {0x0000, "RAM_BANK", 1, ""},
+        {0x0001, "ROM_BANK", 1, ""},
+        {0x0002, "r0", 2, ""},
+        {0x0020, "r15", 2, ""},
+        {0x9F00, "VIA1PB", 1, ""},
+        {0x9F1F, "VIA2PA2", 1, ""},
+        {0x9F20, "VERA_ADDR_L", 1, ""},
+        {0x9F28, "VERA_SCANLINE_L", 1, "VERA_IRQLINE_L"},
+        {0x9F3F, "VERA_SPI_CTRL", 1, ""},
+        {0xA000, "BANKED_RAM", 0x2000, ""},
+        {0xC000, "BANKED_ROM", 0x3EA8, ""},
+        {0xFEA8, "EXTAPI16", 1, ""},
+        {0xFEE4, "MEMORY_FILL", 1, ""},
+        {0xFF44, "MACPTR", 1, "", AddressRegisters::XY},
+        {0xFF81, "CINT", 1, ""},
+        {0xFFBD, "SETNAM", 1, "", AddressRegisters::XY},
+        {0xFFF3, "IOBASE", 1, ""},
+    };
+    for (const Case &c : cases) {
+        const auto found = std::find_if(names.entries.begin(), names.entries.end(),
+                                        [&c](const SourceName &n) { return n.address == c.address; });
+        ASSERT_NE(found, names.entries.end()) << c.name;
+        EXPECT_EQ(found->name, c.name);
+        EXPECT_EQ(found->size, c.size) << c.name;
+        EXPECT_EQ(found->writeName, c.writeName) << c.name;
+        EXPECT_EQ(found->addressIn, c.addressIn) << c.name;
+    }
+    EXPECT_EQ(PlatformVectors("x16"),
+              (std::vector<std::uint16_t>{0x0314, 0x0316, 0x0318, 0x031A, 0x031C, 0x031E, 0x0320, 0x0322, 0x0324, 0x0326, 0x0328,
+                                          0x032A, 0x032C, 0x0330, 0x0332, 0x0334, 0x0336, 0x0338, 0x033A, 0x033C, 0x033E, 0x0340,
+                                          0xFFFA, 0xFFFC, 0xFFFE}));
+}
+
+// A block the machine names where the program is loaded is the program's: its own labels name
+// those bytes (a load of its text inside the X16's banked RAM is no BANKED_RAM+17, which an edit
+// would leave behind). Registers, vectors and blocks beside the program keep their names.
+TEST(PlatformTables, ABlockWhereTheProgramIsLoadedIsLeftToItsLabels)
+{
+    struct Case {
+        const char *platform;
+        std::int32_t start, end; // the program's range
+        std::uint16_t address;
+        bool named;
+    };
+    const Case cases[] = {
+        {"x16", 0xA000, 0xA014, 0xA000, false},  // BANKED_RAM, the program in it
+        {"x16", 0x9F00, 0xA001, 0xA000, false},  // its first byte
+        {"x16", 0xBFFF, 0xC001, 0xA000, false},  // its last byte
+        {"x16", 0xBFFF, 0xC001, 0xC000, false},  // and BANKED_ROM's first
+        {"x16", 0x0801, 0xA000, 0xA000, true},   // ending before it
+        {"x16", 0xA000, 0xA014, 0x9F28, true},   // a register
+        {"x16", 0xFF00, 0x10000, 0xFFFE, true},  // a vector of a ROM
+        {"x16", 0xFF00, 0x10000, 0xFFD2, true},  // a call of a ROM
+        {"c64", 0x0400, 0x0500, 0x0400, false},  // SCREEN_RAM
+        {"c64", 0x0400, 0x0500, 0xD800, true},   // COLOR_RAM beside it
+        {"x16", 0x0000, 0x0100, 0x0002, true},   // r0, a word
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.platform << " $" << std::hex << c.start << " $" << c.address);
+        auto program = std::make_unique<ProgramState>();
+        program->range = {c.start, c.end};
+        SourceNames names;
+        ASSERT_TRUE(AddPlatformNames(names, c.platform, program.get()));
+        EXPECT_EQ(std::any_of(names.entries.begin(), names.entries.end(), [&c](const SourceName &n) { return n.address == c.address; }),
+                  c.named);
+    }
+}
+
 // The 2600's TIA reads its registers at $00 and again at $30: the name goes to the addresses the
 // program reads through more often, counting only instructions (data that looks like a read is
 // none) and only reads (a store to $00 is VSYNC, no read of CXM0P).

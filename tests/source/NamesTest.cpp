@@ -431,7 +431,7 @@ TEST_F(SourceLister, BadInputWritesNothing)
         {{"--format", "tasm", "-o", output, program}, 2,
          "kelvane-list: unknown format 'tasm': lst, ca65, acme, 64tass, dasm or xa\n"},
         {{"--format", "ca65", "--platform", "c65", "-o", output, program}, 2,
-         "kelvane-list: unknown platform 'c65': c64, atari, vic20, c128, pet, plus4, apple2, nes, bbc or a2600\n"},
+         "kelvane-list: unknown platform 'c65': c64, atari, vic20, c128, pet, plus4, apple2, nes, bbc, a2600 or x16\n"},
         {{"--format", "ca65", "--labels", dir + "/none.lbl", "-o", output, program}, 1, "Error read:" + dir + "/none.lbl\n"},
         {{"--format", "ca65", "--labels", dir + "/bad.lbl", "-o", output, program}, 1,
          dir + "/bad.lbl:2: bad address 'C:xyz'\n"},
