@@ -1,5 +1,6 @@
 #include "MarksFile.h"
 
+#include "MarksText.h"
 #include "OpenAddresses.h"
 #include "SystemFiles.h"
 
@@ -82,8 +83,7 @@ std::vector<SourceTextHint> TextHintsOf(const MarksFile &given)
         const auto to = split(range.last + 1);
         const bool anyText = std::any_of(from, to, [](const auto &run) { return run.second; });
         if (range.text || range.number || (range.kind == MarkKind::Byte && anyText))
-            hints.push_back({static_cast<std::uint16_t>(range.first), static_cast<std::uint16_t>(range.last), range.text,
-                             range.screen, range.end >= 0});
+            hints.push_back(TextHintOf(range));
         text.erase(std::next(from), to);
         from->second = range.text;
     }

@@ -5,7 +5,7 @@
 //   code ADDR | byte ADDR | word ADDR     the popup's three commands; also as ranges A-B
 //   remark ADDR TEXT                      the Remark of the row that starts at ADDR
 //   comment ADDR TEXT                     a comment line above that row in assembler source
-//   text [screen] ADDR-ADDR [end BYTE]    byte marks whose bytes source writes as text
+//   text [SET] ADDR-ADDR [ENDING]         byte marks whose bytes source writes as text (MarksText.h)
 //   number ADDR-ADDR                      words there are no addresses, bytes no text
 //   label ADDR NAME [SIZE]                a name for ADDR in assembler source, covering SIZE bytes
 //   entry ADDR                            where the tracer starts
@@ -37,6 +37,9 @@ struct MarksRange {
     bool screen = false; // text in screen codes rather than the machine's character set
     // The byte that ends the text, the last of the range, written as a number; -1 for none.
     std::int32_t end = -1;
+    std::int8_t set = -1;  // a character set given for the text (SourceCharset), -1 the machine's own
+    bool counted = false;  // the first byte is the length of the text after it
+    bool flipped = false;  // the last byte, which ends it, is a character with its high bit flipped
     // A number directive: no mark; the words in it are numbers, not addresses, and its bytes
     // numbers, not text.
     bool number = false;

@@ -2,6 +2,7 @@
 
 #include "Listing.h"
 #include "MarksDirectives.h"
+#include "MarksText.h"
 #include "ProgramLoader.h"
 #include "SourceNames.h"
 #include "SystemFiles.h"
@@ -63,10 +64,10 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         return "unknown directive " + QuotedField(keywordField) + " (code, byte, word, text, number, remark, comment, label, entry, basic, " +
                FindingKeywords() + ")";
 
-    // Text in screen codes says so before its range.
+    // Text in a set of its own says so before its range.
     std::string_view addressField = TakeMarksField(rest);
-    const bool screen = keyword == "text" && addressField == "screen";
-    if (screen)
+    MarksRange text;
+    if (keyword == "text" && ReadTextSet(addressField, text))
         addressField = TakeMarksField(rest);
     if (addressField.empty() || addressField[0] == '#')
         return keyword + " needs an address";
@@ -122,16 +123,13 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         ++labels.counted;
         return {};
     }
-    // The byte that ends a text, the last of its range: "end $00".
-    std::int32_t end = -1;
-    if (keyword == "text" && !OnlyCommentLeft(rest)) {
+    // How a text ends: "end $00", "length", ...
+    if (keyword == "text") {
         MarksFields fields{rest};
-        if (NextMarksField(fields) == "end") {
-            const std::string_view byte = NextMarksField(fields);
-            if (!ParseWholeAddress(byte, end) || end > 0xFF)
-                return "end needs the byte that ends the text (0 to 255) after it";
-            rest = fields.rest;
-        }
+        const std::string wrong = ReadTextEnding(fields, text);
+        if (!wrong.empty())
+            return wrong;
+        rest = fields.rest;
     }
     if (!OnlyCommentLeft(rest))
         return "unexpected " + QuotedField(TakeMarksField(rest)) + " after the address";
@@ -144,7 +142,12 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         return {};
     }
     const MarkKind kind = keyword == "code" ? MarkKind::Code : keyword == "word" ? MarkKind::Word : MarkKind::Byte;
-    into.marks.push_back({kind, first, last, keyword == "text", screen, end, keyword == "number"});
+    text.kind = kind;
+    text.first = first;
+    text.last = last;
+    text.text = keyword == "text";
+    text.number = keyword == "number";
+    into.marks.push_back(text);
     return {};
 }
 

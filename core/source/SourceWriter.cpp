@@ -277,6 +277,9 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     const TextHintsInForce resolved = ResolveTextHints(options.textHints, plan.state.markMap, plan.start, plan.end);
     const std::vector<std::uint8_t> &hints = resolved.hints;
     plan.textEnds = resolved.ends;
+    plan.textEnds.insert(plan.textEnds.end(), resolved.lengths.begin(), resolved.lengths.end());
+    std::sort(plan.textEnds.begin(), plan.textEnds.end());
+    plan.textHints = hints.empty() ? nullptr : hints.data();
     plan.screenText |= resolved.screen;
     const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data(),
                             !options.includeBytes && options.commentLines.empty()};
