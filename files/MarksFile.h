@@ -9,6 +9,8 @@
 //   number ADDR-ADDR                      words there are no addresses, bytes no text
 //   label ADDR NAME [SIZE]                a name for ADDR in assembler source, covering SIZE bytes
 //   entry ADDR                            where the tracer starts
+//   not code FIRST-LAST | not entry ADDR  where the tracer guessed wrong (MarksCorrections.h)
+//   align ADDR                            a table the program needs on a page's first byte
 // and the tracer's findings, one directive for each kind (MarksDirectives.cpp): tables,
 // pointers, inline data, BIT skips, relocated blocks, handlers, BASIC lines.
 //
@@ -79,6 +81,24 @@ struct MarksBasic {
     std::int32_t last = 0;
 };
 
+// A correction's directive (MarksCorrections.h): not code over `first` to `last`, not entry
+// or align at `first`.
+struct MarksPlace {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    MarksSource source;
+};
+
+// What a directive says of its bytes that another may not say too (MarksContradictions.h).
+enum class MarksClaimKind : std::uint8_t { Text, AddressTable, Code, NotCode, Entry, NotEntry, Relocated };
+struct MarksClaim {
+    MarksClaimKind kind = MarksClaimKind::Text;
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    MarksSource source;
+    const char *directive = nullptr; // its name where the kind's is not it: "table split", "handler"
+};
+
 // Everything read from the marks files of one run, in the order read. A later remark or label
 // for the same address replaces an earlier one.
 struct MarksFile {
@@ -91,6 +111,10 @@ struct MarksFile {
     // source is made as the tracer's findings would make it.
     TraceFindings findings;
     std::vector<MarksBasic> basic;
+    std::vector<MarksPlace> notCode;
+    std::vector<MarksPlace> notEntries;
+    std::vector<MarksPlace> aligned;
+    std::vector<MarksClaim> claims; // in the order read
     LabelsInForce labelsInForce; // ParseMarks's own, brought up to `labels` as each file is read
 };
 
@@ -133,6 +157,10 @@ struct MarksWork {
     // word mark is taken for one.
     std::optional<std::vector<std::uint16_t>> addressWords;
     std::vector<MarksBasic> basic;
+    // The hints that reading the saved file back gives before its text directives (of its
+    // BASIC lines, its inline text, what the program copies to its screen): where given, no
+    // text is saved over a table of addresses whose bytes these give the same hint.
+    std::optional<std::vector<SourceTextHint>> regenerated{};
 };
 
 // The marks in force over `range` as compact directives (runs as ranges), the text in force on

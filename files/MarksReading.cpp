@@ -1,6 +1,8 @@
 #include "MarksFile.h"
 
 #include "Listing.h"
+#include "MarksContradictions.h"
+#include "MarksCorrections.h"
 #include "MarksDirectives.h"
 #include "MarksText.h"
 #include "ProgramLoader.h"
@@ -56,13 +58,21 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
     const std::string keyword = Lower(keywordField);
     if (IsFindingKeyword(keyword)) {
         MarksFields fields{rest};
-        return ReadFinding(keyword, fields, into.findings);
+        const FindingCounts before = CountFindings(into.findings);
+        std::string wrong = ReadFinding(keyword, fields, into.findings);
+        if (wrong.empty())
+            ClaimFindings(into.findings, before, source, into.claims);
+        return wrong;
+    }
+    if (IsCorrectionKeyword(keyword)) {
+        MarksFields fields{rest};
+        return ReadCorrection(keyword, fields, source, into);
     }
     const bool mark = keyword == "code" || keyword == "byte" || keyword == "word" || keyword == "text" ||
                       keyword == "number" || keyword == "basic";
     if (!mark && keyword != "remark" && keyword != "comment" && keyword != "label" && keyword != "entry")
-        return "unknown directive " + QuotedField(keywordField) + " (code, byte, word, text, number, remark, comment, label, entry, basic, " +
-               FindingKeywords() + ")";
+        return "unknown directive " + QuotedField(keywordField) +
+               " (code, byte, word, text, number, remark, comment, label, entry, basic, not, align, " + FindingKeywords() + ")";
 
     // Text in a set of its own says so before its range.
     std::string_view addressField = TakeMarksField(rest);
@@ -135,6 +145,7 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         return "unexpected " + QuotedField(TakeMarksField(rest)) + " after the address";
     if (keyword == "entry") {
         into.entries.push_back(first);
+        into.claims.push_back({MarksClaimKind::Entry, first, first, source});
         return {};
     }
     if (keyword == "basic") {
@@ -148,6 +159,8 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
     text.text = keyword == "text";
     text.number = keyword == "number";
     into.marks.push_back(text);
+    if (text.text || kind == MarkKind::Code)
+        into.claims.push_back({text.text ? MarksClaimKind::Text : MarksClaimKind::Code, first, last, source});
     return {};
 }
 
@@ -179,7 +192,7 @@ bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &i
             return false;
         }
     }
-    return true;
+    return FindContradiction(into, error);
 }
 
 bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error)

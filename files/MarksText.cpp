@@ -71,13 +71,3 @@ std::string TextDirectiveOf(std::uint8_t hint)
             return std::string("text ") + name.word;
     return "text";
 }
-
-SourceTextHint TextHintOf(const MarksRange &range)
-{
-    SourceTextHint hint{static_cast<std::uint16_t>(range.first), static_cast<std::uint16_t>(range.last), range.text,
-                        range.screen, range.end >= 0};
-    hint.set = range.set;
-    hint.counted = range.counted;
-    hint.flipped = range.flipped;
-    return hint;
-}

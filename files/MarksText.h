@@ -27,6 +27,3 @@ std::string ReadTextEnding(MarksFields &fields, MarksRange &range);
 // The directive's keyword and set for the bytes of a DataHint: "text", "text screen",
 // "text apple", ...
 std::string TextDirectiveOf(std::uint8_t hint);
-
-// The text hint of a text directive.
-SourceTextHint TextHintOf(const MarksRange &range);

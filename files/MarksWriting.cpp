@@ -1,6 +1,7 @@
 #include "MarksFile.h"
 
 #include "Listing.h"
+#include "MarksCorrections.h"
 #include "MarksDirectives.h"
 #include "MarksText.h"
 #include "SourceData.h"
@@ -85,6 +86,34 @@ void MarkRecords(const MarkMap &marks, const LoadedRange &range, std::vector<Mar
     }
 }
 
+// Calls `leave` for each byte of a table of `findings` in the range whose hint, end and length
+// in `resolved` are those of `regenerated`.
+template <typename Leave>
+void LeaveOutUnderTables(const TextHintsInForce &resolved, const TextHintsInForce &regenerated, const TraceFindings &findings,
+                         const LoadedRange &range, Leave leave)
+{
+    const auto holds = [](const std::vector<std::uint16_t> &list, std::int32_t address) {
+        return std::binary_search(list.begin(), list.end(), static_cast<std::uint16_t>(address));
+    };
+    const auto same = [&](std::int32_t at) {
+        const std::uint8_t again = regenerated.hints.empty() ? std::uint8_t{NoHint} : regenerated.hints[static_cast<std::size_t>(at)];
+        return resolved.hints[static_cast<std::size_t>(at)] == again && holds(resolved.ends, at) == holds(regenerated.ends, at) &&
+               holds(resolved.lengths, at) == holds(regenerated.lengths, at) &&
+               holds(resolved.flipped, at) == holds(regenerated.flipped, at);
+    };
+    const auto leaveRun = [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t at = std::max(first, range.RangeStart); at <= last && at < range.RangeEnd; ++at)
+            if (same(at))
+                leave(at);
+    };
+    for (const TraceWordTable &table : findings.wordTables)
+        leaveRun(table.start, table.start + 2 * table.count - 1);
+    for (const TraceSplitTable &table : findings.splitTables) {
+        leaveRun(table.low, table.low + table.count - 1);
+        leaveRun(table.high, table.high + table.count - 1);
+    }
+}
+
 // The text and numbers in force on the byte marks of the range, as runs: a text run ends at a
 // byte that ends its text, before a byte that counts the text after it, and before the start
 // of a run of marks, so that it follows the marks of its bytes and no later run of byte marks
@@ -115,6 +144,14 @@ void TextRecords(const MarkMap &marks, const LoadedRange &range, const MarksFile
         if (!resolved.hints.empty())
             savedAt(at) = resolved.hints[static_cast<std::size_t>(at)];
     }
+    // Text over a table of addresses would contradict it: where reading back gives the bytes
+    // the same hint without it, none is saved.
+    if (work.regenerated && !resolved.hints.empty())
+        LeaveOutUnderTables(resolved, ResolveTextHints(*work.regenerated, marks, range.RangeStart, range.RangeEnd),
+                            work.findings, range, [&](std::int32_t address) {
+                                if (savedAt(address) != NumbersHint)
+                                    savedAt(address) = NoHint;
+                            });
     const auto holds = [](const std::vector<std::uint16_t> &list, std::int32_t address) {
         return std::binary_search(list.begin(), list.end(), static_cast<std::uint16_t>(address));
     };
@@ -160,6 +197,7 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
     MarkRecords(marks, range, records, runStarts);
     TextRecords(marks, range, given, work, runStarts, records);
     FindingRecords(work.findings, records);
+    CorrectionRecords(given, marks, range, records);
     for (const MarksBasic &basic : work.basic)
         records.push_back({basic.first, BasicOrder, RangeLine("basic", basic.first, basic.last)});
     std::vector<std::int32_t> entries = given.entries;

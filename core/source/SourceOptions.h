@@ -74,4 +74,7 @@ struct SourceOptions {
     // where an item starts there, as the start of a routine, though nothing in the program
     // refers to it.
     std::vector<std::uint16_t> entries;
+    // Tables the program needs on a page's first byte, each such an address, as the user says:
+    // the fill before each is written as the assembler's align, as for those the analysis finds.
+    std::vector<std::uint16_t> alignedTables;
 };

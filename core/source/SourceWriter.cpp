@@ -274,6 +274,9 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             plan.places[entry] |= Referenced;
     plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, plan.start,
                                   plan.end);
+    for (const std::uint16_t table : options.alignedTables)
+        if ((table & 0xFF) == 0 && InRange(plan, table))
+            plan.layout.alignedPages[table >> 8] = true;
     const TextHintsInForce resolved = ResolveTextHints(options.textHints, plan.state.markMap, plan.start, plan.end);
     const std::vector<std::uint8_t> &hints = resolved.hints;
     plan.textEnds = resolved.ends;

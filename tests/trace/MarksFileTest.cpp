@@ -165,7 +165,7 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         const char *message;
     };
     const Case cases[] = {
-        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, number, remark, comment, label, entry, basic, table, pointer, inline, skip, relocated or handler)"},
+        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, number, remark, comment, label, entry, basic, not, align, table, pointer, inline, skip, relocated or handler)"},
         {"code", "code needs an address"},
         {"word # comment", "word needs an address"},
         {"code C000", "'C000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
@@ -209,7 +209,7 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         {"handler $C000 at $0314", "handler: needs in VECTOR or by ROUTINE after the address"},
         // Bytes a terminal would not show are named by their value; a byte-order mark is one
         // anywhere but at the start of the file.
-        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, number, remark, comment, label, entry, basic, table, pointer, inline, skip, relocated or handler)"},
+        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, number, remark, comment, label, entry, basic, not, align, table, pointer, inline, skip, relocated or handler)"},
         {"code $C0\xE9" "0", "byte $E9 is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
         {"label $C000 st\xC3\xA4rt", "byte $C3 is no label name (a letter or _, then letters, digits or _)"},
         {"byte $C000 \x01", "unexpected byte $01 after the address"},
