@@ -116,3 +116,20 @@ TEST_F(TextSets, TheTextInACommentHoldsNoCharacterTheCommentRefuses)
     EXPECT_NE(text.find("\t.byt $41,$3A,$42,$5C,$43\t; \"a\",$3A,\"b\",$5C,\"c\"\n"), std::string::npos) << text;
     ExpectRoundTripUnder(*state, {}, options, dir, "a colon and a backslash in a comment");
 }
+
+// Numbers over bytes that read as text, after the tracer's text hint over them: the bytes stay
+// numbers, as a marks file's number range says of bytes the analysis would take for a string.
+TEST_F(TextSets, NumbersOverTextAreNeverText)
+{
+    auto state = ProgramAt(0xC000, {0x60, 'H', 'E', 'L', 'L', 'O', ' ', 'W', 'O', 'R', 'L', 'D', 0x00});
+    for (std::int32_t at = 0xC001; at < 0xC00D; ++at)
+        SetMark(state->markMap, at, MarkKind::Byte);
+    SourceOptions options;
+    EXPECT_NE(SourceText(*state, {}, {}, options).find("\t.byte \"HELLO WORLD\",$00\n"), std::string::npos);
+    options.textHints = {{0xC001, 0xC00C, true}, {0xC004, 0xC008, false}};
+    EXPECT_NE(SourceText(*state, {}, {}, options).find("\t.byte \"HEL\"\n\t.byte $4C,$4F,$20,$57,$4F\n\t.byte \"RLD\",$00\n"),
+              std::string::npos)
+        << SourceText(*state, {}, {}, options);
+    options.textHints.push_back({0xC001, 0xC00C, false});
+    EXPECT_EQ(Body(SourceText(*state, {}, {}, options)), "\trts\n\n\t.byte $48,$45,$4C,$4C,$4F,$20,$57,$4F,$52,$4C,$44,$00\n");
+}
