@@ -144,6 +144,7 @@ std::vector<std::string> ListerOptions(const EditProgram &program)
         options.insert(options.end(), {"--platform", "atari"});
     if (program.rawAt != 0)
         options.insert(options.end(), {"--start", "$" + Hex4(static_cast<unsigned>(program.rawAt))});
+    options.insert(options.end(), program.listerOptions.begin(), program.listerOptions.end());
     return options;
 }
 

@@ -29,6 +29,7 @@ struct EditProgram {
     long long irqEvery = 0;  // the machine's interrupt requests
     long long limit = 200000;
     std::vector<MachineArea> runnable; // where the program runs code it copied out of itself
+    std::vector<std::string> listerOptions; // more options of kelvane-list: a marks file
 };
 
 // The program as built, and its run from its entry.
