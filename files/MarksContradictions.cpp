@@ -45,8 +45,10 @@ std::string Named(const MarksClaim &claim)
     std::string text = claim.directive != nullptr ? claim.directive : KindName(claim.kind);
     text += ' ';
     text += Dollar4(claim.first);
-    if (claim.last > claim.first)
-        text += "-" + Dollar4(claim.last);
+    if (claim.last > claim.first) {
+        text += '-';
+        text += Dollar4(claim.last);
+    }
     return text;
 }
 

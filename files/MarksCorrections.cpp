@@ -9,7 +9,12 @@ namespace {
 
 std::string RangeWords(const char *keyword, std::int32_t first, std::int32_t last)
 {
-    return std::string(keyword) + " " + Dollar4(first) + (last > first ? "-" + Dollar4(last) : "");
+    std::string words = std::string(keyword) + " " + Dollar4(first);
+    if (last > first) {
+        words += '-';
+        words += Dollar4(last);
+    }
+    return words;
 }
 
 } // namespace
