@@ -1,5 +1,6 @@
 #include "Lister.h"
 
+#include "ListerHelp.h"
 #include "AddressWords.h"
 #include "AssemblerTables.h"
 #include "LinkerTables.h"
@@ -10,6 +11,8 @@
 #include "LabelOutputs.h"
 #include "Listing.h"
 #include "ListingWriter.h"
+#include "MarksContradictions.h"
+#include "MarksCorrections.h"
 #include "MarksFile.h"
 #include "PlatformNames.h"
 #include "PlatformSourceNames.h"
@@ -506,13 +509,21 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     WarnOutsideTheRange(options, state->range, err);
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
+    // An entry of an option may yet contradict a file's stop.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
+    for (const std::int32_t entry : options.entries)
+        given.claims.push_back({MarksClaimKind::Entry, entry, entry, {"--entry", 0}});
+    if (std::string contradiction; !FindContradiction(given, contradiction)) {
+        report(contradiction);
+        return 1;
+    }
     std::optional<std::vector<std::uint16_t>> addressWords;
     TraceFindings traced;
     if (options.trace) {
         TraceInput input;
         input.entries = given.entries;
         AddTraceVectors(input, options.platform, *state);
+        AddTraceStops(given, input);
         input.routineTables = LinkerRoutineTables(names);
         traced = TraceProgram(*state, input);
         addressWords = KnownAddressWords(*state, input, traced, given, options.marks);
@@ -540,15 +551,20 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     std::vector<MarksBasic> basic = options.trace ? BasicLinesOf(*state) : std::vector<MarksBasic>();
     if (basic.empty())
         basic = given.basic;
-    std::vector<SourceTextHint> textHints =
-        SourceTextHintsOf(*state, C64Program(options.platform, options.inputPath, *state), !basic.empty(), findings, given);
+    const bool c64 = C64Program(options.platform, options.inputPath, *state);
+    std::vector<SourceTextHint> textHints = SourceTextHintsOf(*state, c64, !basic.empty(), findings, given);
+    // What a saved file gives back of them before its own text: the BASIC lines', the inline
+    // text's and the screen's.
+    TraceFindings inlineOnly;
+    inlineOnly.inlineData = findings.inlineData;
+    std::vector<SourceTextHint> regenerated = SourceTextHintsOf(*state, c64, !basic.empty(), inlineOnly, MarksFile{});
     addressWords = AddressWordsOf(*state, std::move(addressWords), given);
     std::vector<OutputFile> files;
     if (options.saveMarksName)
         files.push_back({*options.saveMarksName, (read.chosen.empty() ? std::string() : "# " + read.chosen + "\n") +
                                                      MarksText(state->markMap, state->range, given,
                                                                {state->addressSpace.data(), findings, textHints, addressWords, basic,
-                                                                operandForms})});
+                                                                operandForms, std::move(regenerated)})});
     for (LabelFileText &labels : LabelOutputs(options.saveLabels, names, CommentsInForce(given, labelsRead.comments), read.rom, err))
         files.push_back({std::move(labels.path), std::move(labels.text)});
     std::string text;
@@ -584,6 +600,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
             sourceOptions.entries.push_back(static_cast<std::uint16_t>(handler.target));
         sourceOptions.textHints = std::move(textHints);
         sourceOptions.operandForms = std::move(operandForms);
+        sourceOptions.alignedTables = AlignedAddresses(given);
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);

@@ -63,6 +63,9 @@ enum MarksOrder : int {
     LabelOrder,
     RemarkOrder,
     CommentOrder,
+    NotCodeOrder,
+    NotEntryOrder,
+    AlignOrder,
 };
 
 // Whether `keyword` starts a finding's directive.

@@ -32,6 +32,12 @@ void ApplyMarks(const MarksFile &file, MarkMap &marks)
             markFrom(0, 0, MarkKind::Byte, -1);
         markFrom(range->first, std::min(lastWord + 1, 0xFFFF), MarkKind::Word, range->first);
     }
+    // Bytes that are no code are bytes where nothing marks them otherwise: no code directive
+    // may share a byte with them.
+    for (const MarksPlace &place : file.notCode)
+        for (std::int32_t at = place.first; at <= place.last; ++at)
+            if (marks[static_cast<std::size_t>(at)] == MarkKind::Code)
+                marks[static_cast<std::size_t>(at)] = MarkKind::Byte;
 }
 
 namespace {
@@ -81,9 +87,14 @@ std::vector<SourceTextHint> TextHintsOf(const MarksFile &given)
         const auto from = split(range.first);
         const auto to = split(range.last + 1);
         const bool anyText = std::any_of(from, to, [](const auto &run) { return run.second; });
-        if (range.text || range.number || (range.kind == MarkKind::Byte && anyText))
-            hints.push_back({static_cast<std::uint16_t>(range.first), static_cast<std::uint16_t>(range.last), range.text,
-                             range.screen, range.end >= 0});
+        if (range.text || range.number || (range.kind == MarkKind::Byte && anyText)) {
+            SourceTextHint hint{static_cast<std::uint16_t>(range.first), static_cast<std::uint16_t>(range.last), range.text,
+                                range.screen, range.end >= 0};
+            hint.set = range.set;
+            hint.counted = range.counted;
+            hint.flipped = range.flipped;
+            hints.push_back(hint);
+        }
         text.erase(std::next(from), to);
         from->second = range.text;
     }

@@ -5,12 +5,14 @@
 //   code ADDR | byte ADDR | word ADDR     the popup's three commands; also as ranges A-B
 //   remark ADDR TEXT                      the Remark of the row that starts at ADDR
 //   comment ADDR TEXT                     a comment line above that row in assembler source
-//   text [screen] ADDR-ADDR [end BYTE]    byte marks whose bytes source writes as text
+//   text [SET] ADDR-ADDR [ENDING]         byte marks whose bytes source writes as text (MarksText.h)
 //   number ADDR-ADDR                      words there are no addresses, bytes no text
 //   label ADDR NAME [SIZE]                a name for ADDR in assembler source, covering SIZE bytes
 //   entry ADDR                            where the tracer starts
 //   operand ADDR FORM                     the form of the operand of the item at ADDR
 //                                         (MarksOperands.h)
+//   not code FIRST-LAST | not entry ADDR  where the tracer guessed wrong (MarksCorrections.h)
+//   align ADDR                            a table the program needs on a page's first byte
 // and the tracer's findings, one directive for each kind (MarksDirectives.cpp): tables,
 // pointers, inline data, BIT skips, relocated blocks, handlers, BASIC lines.
 //
@@ -39,6 +41,9 @@ struct MarksRange {
     bool screen = false; // text in screen codes rather than the machine's character set
     // The byte that ends the text, the last of the range, written as a number; -1 for none.
     std::int32_t end = -1;
+    std::int8_t set = -1;  // a character set given for the text (SourceCharset), -1 the machine's own
+    bool counted = false;  // the first byte is the length of the text after it
+    bool flipped = false;  // the last byte, which ends it, is a character with its high bit flipped
     // A number directive: no mark; the words in it are numbers, not addresses, and its bytes
     // numbers, not text.
     bool number = false;
@@ -88,6 +93,24 @@ struct MarksBasic {
     std::int32_t last = 0;
 };
 
+// A correction's directive (MarksCorrections.h): not code over `first` to `last`, not entry
+// or align at `first`.
+struct MarksPlace {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    MarksSource source;
+};
+
+// What a directive says of its bytes that another may not say too (MarksContradictions.h).
+enum class MarksClaimKind : std::uint8_t { Text, AddressTable, Code, NotCode, Entry, NotEntry, Relocated };
+struct MarksClaim {
+    MarksClaimKind kind = MarksClaimKind::Text;
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    MarksSource source;
+    const char *directive = nullptr; // its name where the kind's is not it: "table split", "handler"
+};
+
 // Everything read from the marks files of one run, in the order read. A later remark or label
 // for the same address replaces an earlier one.
 struct MarksFile {
@@ -101,6 +124,10 @@ struct MarksFile {
     TraceFindings findings;
     std::vector<MarksBasic> basic;
     std::vector<MarksOperandForm> operandForms;
+    std::vector<MarksPlace> notCode;
+    std::vector<MarksPlace> notEntries;
+    std::vector<MarksPlace> aligned;
+    std::vector<MarksClaim> claims; // in the order read
     LabelsInForce labelsInForce; // ParseMarks's own, brought up to `labels` as each file is read
 };
 
@@ -146,6 +173,10 @@ struct MarksWork {
     // The operands' forms in force, their names resolved; where not given, those of the marks
     // file as it gives them.
     std::optional<std::vector<SourceOperandForm>> operandForms;
+    // The hints that reading the saved file back gives before its text directives (of its
+    // BASIC lines, its inline text, what the program copies to its screen): where given, no
+    // text is saved over a table of addresses whose bytes these give the same hint.
+    std::optional<std::vector<SourceTextHint>> regenerated{};
 };
 
 // The marks in force over `range` as compact directives (runs as ranges), the text in force on

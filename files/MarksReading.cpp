@@ -1,8 +1,11 @@
 #include "MarksFile.h"
 
 #include "Listing.h"
+#include "MarksContradictions.h"
+#include "MarksCorrections.h"
 #include "MarksDirectives.h"
 #include "MarksOperands.h"
+#include "MarksText.h"
 #include "ProgramLoader.h"
 #include "SourceNames.h"
 #include "SystemFiles.h"
@@ -56,7 +59,15 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
     const std::string keyword = Lower(keywordField);
     if (IsFindingKeyword(keyword)) {
         MarksFields fields{rest};
-        return ReadFinding(keyword, fields, into.findings);
+        const FindingCounts before = CountFindings(into.findings);
+        std::string wrong = ReadFinding(keyword, fields, into.findings);
+        if (wrong.empty())
+            ClaimFindings(into.findings, before, source, into.claims);
+        return wrong;
+    }
+    if (IsCorrectionKeyword(keyword)) {
+        MarksFields fields{rest};
+        return ReadCorrection(keyword, fields, source, into);
     }
     if (keyword == "operand") {
         MarksFields fields{rest};
@@ -65,13 +76,13 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
     const bool mark = keyword == "code" || keyword == "byte" || keyword == "word" || keyword == "text" ||
                       keyword == "number" || keyword == "basic";
     if (!mark && keyword != "remark" && keyword != "comment" && keyword != "label" && keyword != "entry")
-        return "unknown directive " + QuotedField(keywordField) + " (code, byte, word, text, number, remark, comment, label, entry, basic, operand, " +
-               FindingKeywords() + ")";
+        return "unknown directive " + QuotedField(keywordField) +
+               " (code, byte, word, text, number, remark, comment, label, entry, basic, operand, not, align, " + FindingKeywords() + ")";
 
-    // Text in screen codes says so before its range.
+    // Text in a set of its own says so before its range.
     std::string_view addressField = TakeMarksField(rest);
-    const bool screen = keyword == "text" && addressField == "screen";
-    if (screen)
+    MarksRange text;
+    if (keyword == "text" && ReadTextSet(addressField, text))
         addressField = TakeMarksField(rest);
     if (addressField.empty() || addressField[0] == '#')
         return keyword + " needs an address";
@@ -127,21 +138,19 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         ++labels.counted;
         return {};
     }
-    // The byte that ends a text, the last of its range: "end $00".
-    std::int32_t end = -1;
-    if (keyword == "text" && !OnlyCommentLeft(rest)) {
+    // How a text ends: "end $00", "length", ...
+    if (keyword == "text") {
         MarksFields fields{rest};
-        if (NextMarksField(fields) == "end") {
-            const std::string_view byte = NextMarksField(fields);
-            if (!ParseWholeAddress(byte, end) || end > 0xFF)
-                return "end needs the byte that ends the text (0 to 255) after it";
-            rest = fields.rest;
-        }
+        const std::string wrong = ReadTextEnding(fields, text);
+        if (!wrong.empty())
+            return wrong;
+        rest = fields.rest;
     }
     if (!OnlyCommentLeft(rest))
         return "unexpected " + QuotedField(TakeMarksField(rest)) + " after the address";
     if (keyword == "entry") {
         into.entries.push_back(first);
+        into.claims.push_back({MarksClaimKind::Entry, first, first, source});
         return {};
     }
     if (keyword == "basic") {
@@ -149,7 +158,14 @@ std::string ParseLine(std::string_view line, const MarksSource &source, MarksFil
         return {};
     }
     const MarkKind kind = keyword == "code" ? MarkKind::Code : keyword == "word" ? MarkKind::Word : MarkKind::Byte;
-    into.marks.push_back({kind, first, last, keyword == "text", screen, end, keyword == "number"});
+    text.kind = kind;
+    text.first = first;
+    text.last = last;
+    text.text = keyword == "text";
+    text.number = keyword == "number";
+    into.marks.push_back(text);
+    if (text.text || kind == MarkKind::Code)
+        into.claims.push_back({text.text ? MarksClaimKind::Text : MarksClaimKind::Code, first, last, source});
     return {};
 }
 
@@ -181,7 +197,7 @@ bool ParseMarks(std::string_view text, const std::string &fileName, MarksFile &i
             return false;
         }
     }
-    return true;
+    return FindContradiction(into, error);
 }
 
 bool ReadMarksFile(const std::string &path, MarksFile &into, std::string &error)

@@ -1,8 +1,11 @@
 #include "MarksFile.h"
 
 #include "Listing.h"
+#include "MarksCorrections.h"
 #include "MarksDirectives.h"
 #include "MarksOperands.h"
+#include "MarksText.h"
+#include "SourceData.h"
 #include "TextHints.h"
 
 #include <algorithm>
@@ -84,14 +87,40 @@ void MarkRecords(const MarkMap &marks, const LoadedRange &range, std::vector<Mar
     }
 }
 
-// What the source makes of each byte mark that starts an item: a DataHint, or a number where a
-// word is no address.
-enum class Saved : std::uint8_t { Nothing, Text, Screen, Number };
+// Calls `leave` for each byte of a table of `findings` in the range whose hint, end and length
+// in `resolved` are those of `regenerated`.
+template <typename Leave>
+void LeaveOutUnderTables(const TextHintsInForce &resolved, const TextHintsInForce &regenerated, const TraceFindings &findings,
+                         const LoadedRange &range, Leave leave)
+{
+    const auto holds = [](const std::vector<std::uint16_t> &list, std::int32_t address) {
+        return std::binary_search(list.begin(), list.end(), static_cast<std::uint16_t>(address));
+    };
+    const auto same = [&](std::int32_t at) {
+        const std::uint8_t again = regenerated.hints.empty() ? std::uint8_t{NoHint} : regenerated.hints[static_cast<std::size_t>(at)];
+        return resolved.hints[static_cast<std::size_t>(at)] == again && holds(resolved.ends, at) == holds(regenerated.ends, at) &&
+               holds(resolved.lengths, at) == holds(regenerated.lengths, at) &&
+               holds(resolved.flipped, at) == holds(regenerated.flipped, at);
+    };
+    const auto leaveRun = [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t at = std::max(first, range.RangeStart); at <= last && at < range.RangeEnd; ++at)
+            if (same(at))
+                leave(at);
+    };
+    for (const TraceWordTable &table : findings.wordTables)
+        leaveRun(table.start, table.start + 2 * table.count - 1);
+    for (const TraceSplitTable &table : findings.splitTables) {
+        leaveRun(table.low, table.low + table.count - 1);
+        leaveRun(table.high, table.high + table.count - 1);
+    }
+}
 
 // The text and numbers in force on the byte marks of the range, as runs: a text run ends at a
-// byte that ends its text, and before the start of a run of marks, so that it follows the
-// marks of its bytes and no later run of byte marks takes it back to numbers. What a hint says
-// of code or a word changes nothing and is left out, so that no text directive changes a mark.
+// byte that ends its text, before a byte that counts the text after it, and before the start
+// of a run of marks, so that it follows the marks of its bytes and no later run of byte marks
+// takes it back to numbers. What a hint says of code or a word changes nothing and is left
+// out, so that no text directive changes a mark. Each address holds its DataHint, NumbersHint
+// too where a word is no address.
 void TextRecords(const MarkMap &marks, const LoadedRange &range, const MarksFile &given, const MarksWork &work,
                  const std::vector<bool> &runStarts, std::vector<MarksRecord> &records)
 {
@@ -103,23 +132,29 @@ void TextRecords(const MarkMap &marks, const LoadedRange &range, const MarksFile
         for (const std::uint16_t word : *work.addressWords)
             isAddress[word] = true;
     }
-    std::vector<Saved> saved(static_cast<std::size_t>(range.RangeEnd - range.RangeStart) + 1, Saved::Nothing);
-    const auto savedAt = [&](std::int32_t address) -> Saved & { return saved[static_cast<std::size_t>(address - range.RangeStart)]; };
+    std::vector<std::uint8_t> saved(static_cast<std::size_t>(range.RangeEnd - range.RangeStart) + 1, NoHint);
+    const auto savedAt = [&](std::int32_t address) -> std::uint8_t & { return saved[static_cast<std::size_t>(address - range.RangeStart)]; };
     for (std::int32_t at = range.RangeStart; at < range.RangeEnd; ++at) {
         const MarkKind mark = MarkAt(marks, at);
         if (mark == MarkKind::Word && !isAddress.empty() && !isAddress[static_cast<std::size_t>(at)]) {
-            savedAt(at) = Saved::Number;
+            savedAt(at) = NumbersHint;
             if (at + 1 < range.RangeEnd)
-                savedAt(at + 1) = Saved::Number;
+                savedAt(at + 1) = NumbersHint;
             continue;
         }
-        if (resolved.hints.empty())
-            continue;
-        const std::uint8_t hint = resolved.hints[static_cast<std::size_t>(at)];
-        savedAt(at) = hint == TextHint ? Saved::Text : hint == ScreenHint ? Saved::Screen : hint == NumbersHint ? Saved::Number : Saved::Nothing;
+        if (!resolved.hints.empty())
+            savedAt(at) = resolved.hints[static_cast<std::size_t>(at)];
     }
-    const auto ends = [&](std::int32_t address) {
-        return std::binary_search(resolved.ends.begin(), resolved.ends.end(), static_cast<std::uint16_t>(address));
+    // Text over a table of addresses would contradict it: where reading back gives the bytes
+    // the same hint without it, none is saved.
+    if (work.regenerated && !resolved.hints.empty())
+        LeaveOutUnderTables(resolved, ResolveTextHints(*work.regenerated, marks, range.RangeStart, range.RangeEnd),
+                            work.findings, range, [&](std::int32_t address) {
+                                if (savedAt(address) != NumbersHint)
+                                    savedAt(address) = NoHint;
+                            });
+    const auto holds = [](const std::vector<std::uint16_t> &list, std::int32_t address) {
+        return std::binary_search(list.begin(), list.end(), static_cast<std::uint16_t>(address));
     };
     // The byte that ends a text, as the program has it (or as the file said, where no image is given).
     const auto endByte = [&](std::int32_t address) {
@@ -131,15 +166,20 @@ void TextRecords(const MarkMap &marks, const LoadedRange &range, const MarksFile
         return 0;
     };
     for (std::int32_t at = range.RangeStart; at < range.RangeEnd;) {
-        const Saved kind = savedAt(at);
+        const std::uint8_t kind = savedAt(at);
         std::int32_t last = at;
-        const bool text = kind == Saved::Text || kind == Saved::Screen;
+        const bool text = kind != NoHint && kind != NumbersHint;
         while (last + 1 < range.RangeEnd && savedAt(last + 1) == kind &&
-               !(text && (ends(last) || runStarts[static_cast<std::size_t>(last + 1 - range.RangeStart)])))
+               !(text && (holds(resolved.ends, last) || holds(resolved.lengths, last + 1) ||
+                          runStarts[static_cast<std::size_t>(last + 1 - range.RangeStart)])))
             ++last;
-        if (kind != Saved::Nothing) {
-            std::string line = RangeLine(kind == Saved::Number ? "number" : kind == Saved::Screen ? "text screen" : "text", at, last);
-            if (text && ends(last)) {
+        if (kind != NoHint) {
+            std::string line = RangeLine(TextDirectiveOf(kind).c_str(), at, last);
+            if (text && holds(resolved.lengths, at))
+                line += " length";
+            if (text && holds(resolved.flipped, last)) {
+                line += " high";
+            } else if (text && holds(resolved.ends, last)) {
                 line += " end $";
                 line += Hex2(endByte(last));
             }
@@ -159,6 +199,7 @@ std::string MarksText(const MarkMap &marks, const LoadedRange &range, const Mark
     TextRecords(marks, range, given, work, runStarts, records);
     FindingRecords(work.findings, records);
     OperandFormRecords(given, work.operandForms, records);
+    CorrectionRecords(given, marks, range, records);
     for (const MarksBasic &basic : work.basic)
         records.push_back({basic.first, BasicOrder, RangeLine("basic", basic.first, basic.last)});
     std::vector<std::int32_t> entries = given.entries;

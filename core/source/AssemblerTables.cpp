@@ -192,6 +192,8 @@ constexpr const char *Tass64Screen = "scrcode\t.encode\t\t\t; screen codes, as t
 // written as the character of its own code, or as a number.
 constexpr std::array<SourceCharset, SourceCharsetCount> SameCharsets = {
     SourceCharset::Ascii, SourceCharset::Petscii, SourceCharset::Atascii, SourceCharset::Apple2, SourceCharset::Screen};
+constexpr TextSpelling TextAsComment = {.directive = ";", .asComment = true};
+
 constexpr std::array<SourceCharset, SourceCharsetCount> AsciiForPetscii = {
     SourceCharset::Ascii, SourceCharset::Ascii, SourceCharset::Atascii, SourceCharset::Apple2, SourceCharset::Screen};
 // A character operand that no setup translates, its byte the character's own code: ACME's (its
@@ -232,6 +234,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .texts = {{{".byte"}, {".byte"}, {".byte"}, {".byte"}, {"scrcode {", " }"}}},
      .charsetSetup = {nullptr, Ca65Petscii, nullptr, Ca65Apple2, Ca65Screen},
      .asciiBeside = {"ascii {", " }"},
+     // Its charmap, which the setup changes, is the one of every string.
+     .setTexts = {TextAsComment, TextAsComment, TextAsComment, TextAsComment, TextAsComment},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "\xDD|",
@@ -275,6 +279,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .texts = {{{"!text"}, {"!pet"}, {"!text"}, {"!xor $80 { !text", " }", "\"", "\"", " : "}, {"!scr"}}},
      .charsetSetup = {nullptr, nullptr, nullptr, nullptr, nullptr},
      .asciiBeside = {"!text"},
+     // !text gives a string's characters as they are, !pet and !scr translate them.
+     .setTexts = {{{"!text"}, {"!pet"}, {"!text"}, {"!xor $80 { !text", " }", "\"", "\"", " : "}, {"!scr"}}},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "",
@@ -321,6 +327,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .texts = {{{".text"}, {".text"}, {".text"}, {".text"}, {".text", "", "scrcode(\"", "\")"}}},
      .charsetSetup = {nullptr, Tass64Petscii, nullptr, Tass64Apple2, Tass64Screen},
      .asciiBeside = {".text", "", "ascii(\"", "\")"},
+     // Its encoding, which the setup changes, is the one of every string.
+     .setTexts = {TextAsComment, TextAsComment, TextAsComment, TextAsComment, TextAsComment},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "\xDD|",
@@ -373,6 +381,7 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .texts = {{{".byte"}, {".byte"}, {".byte"}, {"dv high", "", "\"", "\"", "\n\t"}, {.directive = ";", .asComment = true}}},
      .charsetSetup = {nullptr, nullptr, nullptr, DasmApple2, nullptr},
      .asciiBeside = {".byte"},
+     .setTexts = {{{".byte"}, TextAsComment, {".byte"}, TextAsComment, TextAsComment}},
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "*",
      .petsciiLiterals = "",
@@ -424,6 +433,8 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .texts = {{{".aasc"}, {".aasc"}, {".aasc"}, {".asc"}, {".asc"}}},
      .charsetSetup = {nullptr, nullptr, nullptr, nullptr, nullptr},
      .asciiBeside = {".aasc"},
+     // .aasc is ASCII whatever -O asks for; .asc is what -O asks for.
+     .setTexts = {{{".aasc"}, TextAsComment, {".aasc"}, TextAsComment, TextAsComment}},
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "^",
      .petsciiLiterals = "",

@@ -97,6 +97,10 @@ struct AssemblerTable {
     std::array<const char *, SourceCharsetCount> charsetSetup;
     // Plain ASCII text beside the Apple II's, whose own spelling the setup has taken.
     TextSpelling asciiBeside;
+    // Text in a character set given for it other than the machine's own, which no setup line
+    // prepares: the assembler's own directive for that set where one gives its bytes whatever
+    // the setup did, else the bytes with the text as a comment.
+    std::array<TextSpelling, SourceCharsetCount> setTexts;
     std::array<SourceCharset, SourceCharsetCount> literalCharsets; // see SameCharsets
     std::string_view textRefuses; // characters a string cannot hold, written as numbers
     // Bytes of PETSCII, each followed by its character, that the setup lines add to its strings

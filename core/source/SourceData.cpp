@@ -57,6 +57,21 @@ Statement HintedText(const std::uint8_t *image, std::size_t from, std::size_t to
     return 2 * high >= to - from ? Statement::Text : Statement::AsciiText;
 }
 
+// What the bytes of one hint are: text in the set given for it (the writer spells a set other
+// than the machine's own, but plain ASCII beside the Apple II's text), screen codes, numbers.
+Statement HintedStatement(std::uint8_t hint, const std::uint8_t *image, std::size_t from, std::size_t to,
+                          SourceCharset charset)
+{
+    if (hint == TextHint)
+        return HintedText(image, from, to, charset);
+    if (hint == ScreenHint)
+        return Statement::ScreenText;
+    if (hint == NumbersHint)
+        return Statement::Bytes;
+    const auto set = static_cast<SourceCharset>(hint - SetHint);
+    return set == SourceCharset::Ascii && charset == SourceCharset::Apple2 ? Statement::AsciiText : Statement::Text;
+}
+
 // A run of byte marks, [start, end) with one item per address: text where it reads as text,
 // fills, the rest several bytes to a statement.
 void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const DataView &view)
@@ -85,12 +100,9 @@ void GroupBytes(WalkedItem *run, std::size_t start, std::size_t end, const DataV
                 ++hinted;
             unhintedEnd = nextHint(hinted);
             flushPlain(at);
-            const Statement kind = hint == TextHint     ? HintedText(image, at, hinted, charset)
-                                   : hint == ScreenHint ? Statement::ScreenText
-                                                        : Statement::Bytes;
-            PutPieces(run, start, at, hinted, kind, image, places);
+            PutPieces(run, start, at, hinted, HintedStatement(hint, image, at, hinted, charset), image, places);
             at = plain = hinted;
-            besideText = hint == TextHint;
+            besideText = hint != NumbersHint;
             continue;
         }
         const TextFinding text = FindText(image, at, unhintedEnd, charset, (places[at] & Referenced) != 0, besideText);

@@ -23,8 +23,9 @@ constexpr std::size_t FillAtLeast = 8;
 constexpr std::uint8_t StatementBreaks = Referenced | NamedItem | HasRemark;
 
 // What a marks file says of a byte mark: nothing, that it is text, or that it stays numbers; or
-// what the program says of it: that it copies it to the screen, as screen codes.
-enum DataHint : std::uint8_t { NoHint = 0, TextHint = 1, NumbersHint = 2, ScreenHint = 3 };
+// what the program says of it: that it copies it to the screen, as screen codes. Text in a
+// character set given for it is SetHint plus the set.
+enum DataHint : std::uint8_t { NoHint = 0, TextHint = 1, NumbersHint = 2, ScreenHint = 3, SetHint = 4 };
 
 // What the analysis of data reads: the whole address space, its PlaceBits with every reference
 // set, the machine's character set, and a hint per address (nullptr where none is given).

@@ -29,6 +29,11 @@ struct SourceTextHint {
     // The last byte is the one the program stops at (a zero, the $FF or "#" its loop compares
     // with), which ends the string: a number, though the set has a character for it.
     bool ended = false;
+    // A character set given for the text, other than screen codes (above): -1 for the
+    // machine's own.
+    std::int8_t set = -1;
+    bool counted = false; // the first byte is the length of the text after it: a number
+    bool flipped = false; // the last byte, which ends it, is a character with its high bit flipped
 };
 
 struct SourceOptions {
@@ -73,4 +78,7 @@ struct SourceOptions {
     // The operands' forms the user gave, later ones winning: each over every guess for its item,
     // where it gives the item's bytes back.
     std::vector<SourceOperandForm> operandForms;
+    // Tables the program needs on a page's first byte, each such an address, as the user says:
+    // the fill before each is written as the assembler's align, as for those the analysis finds.
+    std::vector<std::uint16_t> alignedTables;
 };

@@ -114,7 +114,10 @@ struct SourcePlan {
     bool hasWriteNames = false; // outside the range
     SourceCharset charset = SourceCharset::Ascii;
     bool screenText = false; // some data is screen codes: the header sets them up
-    std::vector<std::uint16_t> textEnds{}; // the bytes that end hinted strings, in address order
+    // The bytes of hinted strings written as numbers, in address order: those that end them and
+    // those that count them.
+    std::vector<std::uint16_t> textEnds{};
+    const std::uint8_t *textHints = nullptr; // the DataHint of each address, where any is given
     bool prgFile = false; // the header says how to build the whole PRG too
     // The byte and word directives and the separator of words, each padded to a fixed size, so
     // that it is copied whole with no call for a copy of a length known only at run time.

@@ -278,9 +278,15 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     FindLocalLabels(plan, options);
     plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, plan.start,
                                   plan.end);
+    for (const std::uint16_t table : options.alignedTables)
+        if ((table & 0xFF) == 0 && InRange(plan, table))
+            plan.layout.alignedPages[table >> 8] = true;
     const TextHintsInForce resolved = ResolveTextHints(options.textHints, plan.state.markMap, plan.start, plan.end);
     const std::vector<std::uint8_t> &hints = resolved.hints;
     plan.textEnds = resolved.ends;
+    plan.textEnds.insert(plan.textEnds.end(), resolved.lengths.begin(), resolved.lengths.end());
+    std::sort(plan.textEnds.begin(), plan.textEnds.end());
+    plan.textHints = hints.empty() ? nullptr : hints.data();
     plan.screenText |= resolved.screen;
     const DataView dataView{plan.state.addressSpace.data(), plan.places, plan.charset, hints.empty() ? nullptr : hints.data(),
                             !options.includeBytes && options.commentLines.empty()};

@@ -12,6 +12,8 @@
 struct TextHintsInForce {
     std::vector<std::uint8_t> hints;  // a DataHint for every address; empty where none is in force
     std::vector<std::uint16_t> ends;  // the addresses whose byte ends its text, in order
+    std::vector<std::uint16_t> flipped; // those of them a character with its high bit flipped
+    std::vector<std::uint16_t> lengths; // the addresses whose byte counts the text after it, in order
     bool screen = false;              // some byte is screen codes
 };
 

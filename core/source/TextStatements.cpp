@@ -1,5 +1,6 @@
 #include "TextStatements.h"
 
+#include "SourceData.h"
 #include "StatementPieces.h"
 #include "TextRuns.h"
 
@@ -32,6 +33,8 @@ char *PutText(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t
                     c = plan.table.petsciiLiterals[i + 1];
         if (c != '\0' && (plan.table.textRefuses.find(c) != std::string_view::npos || EndsText(plan, at)))
             c = '\0';
+        if (c != '\0' && spelling.asComment && plan.table.commentRefuses.find(c) != std::string_view::npos)
+            c = '\0';
         if (c != '\0') {
             if (!quoted) {
                 out = Put(out, at == from ? " " : ",");
@@ -52,36 +55,29 @@ char *PutText(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t
     return Put(out, spelling.close);
 }
 
-} // namespace
-
-// Where the assembler's block flips every byte, the bytes below $80 at its ends stand apart
-// from it, so that a zero reads as a zero.
-char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item)
+// The statement of a string spelled so, its characters those of `literals`. Where the
+// assembler's block flips every byte, the bytes below $80 at its ends stand apart from it, so
+// that a zero reads as a zero.
+char *PutSpelled(const SourcePlan &plan, char *out, std::int32_t address, std::int32_t end, const TextSpelling &spelling,
+                 SourceCharset literals)
 {
-    *out++ = '\t';
-    const std::int32_t end = item.address + item.length;
-    if (item.statement == Statement::AsciiText)
-        return PutText(plan, out, item.address, end, plan.table.asciiBeside, SourceCharset::Ascii);
-    const SourceCharset charset = item.statement == Statement::ScreenText ? SourceCharset::Screen : plan.charset;
-    const TextSpelling &spelling = plan.table.texts[static_cast<std::size_t>(charset)];
-    const SourceCharset literals = plan.table.literalCharsets[static_cast<std::size_t>(charset)];
     if (spelling.asComment) {
-        out = PutByteList(plan, out, item.address, end);
+        out = PutByteList(plan, out, address, end);
         *out++ = '\t';
-        return PutText(plan, out, item.address, end, spelling, literals);
+        return PutText(plan, out, address, end, spelling, literals);
     }
     if (spelling.apart == nullptr)
-        return PutText(plan, out, item.address, end, spelling, literals);
-    std::int32_t from = item.address;
+        return PutText(plan, out, address, end, spelling, literals);
+    std::int32_t from = address;
     std::int32_t to = end;
     while (from < to && Read(plan, from) < 0x80)
         ++from;
     while (to > from && Read(plan, to - 1) < 0x80)
         --to;
     if (from == to)
-        return PutByteList(plan, out, item.address, end);
-    if (from != item.address) {
-        out = PutByteList(plan, out, item.address, from);
+        return PutByteList(plan, out, address, end);
+    if (from != address) {
+        out = PutByteList(plan, out, address, from);
         out = Put(out, spelling.apart);
     }
     out = PutText(plan, out, from, to, spelling, literals);
@@ -90,4 +86,23 @@ char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item
         out = PutByteList(plan, out, to, end);
     }
     return out;
+}
+
+} // namespace
+
+char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item)
+{
+    *out++ = '\t';
+    const std::int32_t end = item.address + item.length;
+    if (item.statement == Statement::AsciiText)
+        return PutText(plan, out, item.address, end, plan.table.asciiBeside, SourceCharset::Ascii);
+    // A set given for the text, where it is not the machine's own.
+    const std::uint8_t hint = plan.textHints != nullptr ? plan.textHints[item.address] : std::uint8_t{NoHint};
+    if (item.statement == Statement::Text && hint >= SetHint && static_cast<SourceCharset>(hint - SetHint) != plan.charset) {
+        const auto set = static_cast<SourceCharset>(hint - SetHint);
+        return PutSpelled(plan, out, item.address, end, plan.table.setTexts[static_cast<std::size_t>(set)], set);
+    }
+    const SourceCharset charset = item.statement == Statement::ScreenText ? SourceCharset::Screen : plan.charset;
+    return PutSpelled(plan, out, item.address, end, plan.table.texts[static_cast<std::size_t>(charset)],
+                      plan.table.literalCharsets[static_cast<std::size_t>(charset)]);
 }

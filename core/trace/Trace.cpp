@@ -49,6 +49,12 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
             SetBit(t.brkVectors, vector, true);
     t.handlerCalls = input.handlerCalls;
     t.copiedBlock = input.copiedBlock;
+    for (const TraceSpan &span : input.notCode)
+        for (std::int32_t at = std::max(span.first, 0); at <= std::min(span.last, 0xFFFF); ++at)
+            SetBit(t.notCode, at, true);
+    for (const std::int32_t address : input.notEntries)
+        if (address >= 0 && address < AddressSpaceSize)
+            SetBit(t.notEntry, address, true);
     // A BRK handler of the program's own in the range's IRQ and BRK vector.
     t.brkHandler = InRange(t, 0xFFFE) && InRange(t, 0xFFFF) && InRange(t, WordAt(state.addressSpace, 0xFFFE));
 
@@ -90,7 +96,7 @@ TraceFindings TraceProgram(ProgramState &state, const TraceInput &input)
     }
 
     for (auto it = starts.rbegin(); it != starts.rend(); ++it)
-        if (InRange(t, *it)) {
+        if (InRange(t, *it) && !NoEntry(t, *it)) {
             t.work.push_back(*it);
             SetBit(t.entered, *it, true);
         }

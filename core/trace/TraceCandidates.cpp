@@ -112,8 +112,8 @@ bool FailsStraightAway(const Tracer &t, std::int32_t at)
 // nothing of it stays claimed. Returns whether it was taken.
 bool TryCandidate(Tracer &t, std::int32_t target)
 {
-    if (!InRange(t, target) || t.claim[static_cast<std::size_t>(target)] != Free || LooksLikeString(t, target) ||
-        FailsStraightAway(t, target))
+    if (!InRange(t, target) || t.claim[static_cast<std::size_t>(target)] != Free || NoEntry(t, target) ||
+        LooksLikeString(t, target) || FailsStraightAway(t, target))
         return target >= 0 && target < AddressSpaceSize && t.claim[static_cast<std::size_t>(target)] == InstructionStart;
     const ListSizes before = SizesOf(t);
     // The routines a candidate calls must themselves be plausible, so their returns are

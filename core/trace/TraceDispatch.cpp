@@ -22,7 +22,7 @@ bool IsBrkVector(const Tracer &t, std::int32_t vector)
 // A routine an address leads to, followed as code for certain: the program jumps there.
 void Enter(Tracer &t, std::int32_t target)
 {
-    if (InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == Free)
+    if (InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == Free && !NoEntry(t, target))
         t.work.push_back(target);
 }
 

@@ -51,13 +51,22 @@ void ClaimWord(Tracer &t, std::int32_t at)
 
 namespace {
 
+// Whether an instruction at `at` of `length` bytes lies on bytes the user says are no code.
+bool RunsIntoNotCode(const Tracer &t, std::int32_t at, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (TestBit(t.notCode.data(), at + i))
+            return true;
+    return false;
+}
+
 // An instruction that a jump or a branch enters in its operand (the byte skipped by BIT, the
 // second half of an instruction that two ways share), or whose own operand holds code found
 // before: outside a speculation its bytes are code, and the path goes on after it.
 bool FollowOverlap(Tracer &t, std::int32_t &at)
 {
     const OpcodeFacts &f = Facts(t)[ByteAt(t, at)];
-    if (t.speculative || f.flow != FlowNext || f.implausible || at + f.length > t.end)
+    if (t.speculative || f.flow != FlowNext || f.implausible || at + f.length > t.end || RunsIntoNotCode(t, at, f.length))
         return false;
     for (int i = 0; i < f.length; ++i) {
         const Claim claim = t.claim[static_cast<std::size_t>(at + i)];
@@ -153,7 +162,7 @@ void FollowPath(Tracer &t, std::int32_t at)
         }
         const std::uint8_t opcode = ByteAt(t, at);
         const OpcodeFacts &f = facts[opcode];
-        if (at + f.length > t.end) {
+        if (at + f.length > t.end || RunsIntoNotCode(t, at, f.length)) {
             Doubt(t);
             return;
         }

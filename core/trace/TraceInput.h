@@ -18,6 +18,12 @@ struct TraceHandlerCall {
     std::int16_t selectorFrom = -1, selectorTo = -1;
 };
 
+// Addresses `first` to `last`, inclusive.
+struct TraceSpan {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+};
+
 struct TraceInput {
     // Where paths start besides the automatic entries (the SYS address of a BASIC start, the
     // 6502's vectors): --entry and the marks files' entry lines. RangeStart is an entry only
@@ -40,4 +46,9 @@ struct TraceInput {
     // The range is a block that a program copies out of itself, traced where it runs: copies
     // out of it again are not followed, so that a block that copies itself ends.
     bool copiedBlock = false;
+    // Where the user says the tracer guessed wrong: bytes that are no code, which no path runs
+    // into or starts in; and addresses that are no entry, where no path starts, though one may
+    // run on into them from the instruction before.
+    std::vector<TraceSpan> notCode{};
+    std::vector<std::int32_t> notEntries{};
 };

@@ -106,7 +106,7 @@ bool FollowBlock(Tracer &t, const TraceRelocatedBlock &block)
         if ((opcode == 0x20 || opcode == 0x4C) && i + 2 < block.length) {
             // Back into the program: an entry of its own.
             const std::int32_t target = OperandWord(t, block.source + i);
-            if (InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == Free) {
+            if (InRange(t, target) && t.claim[static_cast<std::size_t>(target)] == Free && !NoEntry(t, target)) {
                 t.work.push_back(target);
                 SetBit(t.entered, target, true);
             }

@@ -287,6 +287,9 @@ struct Tracer {
     AddressBits threadCells{};
     AddressBits codeFields{};
     TraceFindings *findings = nullptr;
+    // TraceInput::notCode and notEntries, as bits.
+    AddressBits notCode{};
+    AddressBits notEntry{};
 };
 
 inline const FactsMap &Facts(const Tracer &t)
@@ -336,6 +339,12 @@ inline void SetBit(AddressBits &bits, std::int32_t address, bool value)
 inline bool TestBit(const std::uint64_t *bits, std::int32_t address)
 {
     return ((bits[static_cast<std::size_t>(address & 0xFFFF) / 64] >> (address & 63)) & 1) != 0;
+}
+
+// Whether a path may not start at `target`: the user says it is no entry, or no code.
+inline bool NoEntry(const Tracer &t, std::int32_t target)
+{
+    return TestBit(t.notEntry.data(), target) || TestBit(t.notCode.data(), target);
 }
 
 // TraceFlow.cpp: claims and the paths.

@@ -235,7 +235,7 @@ TEST_F(KeptInputs, AByteOrderMarkIsSkippedAndAnUnprintableByteIsNamedByItsValue)
         {"--labels", "al C:C0\xE9" "0 .x\n"},
     };
     const std::string messages[] = {
-        ":2: unknown directive byte $EF (code, byte, word, text, number, remark, comment, label, entry, basic, operand, table, pointer, inline, skip, relocated or handler)\n",
+        ":2: unknown directive byte $EF (code, byte, word, text, number, remark, comment, label, entry, basic, operand, not, align, table, pointer, inline, skip, relocated or handler)\n",
         ":1: bad address byte $E9\n",
     };
     for (std::size_t i = 0; i < std::size(bad); ++i) {

@@ -60,36 +60,73 @@ std::string RandomOperand(std::mt19937 &random, std::uint32_t start, const std::
     return line + (kind % 2 ? "low " : "high ") + Hex(given) + (offset == 0 ? "" : offset == 1 ? "+1" : "-1") + "\n";
 }
 
+// What a directive says of its bytes that another may not say too: a file where two contradict
+// is refused, so the random directives leave out one that would.
+enum Claim { TextClaim, TableClaim, CodeClaim, NotCodeClaim, EntryClaim, NotEntryClaim, RelocatedClaim };
+
+struct Claims {
+    struct Span {
+        Claim claim;
+        std::uint32_t first, last;
+    };
+    std::vector<Span> spans;
+    // Takes the span unless it contradicts one taken: text no table, code and entries no
+    // not code, an entry no not entry, a relocated block no other.
+    bool Take(Claim claim, std::uint32_t first, std::uint32_t last)
+    {
+        const auto against = [&](Claim a, Claim b) {
+            const auto pair = [&](Claim x, Claim y) { return (a == x && b == y) || (a == y && b == x); };
+            return pair(TextClaim, TableClaim) || pair(CodeClaim, NotCodeClaim) || pair(EntryClaim, NotCodeClaim) ||
+                   pair(EntryClaim, NotEntryClaim) || pair(RelocatedClaim, RelocatedClaim);
+        };
+        for (const Span &span : spans)
+            if (against(claim, span.claim) && span.first <= last && first <= span.last)
+                return false;
+        spans.push_back({claim, first, last});
+        return true;
+    }
+};
+
 // A marks file of `count` directives over `start` to `end` (exclusive), of every kind.
 std::string RandomDirectives(std::mt19937 &random, std::uint32_t start, std::uint32_t end, int count)
 {
     const std::uint32_t size = end - start;
     const auto at = [&](std::uint32_t room = 1) { return start + random() % (size > room ? size - room : 1); };
     const auto span = [&](std::uint32_t longest) { return 1 + random() % longest; };
+    const char *const sets[] = {"", "screen ", "petscii ", "ascii ", "apple ", "atascii "};
+    const char *const endings[] = {"", " end $00", " zero", " high", " length", " length end $FF"};
     std::string text;
+    Claims claims;
     int names = 0;
     for (int i = 0; i < count; ++i) {
         const std::uint32_t first = at(40);
         const std::uint32_t length = std::min<std::uint32_t>(span(32), end - first);
-        const std::string range = Hex(first) + "-" + Hex(first + length - 1);
-        switch (random() % 16) {
-        case 0: text += "code " + range + "\n"; break;
+        const std::uint32_t last = first + length - 1;
+        const std::string range = Hex(first) + "-" + Hex(last);
+        switch (random() % 19) {
+        case 0:
+            if (claims.Take(CodeClaim, first, last))
+                text += "code " + range + "\n";
+            break;
         case 1: text += "byte " + range + "\n"; break;
         case 2: text += "word " + range + "\n"; break;
         case 3:
-            text += std::string("text ") + (random() % 2 ? "screen " : "") + range + (random() % 2 ? " end $00" : "") + "\n";
+            if (claims.Take(TextClaim, first, last))
+                text += std::string("text ") + sets[random() % 6] + range + endings[random() % 6] + "\n";
             break;
         case 4: text += "number " + range + "\n"; break;
         case 5: {
             const std::uint32_t words = std::max<std::uint32_t>(1, length / 2);
-            text += "table words " + Hex(first) + "-" + Hex(first + 2 * words - 1) + (random() % 2 ? " rts" : "") +
-                    (random() % 3 == 0 ? " from 1" : "") + "\n";
+            if (claims.Take(TableClaim, first, first + 2 * words - 1))
+                text += "table words " + Hex(first) + "-" + Hex(first + 2 * words - 1) + (random() % 2 ? " rts" : "") +
+                        (random() % 3 == 0 ? " from 1" : "") + "\n";
             break;
         }
         case 6: {
             const std::uint32_t entries = std::max<std::uint32_t>(1, length / 2);
-            text += "table split " + Hex(first) + "-" + Hex(first + entries - 1) + " " + Hex(first + entries) + "-" +
-                    Hex(first + 2 * entries - 1) + (random() % 2 ? " rts" : "") + "\n";
+            if (claims.Take(TableClaim, first, first + 2 * entries - 1))
+                text += "table split " + Hex(first) + "-" + Hex(first + entries - 1) + " " + Hex(first + entries) + "-" +
+                        Hex(first + 2 * entries - 1) + (random() % 2 ? " rts" : "") + "\n";
             break;
         }
         case 7:
@@ -102,11 +139,41 @@ std::string RandomDirectives(std::mt19937 &random, std::uint32_t start, std::uin
                 text += "inline " + range + (random() % 2 ? " text" : "") + "\n";
             break;
         case 10: text += "skip " + Hex(first) + (random() % 2 ? " 1" : " 2") + "\n"; break;
-        case 11: text += "relocated " + range + " at " + Hex(0xC000 + random() % 0x1000) + "\n"; break;
-        case 12: text += "handler " + Hex(at()) + (random() % 2 ? " in $0314" : " by $E45C") + "\n"; break;
+        case 11:
+            if (claims.Take(RelocatedClaim, first, last))
+                text += "relocated " + range + " at " + Hex(0xC000 + random() % 0x1000) + "\n";
+            break;
+        case 12: {
+            const std::uint32_t target = at();
+            if (claims.Take(EntryClaim, target, target))
+                text += "handler " + Hex(target) + (random() % 2 ? " in $0314" : " by $E45C") + "\n";
+            break;
+        }
         case 13: text += "label " + Hex(at()) + " name" + std::to_string(names++) + (random() % 3 == 0 ? " 2" : "") + "\n"; break;
         case 14: text += (random() % 2 ? "remark " : "comment ") + Hex(at()) + " a note\n"; break;
-        default: text += random() % 2 ? "entry " + Hex(at()) + "\n" : "basic " + range + "\n"; break;
+        case 15:
+            if (claims.Take(NotCodeClaim, first, last))
+                text += "not code " + range + "\n";
+            break;
+        case 16: {
+            const std::uint32_t address = at();
+            if (claims.Take(NotEntryClaim, address, address))
+                text += "not entry " + Hex(address) + "\n";
+            break;
+        }
+        case 17: {
+            const std::uint32_t page = (at() + 0xFF) & 0xFF00;
+            text += "align " + Hex(page < end ? page : first & 0xFF00) + "\n";
+            break;
+        }
+        default: {
+            const std::uint32_t entry = at();
+            if (random() % 2 == 0)
+                text += "basic " + range + "\n";
+            else if (claims.Take(EntryClaim, entry, entry))
+                text += "entry " + Hex(entry) + "\n";
+            break;
+        }
         }
     }
     return text;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -173,6 +174,32 @@ INSTANTIATE_TEST_SUITE_P(Programs, EditTest, ::testing::ValuesIn(Programs),
                                      c = '_';
                              return name;
                          });
+
+// A table that the program needs on its page, which the analysis cannot see: its source
+// survives the edit only where a marks file's align says so.
+using EditMarks = TempFolderTest;
+
+TEST_F(EditMarks, AnAlignKeepsATableOnItsPageThroughTheEdit)
+{
+    const Program program = {"alignpage", "tests/edit/programs/alignpage.a", Build::AcmePrg};
+    EditProgram edit;
+    edit.name = program.name;
+    edit.file = BuildProgram(program, dir);
+    ASSERT_FALSE(edit.file.empty());
+    const EditOriginal original = RunOriginal(edit);
+    ASSERT_TRUE(original.fault.empty()) << original.fault;
+    ASSERT_EQ(original.run.printed, "PAGE\r");
+    const std::string marks = dir + "/alignpage.marks";
+    std::ofstream(marks, std::ios::binary) << "align $0900\n";
+    for (const SourceFormat format : AllFormats) {
+        SCOPED_TRACE(SourceFormatName(format));
+        edit.listerOptions.clear();
+        EXPECT_FALSE(RunEdited(edit, original, format, dir).fault.empty()) << "the page moves without the align";
+        edit.listerOptions = {"--marks", marks};
+        const EditOutcome aligned = RunEdited(edit, original, format, dir);
+        EXPECT_TRUE(aligned.fault.empty()) << aligned.fault << "\n" << aligned.source;
+    }
+}
 
 // A known fault names a program of the test, or it would never be held to account.
 TEST(EditKnownFaults, EachNamesAProgramOfTheTest)

@@ -1,7 +1,8 @@
 // The layout the program depends on: the gap before a table that the program finds by its
 // page alone pads up to the page, the gap before the CPU's vectors up to $FFFA, and every other
-// gap keeps its count. In each assembler the source rebuilds the bytes, and with a byte put in
-// at its start keeps the table on its page, the vectors at the top.
+// gap keeps its count, but where the user says that a table starts its page. In each assembler
+// the source rebuilds the bytes, and with a byte put in at its start keeps the table on its
+// page, the vectors at the top.
 
 #include "Assemble.h"
 
@@ -17,6 +18,7 @@ struct LayoutCase {
     const char *program;     // ACME's source after the origin; the bytes from `data` on are byte marks
     const char *acmeGap;     // the gap's lines as ACME source has them
     std::int32_t fixed;      // where the bytes after the gap must stay with a byte put in, or 0
+    std::int32_t aligned = 0; // the table a marks file's align says starts its page, or 0
 };
 
 const LayoutCase LayoutCases[] = {
@@ -36,6 +38,10 @@ const LayoutCase LayoutCases[] = {
     {"JMP (table) whose whole operand the code stores: the gap keeps its count", 0x0801,
      "\tsta pick+1\n\tstx pick+2\npick\tjmp (table)\ndata\n\t!fill $0900-*, 0\ntable\t!word $0801, $0804\n",
      "\t!fill 246, $00\n", 0},
+    {"a table read by its address that an align keeps on its page: the gap pads to the page", 0x0801,
+     "\tlda table,x\n\trts\ndata\n\t!fill $0900-*, 0\ntable\t!byte 1, 2\n", "\t!align 255, 0, $00\n", 0x0900, 0x0900},
+    {"an align where no fill ends: the bytes as they are", 0x0801,
+     "\tlda table,x\n\trts\ndata\n\t!byte 1, 2, 3\ntable\t!byte 1, 2\n", "\t!byte $01,$02,$03\n", 0, 0x0900},
 };
 
 std::string OriginLine(SourceFormat format, std::int32_t start)
@@ -55,16 +61,20 @@ TEST_F(Layout, GapsBeforeFixedAddressesPadUpToThem)
         ASSERT_NE(state, nullptr);
         SourceOptions options;
         options.format = SourceFormat::Acme;
+        if (c.aligned != 0)
+            options.alignedTables = {static_cast<std::uint16_t>(c.aligned)};
         EXPECT_NE(SourceText(*state, {}, {}, options).find(c.acmeGap), std::string::npos)
             << SourceText(*state, {}, {}, options);
         const std::string bytes = RangeBytes(*state);
         for (const SourceFormat format : AllFormats) {
-            ExpectRoundTrip(*state, {}, format, dir, c.what);
-            ExpectRoundTrip(*state, {}, format, dir, std::string(c.what) + " with bytes", true);
+            options.format = format;
+            ExpectRoundTripUnder(*state, {}, options, dir, c.what);
+            SourceOptions withBytes = options;
+            withBytes.includeBytes = withBytes.crossReferences = true;
+            ExpectRoundTripUnder(*state, {}, withBytes, dir, std::string(c.what) + " with bytes");
             if (c.fixed == 0)
                 continue;
             // A nop right after the origin moves all that follows but what the gap keeps fixed.
-            options.format = format;
             std::string source = SourceText(*state, {}, {}, options);
             const std::string origin = OriginLine(format, c.start);
             const std::size_t at = source.find(origin);

@@ -193,7 +193,7 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         const char *message;
     };
     const Case cases[] = {
-        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, number, remark, comment, label, entry, basic, operand, table, pointer, inline, skip, relocated or handler)"},
+        {"coed $C000", "unknown directive 'coed' (code, byte, word, text, number, remark, comment, label, entry, basic, operand, not, align, table, pointer, inline, skip, relocated or handler)"},
         {"code", "code needs an address"},
         {"word # comment", "word needs an address"},
         {"code C000", "'C000' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
@@ -219,6 +219,17 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         {"label $C001 start", "the label start already names $C000"},
         {"text screen", "text needs an address"},
         {"text $C000-$C00F end $100", "end needs the byte that ends the text (0 to 255) after it"},
+        {"text ebcdic $C000-$C00F", "'ebcdic' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"text apple $C000-$C00F zero high", "unexpected 'high' after the text's end (end BYTE, zero or high, once)"},
+        {"text $C000-$C00F counted", "unexpected 'counted' after the address (length, end BYTE, zero or high may follow)"},
+        {"not", "not needs code or entry"},
+        {"not data $C000", "not needs code or entry, not 'data'"},
+        {"not code", "not code needs FIRST-LAST, the bytes"},
+        {"not code $C010-$C00F", "not code: the range $C010-$C00F ends before it starts"},
+        {"not entry $C000-$C001", "not entry: '$C000-$C001' is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
+        {"not entry $C000 $C001", "not entry: unexpected '$C001' after the address"},
+        {"align", "align needs an address"},
+        {"align $C080", "align: $C080 is no page's first byte ($xx00)"},
         {"number $C000 $C001", "unexpected '$C001' after the address"},
         {"basic $0801-$0800", "the range $0801-$0800 ends before it starts"},
         // The tracer's findings: the directive, then what is wrong with which field.
@@ -246,7 +257,7 @@ TEST(MarksFile, EveryBadLineNamesItsFileLineAndWhatIsWrong)
         {"operand $C000 hex $C001", "operand: unexpected '$C001' after the form"},
         // Bytes a terminal would not show are named by their value; a byte-order mark is one
         // anywhere but at the start of the file.
-        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, number, remark, comment, label, entry, basic, operand, table, pointer, inline, skip, relocated or handler)"},
+        {"\xEF\xBB\xBF" "code $C000", "unknown directive byte $EF (code, byte, word, text, number, remark, comment, label, entry, basic, operand, not, align, table, pointer, inline, skip, relocated or handler)"},
         {"code $C0\xE9" "0", "byte $E9 is no address (0 to 65535: decimal, $hexadecimal or %binary)"},
         {"label $C000 st\xC3\xA4rt", "byte $C3 is no label name (a letter or _, then letters, digits or _)"},
         {"byte $C000 \x01", "unexpected byte $01 after the address"},
