@@ -279,15 +279,22 @@ bool TablesAfterBases(const SourcePlan &plan)
     const auto any = [](const auto *found) { return found != nullptr && !found->empty(); };
     if (any(plan.splitTables) || any(plan.wordTables) || any(plan.relocatedBlocks))
         return true;
+    // Eight marks at a time, with a look at the result after every 256; the last few one by one.
     const MarkKind *const marks = plan.state.markMap.data();
-    for (std::int32_t at = plan.start; at < plan.end; at += 256) {
-        const std::int32_t to = std::min(plan.end, at + 256);
-        unsigned any = 0;
-        for (std::int32_t k = at; k < to; ++k)
-            any |= static_cast<unsigned>(marks[k]);
+    std::int32_t at = plan.start;
+    for (; at + 256 <= plan.end; at += 256) {
+        std::uint64_t any = 0;
+        for (std::int32_t k = 0; k < 256; k += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, marks + at + k, sizeof eight);
+            any |= eight;
+        }
         if (any != 0)
             return true;
     }
+    for (; at < plan.end; ++at)
+        if (marks[at] != MarkKind::Code)
+            return true;
     return false;
 }
 
