@@ -113,6 +113,7 @@ struct SourcePlan {
     bool screenText = false; // some data is screen codes: the header sets them up
     std::vector<std::uint16_t> textEnds{}; // the bytes that end hinted strings, in address order
     bool prgFile = false; // the header says how to build the whole PRG too
+    bool inSegments = false; // the source builds a file of segments (SourceSegments.h), from $0000
     // The byte and word directives and the separator of words, each padded to a fixed size, so
     // that it is copied whole with no call for a copy of a length known only at run time.
     char byteDirective[8] = {};
