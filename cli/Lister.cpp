@@ -493,6 +493,8 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     }
     for (const std::int32_t word : read.wordMarks)
         options.marks.insert(options.marks.begin(), {MarkKind::Word, word});
+    for (const std::int32_t byte : read.byteMarks)
+        options.marks.insert(options.marks.begin(), {MarkKind::Byte, byte});
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());

@@ -199,6 +199,8 @@ bool ReadContainerFile(ProgramState &state, const std::string &path, const Conta
     read.warnings = loaded.warnings;
     for (const ContainerEntryPoint &entry : loaded.entries)
         read.entries.push_back({entry.address, entry.from});
+    read.byteMarks = loaded.byteMarks;
+    read.wordMarks = loaded.wordMarks;
     if (options.allSegments && !loaded.binaryLoad) {
         read.exitCode = 2;
         read.problem = AllSegmentsMisplaced(loaded.chosen);
@@ -206,22 +208,20 @@ bool ReadContainerFile(ProgramState &state, const std::string &path, const Conta
     }
     if (loaded.binaryLoad) {
         read.prg = false;
-        read.kindName = "XEX";
         read.entries.clear();
-        // The placing's warnings came with the container's.
-        XexPlaced placed = loaded.placed;
-        placed.warnings.clear();
         if (options.allSegments) {
-            TakeXexSegments(read, loaded.xex, placed);
-        } else if (read.platform.empty()) {
-            read.platform = "atari";
-            read.headerComments.push_back(std::string("names of the ") + FindPlatform("atari")->machine +
-                                          ": a binary load file is the Atari's");
+            TakeXexSegments(read, loaded.xex, loaded.placed);
+            return true;
         }
-        return true;
     }
     if (!read.platform.empty())
         return true;
+    if (NameEndsWith(format.extension, "atr")) {
+        read.platform = "atari";
+        read.headerComments.push_back(std::string("names of the ") + FindPlatform("atari")->machine + ": an " +
+                                      format.name + " is the Atari's");
+        return true;
+    }
     // Every cartridge of the format is the C64's; a file of a disk or a tape says its machine
     // by its load address, as a PRG does.
     if (format.banked) {

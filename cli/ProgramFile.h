@@ -43,7 +43,8 @@ struct ProgramFileRead {
     std::vector<RomPlace> rom;    // an iNES file's PRG ROM in memory, for the emulators' label files
     std::string chosen;           // the file read from a container: "D64 image game.d64, file \"GAME\""
     std::vector<ProgramEntry> entries;     // for the tracer, and labelled in the source
-    std::vector<std::int32_t> wordMarks;   // words that hold the entries' addresses (RUNAD, INITAD)
+    std::vector<std::int32_t> wordMarks;   // words that hold addresses (RUNAD, INITAD, a boot header's)
+    std::vector<std::int32_t> byteMarks;   // a boot header's flags and count
     std::vector<SourceSegment> segments;   // an XEX's, in its order, for the source to build it whole
 };
 

@@ -53,6 +53,9 @@ struct ContainerFile {
     // The bytes are an Atari binary load file, whose segments say where they go (XexSegments.h).
     bool binaryLoad = false;
     std::vector<ContainerEntryPoint> entries; // where the machine starts the bytes read
+    // Bytes and words of a header in front of the program (a boot sector's), which are data.
+    std::vector<std::int32_t> byteMarks;
+    std::vector<std::int32_t> wordMarks;
 };
 
 struct ContainerFormat {

@@ -73,6 +73,13 @@ std::string SameNames(const std::vector<int> &places, const ContainerEntry &entr
     return text;
 }
 
+// The files an image's reader takes for programs: an Atari disk's binary load files, the
+// Commodore's PRG files.
+std::string ProgramKind(const ContainerFormat &format)
+{
+    return NameEndsWith(format.extension, "atr") ? "binary" : "PRG";
+}
+
 const ContainerEntry *FindBank(const ContainerListing &listing, long long bank)
 {
     const auto found = std::find_if(listing.entries.begin(), listing.entries.end(),
@@ -156,8 +163,8 @@ ContainerLoadResult LoadContainerFile(ProgramState &state, const std::string &pa
                 return result;
             }
             if (programs != 1)
-                return badRequest(whatImage + (programs == 0 ? " holds no PRG file" : " holds " + std::to_string(programs) +
-                                                                                           " PRG files") +
+                return badRequest(whatImage + (programs == 0 ? " holds no " + ProgramKind(format) + " file"
+                                                             : " holds " + std::to_string(programs) + " " + ProgramKind(format) + " files") +
                                   "; --file chooses one of:" + EntryLines(listing, format, programs == 0 ? false : true));
             entry = &*std::find_if(listing.entries.begin(), listing.entries.end(), [](const ContainerEntry &e) { return e.program; });
         }
@@ -177,6 +184,8 @@ ContainerLoadResult LoadContainerFile(ProgramState &state, const std::string &pa
     }
     const std::string place = " (#" + std::to_string(entry->index) + " of " + std::to_string(listing.entries.size()) + "): ";
     result.entries = file.entries;
+    result.byteMarks = file.byteMarks;
+    result.wordMarks = file.wordMarks;
     if (file.binaryLoad) {
         XexFile xex = ReadXexSegments(file.bytes);
         if (!xex.ok) {
