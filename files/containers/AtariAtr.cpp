@@ -195,7 +195,7 @@ ContainerListing ListAtr(ImageBytes image)
         if ((flags & Deleted) || !(flags & InUse))
             continue;
         ContainerEntry entry;
-        entry.index = place + 1;
+        entry.index = static_cast<int>(listing.entries.size()); // from 1, the boot before them
         entry.name = DosName(field);
         entry.shownName = ShownAtascii(entry.name);
         entry.blocks = Word(field, 1);

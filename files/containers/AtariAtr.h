@@ -17,7 +17,7 @@ inline constexpr long long AtrLargestImage = 32LL << 20;
 inline constexpr const char *AtrBootName = "#boot";
 
 bool RecogniseAtr(long long size, ImageBytes head);
-// The boot sectors as the entry "#boot", place 0, then the DOS directory's files, by their
-// places in it from 1; place[0] the first sector, place[1] the file number.
+// The boot sectors as the entry "#boot", numbered 0, then the DOS directory's files, numbered
+// from 1 in its order; place[0] the first sector, place[1] the file number (its slot).
 ContainerListing ListAtr(ImageBytes image);
 ContainerFile ReadAtrFile(ImageBytes image, const ContainerEntry &entry);
