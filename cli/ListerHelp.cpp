@@ -4,7 +4,7 @@ const char *const ListerUsage = "usage: kelvane-list [--format lst|ca65|acme|64t
                               "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
                               "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels [FORMAT:]FILE]...\n"
                               "                    [--labels [FORMAT:]FILE]... [--platform NAME] [--offset N] [--length N]\n"
-                              "                    [--bank N] [--file NAME] [--list] [-o FILE] FILE\n";
+                              "                    [--bank N] [--file NAME] [--all-segments] [--list] [-o FILE] FILE\n";
 
 const char *const ListerHelp =
     "List a 6502 program as Kelvane's File > Save would write it, or write it as assembler\n"
@@ -12,8 +12,8 @@ const char *const ListerHelp =
     "\n"
     "FILE is read by the last three letters of its name: ...prg is a PRG file (load address,\n"
     "then the program), ...xex an XEX file (first segment only), ...d64, ...d71 and ...d81 a\n"
-    "Commodore disk image, ...t64 a tape archive and ...crt a C64 cartridge (also where the\n"
-    "contents say so), anything else raw bytes.\n"
+    "Commodore disk image, ...t64 a tape archive, ...crt a C64 cartridge and ...atr an Atari\n"
+    "disk image (also where the contents say so), anything else raw bytes.\n"
     "Numbers are decimal, $hexadecimal or %binary; the ADDR of --start, --entry and --mark is\n"
     "the whole argument, 0 to 65535, as in a marks file.\n"
     "\n"
@@ -74,7 +74,11 @@ const char *const ListerHelp =
     "  --file NAME        the file of a disk image or tape: NAME with the drive's patterns (?\n"
     "                     any one character, * the rest of the name; letters of either case),\n"
     "                     the first that matches, or #N, the Nth in the directory; without it\n"
-    "                     the image's one PRG file\n"
+    "                     the image's one PRG file (of an ATR, its one binary file); #boot an\n"
+    "                     ATR's boot sectors, read without it from a disk with no DOS directory\n"
+    "  --all-segments     every segment of an XEX (or of an ATR's binary file) at its address,\n"
+    "                     not the first alone; INITAD and RUNAD are entries for --trace, and the\n"
+    "                     source builds the whole file, every segment in the file's order\n"
     "  --list             write the directory of a disk image, tape or cartridge (place, name,\n"
     "                     type, blocks or size, load address), one file a line, and exit\n"
     "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
