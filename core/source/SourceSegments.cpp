@@ -7,11 +7,15 @@
 
 namespace {
 
-std::string Hex4Of(unsigned value)
+// `lead` and four hexadecimal digits, built by appending: GCC 12 warns falsely of overlap where a
+// character is put before a new string.
+std::string Hex4Of(unsigned value, const char *lead = "")
 {
     char digits[4];
     PutHex4(digits, value);
-    return std::string(digits, sizeof digits);
+    std::string text = lead;
+    text.append(digits, sizeof digits);
+    return text;
 }
 
 // The label an item of the range is written with: its name, or the writer's own.
@@ -19,7 +23,7 @@ std::string LabelOf(const SourcePlan &plan, std::int32_t address)
 {
     if (plan.places[address] & NamedItem)
         return std::string(NameAt(plan, address));
-    return "L" + Hex4Of(static_cast<unsigned>(address));
+    return Hex4Of(static_cast<unsigned>(address), "L");
 }
 
 std::string EndLabelOf(int number)
@@ -118,7 +122,7 @@ void PutSegmentOpen(const SourcePlan &plan, const SourceSegment &segment, int nu
     text += LabelOf(plan, segment.first);
     text += plan.table.wordSeparator;
     // A file cut short keeps its header's word, which no label of the source would give.
-    text += segment.declaredLast >= 0 ? "$" + Hex4Of(static_cast<unsigned>(segment.declaredLast)) : EndLabelOf(number) + "-1";
+    text += segment.declaredLast >= 0 ? Hex4Of(static_cast<unsigned>(segment.declaredLast), "$") : EndLabelOf(number) + "-1";
     text += "\n\t";
     text += plan.table.relocatedOpen;
     text += Hex4Of(segment.first);
@@ -130,7 +134,7 @@ void PutSegmentClose(const SourcePlan &plan, const SourceSegment &segment, int n
                      std::string &text)
 {
     if (plan.endLabel && segment.last + 1 == plan.end) {
-        text += "L" + Hex4Of(static_cast<unsigned>(plan.end));
+        text += Hex4Of(static_cast<unsigned>(plan.end), "L");
         text += plan.table.labelSuffix;
         text += '\n';
     }
@@ -140,7 +144,7 @@ void PutSegmentClose(const SourcePlan &plan, const SourceSegment &segment, int n
     text += plan.table.relocatedClose;
     // The blocks of ca65 and xa go on at an address of the file's own.
     if (plan.table.resumeAfterClose)
-        text += "$" + Hex4Of(static_cast<unsigned>(fileAfter));
+        text += Hex4Of(static_cast<unsigned>(fileAfter), "$");
     text += '\n';
 }
 
