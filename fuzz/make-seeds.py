@@ -11,7 +11,7 @@ import struct
 
 here = os.path.dirname(os.path.abspath(__file__))
 ENDINGS = [".prg", ".PRG", ".Prg", "prg", ".xex", ".XEX", ".Xex", "xex",
-           ".bin", ".raw", ".prg2", ".lst", "", ".p", "rg", ".xe", ".d64", ".d71", ".d81", ".t64", ".crt"]
+           ".bin", ".raw", ".prg2", ".lst", "", ".p", "rg", ".xe", ".d64", ".d71", ".d81", ".t64", ".crt", ".atr"]
 
 
 def loader(ending, answer, data):
@@ -162,6 +162,38 @@ LOADER.update({
     "t64-past-top": loader(".t64", "", tape([(0xFFFE, 0xFFF0, [0xA9, 1, 0x60], "TOP")])),
     "crt-two-banks": loader(".crt", "", cartridge(5, [(0, 0x8000, [0xEA] * 64), (1, 0xA000, [0x60] * 32)])),
     "crt-cut": loader(".crt", "", cartridge(0, [(0, 0x8000, [0xEA] * 64)])[:-3]),
+})
+
+def atr(sectors, dos_files=(), boot=(0, 2, 0x00, 0x07, 0x0C, 0x07, 0x60)):
+    """An ATR image of `sectors` sectors of 128 bytes: its boot sector's header, and with
+    dos_files the DOS 2 VTOC and one directory entry and chain per (name, flags, chain, bytes),
+    each file's number its place."""
+    data = bytearray(sectors * 128)
+    data[0:len(boot)] = bytes(boot)
+    at = lambda sector: (sector - 1) * 128
+    if dos_files:
+        data[at(360)] = 2
+    for number, (name, flags, chain, body) in enumerate(dos_files):
+        entry = at(361) + number * 16
+        data[entry:entry + 5] = bytes([flags]) + struct.pack("<HH", len(chain), chain[0])
+        data[entry + 5:entry + 16] = name.encode().ljust(11)
+        pieces = [body[i:i + 125] for i in range(0, len(body), 125)] or [b""]
+        for i, sector in enumerate(chain):
+            piece = pieces[i] if i < len(pieces) else b""
+            link = chain[i + 1] if i + 1 < len(chain) else 0
+            data[at(sector):at(sector) + len(piece)] = piece
+            data[at(sector) + 125:at(sector) + 128] = bytes([number << 2 | link >> 8, link & 0xFF, len(piece)])
+    size = len(data) // 16
+    return b"\x96\x02" + struct.pack("<HHB", size & 0xFFFF, 128, size >> 16) + bytes(9) + bytes(data)
+
+
+XEX = bytes([0xFF, 0xFF, 0x00, 0x20, 0x02, 0x20, 0xA9, 0x01, 0x60, 0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20])
+LOADER.update({
+    "xex-run": loader(".xex", "", XEX),
+    "xex-overlap": loader(".xex", "", XEX + bytes([0x01, 0x20, 0x01, 0x20, 0xEA])),
+    "atr-dos": loader(".atr", "", atr(368, [("GAME    XEX", 0x42, [4, 5], XEX * 10)])),
+    "atr-chain-loop": loader(".atr", "", atr(368, [("GAME    XEX", 0x42, [4, 4], XEX)])),
+    "atr-boot": loader(".atr", "", atr(4)),
 })
 
 LISTING = {

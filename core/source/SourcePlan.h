@@ -119,6 +119,7 @@ struct SourcePlan {
     std::vector<std::uint16_t> textEnds{};
     const std::uint8_t *textHints = nullptr; // the DataHint of each address, where any is given
     bool prgFile = false; // the header says how to build the whole PRG too
+    bool inSegments = false; // the source builds a file of segments (SourceSegments.h), from $0000
     // The byte and word directives and the separator of words, each padded to a fixed size, so
     // that it is copied whole with no call for a copy of a length known only at run time.
     char byteDirective[8] = {};

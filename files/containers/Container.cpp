@@ -1,5 +1,6 @@
 #include "Container.h"
 
+#include "AtariAtr.h"
 #include "CartridgeCrt.h"
 #include "CbmDisk.h"
 #include "TapeT64.h"
@@ -17,6 +18,7 @@ constexpr ContainerFormat Formats[] = {
     {"D81 image", "d81", false, D81LargestImage, RecogniseD81, ListD81, ReadCbmDiskFile},
     {"T64 tape", "t64", false, T64LargestImage, RecogniseT64, ListT64, ReadT64File},
     {"CRT cartridge", "crt", true, CrtLargestImage, RecogniseCrt, ListCrt, ReadCrtBank},
+    {"ATR image", "atr", false, AtrLargestImage, RecogniseAtr, ListAtr, ReadAtrFile},
 };
 
 // A typed character as the drive compares it with a name's byte: a letter of either case

@@ -36,6 +36,12 @@ struct ContainerListing {
     std::vector<std::string> warnings;
 };
 
+// An address the machine starts the program at, and what says so ("RUNAD", "boot").
+struct ContainerEntryPoint {
+    std::int32_t address = 0;
+    const char *from = "";
+};
+
 struct ContainerFile {
     bool ok = false;
     std::string problem;             // for !ok, without the image's or the file's name
@@ -44,6 +50,12 @@ struct ContainerFile {
     bool loadAddressInFile = false;  // the file's own first two bytes gave it, as a PRG's do
     std::string detail;              // for the source's header: "PRG, 12 blocks"
     std::vector<std::string> warnings;
+    // The bytes are an Atari binary load file, whose segments say where they go (XexSegments.h).
+    bool binaryLoad = false;
+    std::vector<ContainerEntryPoint> entries; // where the machine starts the bytes read
+    // Bytes and words of a header in front of the program (a boot sector's), which are data.
+    std::vector<std::int32_t> byteMarks;
+    std::vector<std::int32_t> wordMarks;
 };
 
 struct ContainerFormat {
