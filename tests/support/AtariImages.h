@@ -13,13 +13,20 @@ using AtariBytes = std::vector<std::uint8_t>;
 // One segment: $FFFF where `marker`, its first and last address, then its bytes.
 inline AtariBytes XexSegmentBytes(unsigned first, const AtariBytes &body, bool marker = false)
 {
+    // Pushed a byte at a time: GCC 12 takes inserting a list for an overflow.
     AtariBytes bytes;
-    if (marker)
-        bytes.insert(bytes.end(), {0xFF, 0xFF});
+    bytes.reserve(body.size() + 6);
+    if (marker) {
+        bytes.push_back(0xFF);
+        bytes.push_back(0xFF);
+    }
     const unsigned last = first + static_cast<unsigned>(body.size()) - 1;
-    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first >> 8),
-                               static_cast<std::uint8_t>(last), static_cast<std::uint8_t>(last >> 8)});
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    for (const unsigned word : {first, last}) {
+        bytes.push_back(static_cast<std::uint8_t>(word));
+        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    for (const std::uint8_t byte : body)
+        bytes.push_back(byte);
     return bytes;
 }
 
