@@ -92,6 +92,8 @@ struct SourcePlan {
     // comes to.
     std::vector<LocalScopeEdge> localScopes{};
     std::size_t nextLocalScope = 0;
+    // The items of the immediates written as characters of a text (CharacterImmediates.h).
+    std::vector<std::uint32_t> characterImmediates{};
     // The later load of the last pair found stored, which starts no pair of its own whether or
     // not its value is a place; and the pairs whose value lies inside an item, kept until the references
     // tell whether the program uses that byte.
