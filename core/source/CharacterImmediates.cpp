@@ -126,6 +126,43 @@ struct GroupedRuns {
     }
 };
 
+constexpr std::size_t NoLoad = ~std::size_t{0};
+
+// The load of memory into `reg` whose byte the compare at items[compare] tests, the compares of
+// the same register and branches between them: NoLoad where another instruction comes between,
+// or a label, where the program may come in with another value.
+std::size_t LoadBefore(const SourcePlan &plan, std::size_t compare, std::uint8_t reg)
+{
+    const WalkedItem *const items = plan.items.get();
+    for (std::size_t at = compare; at > 0 && compare - at < ChainLength; --at) {
+        const WalkedItem &before = items[at - 1];
+        if ((plan.places[items[at].address] & Referenced) || before.statement != Statement::Instruction)
+            return NoLoad;
+        const Role role = Roles[before.statementTemplate & 0xFF];
+        if (role.kind == LoadFrom && role.reg == reg)
+            return at - 1;
+        if (role.kind != Branch && !(role.kind == CompareImmediate && role.reg == reg))
+            return NoLoad;
+    }
+    return NoLoad;
+}
+
+// The zero-page places that some store of a register puts another value into than the low half
+// of an address pair loaded right before it.
+std::array<bool, 256> StoresOtherThanPairs(const WalkedItem *items, std::size_t count)
+{
+    std::array<bool, 256> others{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const WalkedItem &item = items[i];
+        if (item.statement != Statement::Instruction || !PlainStore(item.statementTemplate) || item.operand >= 0x100)
+            continue;
+        const bool pairHalf = i > 0 && items[i - 1].statement == Statement::LowHalf &&
+                              Roles[items[i - 1].statementTemplate & 0xFF].reg == StoredRegister(item.statementTemplate);
+        others[static_cast<std::size_t>(item.operand)] |= !pairHalf;
+    }
+    return others;
+}
+
 Statement CharacterOfText(Statement text)
 {
     return text == Statement::AsciiText    ? Statement::AsciiCharacter
@@ -141,45 +178,47 @@ void FindCharacterImmediates(SourcePlan &plan, const DataView &view)
     const std::size_t count = plan.itemCount;
     std::vector<Evidence> evidence;
     // The addresses that the program stores into each zero-page pointer as the low halves of
-    // address pairs, and the pointers it stores anything else into, whose text is unknown.
+    // address pairs.
     std::vector<std::pair<std::uint8_t, std::int32_t>> pointerStores;
-    std::array<bool, 256> otherStores{};
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t use = 0; use < plan.characterUseCount; ++use) {
+        const std::size_t i = plan.characterUses[use];
         const WalkedItem &item = items[i];
-        if (!IsInstruction(item))
-            continue;
         const Role role = Roles[item.statementTemplate & 0xFF];
         const WalkedItem &next = items[i + 1];
-        const Role nextRole = i + 1 < count && IsInstruction(next) ? Roles[next.statementTemplate & 0xFF] : Role{};
-        if (PlainStore(item.statementTemplate) && item.operand < 0x100) {
-            const bool pairHalf = i > 0 && items[i - 1].statement == Statement::LowHalf &&
-                                  Roles[items[i - 1].statementTemplate & 0xFF].reg == StoredRegister(item.statementTemplate);
-            if (pairHalf)
-                pointerStores.push_back({static_cast<std::uint8_t>(item.operand), items[i - 1].operand});
-            else
-                otherStores[static_cast<std::size_t>(item.operand)] = true;
-        }
-        if (item.statement != Statement::Instruction)
+        const bool nextInstruction = i + 1 < count && next.statement == Statement::Instruction;
+        if (item.statement == Statement::LowHalf) {
+            if (nextInstruction && PlainStore(next.statementTemplate) && next.operand < 0x100 &&
+                StoredRegister(next.statementTemplate) == role.reg)
+                pointerStores.push_back({static_cast<std::uint8_t>(next.operand), item.operand});
+        } else if (item.statement != Statement::Instruction) {
             continue;
-        if (role.kind == LoadFrom) {
-            for (std::size_t j = i + 1; j < count && j <= i + ChainLength && items[j].statement == Statement::Instruction; ++j) {
-                const Role then = Roles[items[j].statementTemplate & 0xFF];
-                if (then.kind == CompareImmediate && then.reg == role.reg)
-                    evidence.push_back({static_cast<std::uint32_t>(j), item.operand, role.throughPointer});
-                else if (then.kind != Branch)
-                    break;
-            }
-        } else if (role.kind == LoadImmediate && nextRole.kind == PutOrCompareTo && nextRole.reg == role.reg &&
-                   next.statement == Statement::Instruction) {
-            evidence.push_back({static_cast<std::uint32_t>(i), next.operand, nextRole.throughPointer});
+        } else if (role.kind == CompareImmediate) {
+            const std::size_t load = LoadBefore(plan, i, role.reg);
+            if (load != NoLoad)
+                evidence.push_back({static_cast<std::uint32_t>(i), items[load].operand,
+                                    Roles[items[load].statementTemplate & 0xFF].throughPointer});
+        } else if (nextInstruction) {
+            const Role then = Roles[next.statementTemplate & 0xFF];
+            if (then.kind == PutOrCompareTo && then.reg == role.reg)
+                evidence.push_back({static_cast<std::uint32_t>(i), next.operand, then.throughPointer});
         }
     }
     if (evidence.empty())
         return;
     GroupedRuns grouped{plan, view};
+    // The pointers that the program also stores anything else into, whose text is unknown:
+    // looked for only where a pointer is set to a text.
+    std::array<bool, 256> otherStores{};
+    bool othersFound = false;
     const auto textThrough = [&](std::int32_t pointer) {
         Statement kind = Statement::Instruction;
-        if (pointer >= 0x100 || otherStores[static_cast<std::size_t>(pointer)])
+        const auto stored = [pointer](const std::pair<std::uint8_t, std::int32_t> &s) { return s.first == pointer; };
+        if (pointer >= 0x100 || std::none_of(pointerStores.begin(), pointerStores.end(), stored))
+            return kind;
+        if (!othersFound)
+            otherStores = StoresOtherThanPairs(items, count);
+        othersFound = true;
+        if (otherStores[static_cast<std::size_t>(pointer)])
             return kind;
         // Every address the program sets the pointer to must be text of one kind.
         for (const auto &[place, address] : pointerStores) {
