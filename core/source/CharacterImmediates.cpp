@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -71,6 +72,9 @@ struct TextSpan {
     Statement kind;
 };
 
+// Stands for "no text" where a text statement is asked for.
+constexpr Statement NoText = Statement::Instruction;
+
 bool IsText(Statement statement)
 {
     return statement == Statement::Text || statement == Statement::AsciiText || statement == Statement::ScreenText;
@@ -84,18 +88,18 @@ struct GroupedRuns {
     std::vector<AddressRun> runs{};
     std::vector<TextSpan> texts{};
 
-    // The text statement that the byte at `address` is written in, or Instruction where none.
+    // The text statement that the byte at `address` is written in, or NoText.
     Statement TextAt(std::int32_t address)
     {
         if (!InRange(plan, address) || plan.state.markMap[static_cast<std::size_t>(address)] != MarkKind::Byte)
-            return Statement::Instruction;
+            return NoText;
         const auto afterRun = std::upper_bound(runs.begin(), runs.end(), address,
                                                [](std::int32_t a, const AddressRun &run) { return a < run.first; });
         if (afterRun == runs.begin() || afterRun[-1].end <= address)
             Group(address);
         const auto afterText = std::upper_bound(texts.begin(), texts.end(), address,
                                                 [](std::int32_t a, const TextSpan &text) { return a < text.first; });
-        return afterText != texts.begin() && afterText[-1].end > address ? afterText[-1].kind : Statement::Instruction;
+        return afterText != texts.begin() && afterText[-1].end > address ? afterText[-1].kind : NoText;
     }
 
     // Groups the run of byte marks that holds `address`, as the writer would: from the first of
@@ -211,7 +215,7 @@ void FindCharacterImmediates(SourcePlan &plan, const DataView &view)
     std::array<bool, 256> otherStores{};
     bool othersFound = false;
     const auto textThrough = [&](std::int32_t pointer) {
-        Statement kind = Statement::Instruction;
+        Statement kind = NoText;
         const auto stored = [pointer](const std::pair<std::uint8_t, std::int32_t> &s) { return s.first == pointer; };
         if (pointer >= 0x100 || std::none_of(pointerStores.begin(), pointerStores.end(), stored))
             return kind;
@@ -225,8 +229,8 @@ void FindCharacterImmediates(SourcePlan &plan, const DataView &view)
             if (place != pointer)
                 continue;
             const Statement text = grouped.TextAt(address);
-            if (!IsText(text) || (kind != Statement::Instruction && text != kind))
-                return Statement::Instruction;
+            if (!IsText(text) || (kind != NoText && text != kind))
+                return NoText;
             kind = text;
         }
         return kind;

@@ -13,7 +13,8 @@
 // their items Character, AsciiCharacter or ScreenCharacter, by the statement the text is
 // written as. Which bytes are text is decided here already for the runs of data that the
 // evidence points into, by the same grouping the writer would make of them (`view` as the
-// writer's), so that the writer, coming to the run, finds it done. Costs a pass over the items.
+// writer's), so that the writer, coming to the run, finds it done. Goes over the immediates that
+// the plan gathered with the operands (plan.characterUses) and the few items before each.
 void FindCharacterImmediates(SourcePlan &plan, const DataView &view);
 
 // The header lines that a character immediate of the source needs beside its strings' setup, or
