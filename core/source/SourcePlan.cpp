@@ -419,15 +419,24 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
     plan.localUses.reset(new std::uint32_t[plan.itemCount + 1]);
     std::uint32_t *const localUses = plan.localUses.get();
     std::size_t localUseCount = 0;
+    // And the immediates that may be characters (CharacterImmediates.h).
+    plan.characterUses.reset(new std::uint32_t[plan.itemCount + 1]);
+    std::uint32_t *const characterUses = plan.characterUses.get();
+    std::size_t characterUseCount = 0;
     const std::int32_t start = plan.start;
     const auto size = static_cast<std::uint32_t>(plan.end - plan.start);
     const std::uint8_t indexedUse = TablesAfterBases(plan) ? IndexedUse : 0;
     for (std::size_t index = 0; index < plan.itemCount; ++index) {
         WalkedItem &item = items[index];
         const std::uint8_t use = zeroPageUse[item.statementTemplate];
-        // An address built of two immediate loads refers to its place, where it is one.
-        if ((use & PairLoadUse) && MayStartAddressPair(item)) [[unlikely]]
-            PairAt(plan, index);
+        // An address built of two immediate loads refers to its place, where it is one. The
+        // immediates that may be characters are few as well, and gathered on the same way.
+        if (use & (PairLoadUse | CharacterUse)) [[unlikely]] {
+            if ((use & PairLoadUse) && MayStartAddressPair(item))
+                PairAt(plan, index);
+            characterUses[characterUseCount] = static_cast<std::uint32_t>(index);
+            characterUseCount += use >> 7;
+        }
         // A branch that data follows always goes: the data after it is written the full way,
         // which puts the blank line of a routine's end before it; a byte or a word alone is
         // made its statement here, as the writer would, so that it goes that way too.
@@ -465,6 +474,7 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
         }
     }
     plan.localUseCount = localUseCount;
+    plan.characterUseCount = characterUseCount;
     return found;
 }
 

@@ -96,6 +96,11 @@ struct SourcePlan {
     // comes to.
     std::vector<LocalScopeEdge> localScopes{};
     std::size_t nextLocalScope = 0;
+    // The items whose immediate may be a character of a text, in order (found with the
+    // operands), and how many; and those written as characters (CharacterImmediates.h).
+    std::unique_ptr<std::uint32_t[]> characterUses{};
+    std::size_t characterUseCount = 0;
+    std::vector<std::uint32_t> characterImmediates{};
     // The later load of the last pair found stored, which starts no pair of its own whether or
     // not its value is a place; and the pairs whose value lies inside an item, kept until the references
     // tell whether the program uses that byte.

@@ -1,6 +1,7 @@
 #include "SourceWriter.h"
 
 #include "AssemblerTables.h"
+#include "CharacterImmediates.h"
 #include "CrossReferenceLines.h"
 #include "CrossReferences.h"
 #include "HexText.h"
@@ -110,6 +111,8 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     const char *screenSetup = plan.table.charsetSetup[static_cast<std::size_t>(SourceCharset::Screen)];
     if (plan.screenText && screenSetup != nullptr)
         out += screenSetup;
+    if (const char *characterSetup = CharacterSetupOf(plan))
+        out += characterSetup;
     if (plan.table.segmentLine != nullptr) {
         out += '\t';
         out += plan.table.segmentLine;
@@ -311,6 +314,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
         plan.referenceRoomPerPlace = CrossReferenceRoomPerPlace(options.format, plan.state.cpu);
     }
+    FindCharacterImmediates(plan, dataView);
     const bool comments = !options.commentLines.empty();
     const bool crossReferences = plan.crossReferences;
 
