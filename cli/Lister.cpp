@@ -3,6 +3,7 @@
 #include "AddressWords.h"
 #include "AssemblerTables.h"
 #include "LinkerTables.h"
+#include "ListerHelp.h"
 #include "SourceHeader.h"
 #include "SourceHints.h"
 #include "LabelOutputs.h"
@@ -29,146 +30,6 @@
 #endif
 
 namespace {
-
-constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tass|dasm|xa] [--cpu NAME] [--bytes]\n"
-                              "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
-                              "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels [FORMAT:]FILE]...\n"
-                              "                    [--labels [FORMAT:]FILE]... [--platform NAME] [--offset N] [--length N]\n"
-                              "                    [--bank N] [--file NAME] [--list] [-o FILE] FILE\n";
-
-constexpr const char *Help =
-    "List a 6502 program as Kelvane's File > Save would write it, or write it as assembler\n"
-    "source that assembles back to the same bytes.\n"
-    "\n"
-    "FILE is read by the last three letters of its name: ...prg is a PRG file (load address,\n"
-    "then the program), ...xex an XEX file (first segment only), ...d64, ...d71 and ...d81 a\n"
-    "Commodore disk image, ...t64 a tape archive and ...crt a C64 cartridge (also where the\n"
-    "contents say so), anything else raw bytes.\n"
-    "Numbers are decimal, $hexadecimal or %binary; the ADDR of --start, --entry and --mark is\n"
-    "the whole argument, 0 to 65535, as in a marks file.\n"
-    "\n"
-    "Options:\n"
-    "  --format FORMAT    lst (the listing, the default), or source that assembles back to the\n"
-    "                     same bytes for ca65, acme, 64tass, dasm or xa\n"
-    "  --cpu NAME         the processor the program runs on: 6502 (the NMOS part with its\n"
-    "                     undocumented opcodes, the default and the window's), 65c02 (the\n"
-    "                     enhanced Apple IIe's and the IIc's), 65sc02 (the same set, the BBC\n"
-    "                     Master's), r65c02 (with the Rockwell bit instructions) or w65c02\n"
-    "                     (with WAI and STP besides); the CMOS parts' reserved opcodes are\n"
-    "                     NOPs of one, two or three bytes, marked *; dasm writes for the 6502\n"
-    "                     alone\n"
-    "  --bytes            include the Byte column (the Yes answer to \"Include bytes?\"); in\n"
-    "                     source, each statement's address and bytes as a comment\n"
-    "  --start ADDR       start address of a raw file (default 0000, i.e. 0), the whole\n"
-    "                     argument as for --entry; an empty ADDR is a cancelled answer\n"
-    "  --trace            find the code by following the program from its entry points; every\n"
-    "                     byte no path reaches is marked as a data byte\n"
-    "  --entry ADDR       an entry point for --trace (repeatable), besides a PRG's first BASIC\n"
-    "                     line SYS n and the vectors at $FFFA-$FFFF wherever loaded; with\n"
-    "                     neither of these nor an entry, the first address\n"
-    "  --marks FILE       read marks, remarks, labels and entries from FILE (repeatable)\n"
-    "  --mark KIND:ADDR   mark ADDR as code, byte or word before listing (repeatable, applied\n"
-    "                     in order; a word mark also marks the next address as byte)\n"
-    "  --save-marks FILE  write the marks in force, the text, the tracer's findings and the\n"
-    "                     remarks, labels and entries given to FILE as a marks file, in address\n"
-    "                     order; read alone it gives the same listing and source\n"
-    "  --save-labels [FORMAT:]FILE\n"
-    "                     write every name in force to FILE as a label file (repeatable):\n"
-    "                     vice (al C:0810 .name, the default), ca65 (NAME = $ADDR), acme,\n"
-    "                     64tass (their includes), dasm (its -s file, as Stella reads it),\n"
-    "                     mesen (.mlb) or fceux (FILE the ROM's name: FILE.ram.nl and one\n"
-    "                     FILE.N.nl per bank loaded); names the target cannot hold are\n"
-    "                     changed as source changes them, and that is reported once\n"
-    "  --labels [FORMAT:]FILE\n"
-    "                     names for addresses (repeatable): VICE label lines (al C:0801 .name,\n"
-    "                     as ld65 -Ln writes them), NAME = VALUE lines, ld65's --dbgfile, the\n"
-    "                     lists of acme -l, 64tass -l, dasm -s and xa -l, Mesen's .mlb, FCEUX's\n"
-    "                     .nl; the format found from the content, or FORMAT one of vice, ca65,\n"
-    "                     ld65, acme, 64tass, dasm, xa, mesen, fceux (another prefix is part of\n"
-    "                     the path); a zero-page address with no name is zp_fb, or ptr_fb\n"
-    "                     as a pointer\n"
-    "  --platform NAME    built-in names of a machine's hardware registers, ROM routines and\n"
-    "                     vectors, for source: c64, atari (8-bit), vic20, c128, pet, plus4 (and\n"
-    "                     C16), apple2, nes, bbc (Micro) or a2600 (c64 and c128 also name the\n"
-    "                     screen, sprite pointers and colour RAM); a store takes a register's\n"
-    "                     name for writing where the hardware has one; nes reads FILE as an\n"
-    "                     iNES file, apple2 a DOS 3.3 binary file's header where it has one,\n"
-    "                     a2600 a 2 KiB or 4 KiB cartridge; a PRG loaded at $0801, $1C01 or\n"
-    "                     $1201 takes c64, c128 or vic20 without it\n"
-    "  --offset N         skip N bytes of FILE and read the rest as raw bytes (or by the\n"
-    "                     platform's file kind)\n"
-    "  --length N         take N bytes of FILE, 1 or more (after --offset)\n"
-    "  --bank N           with --platform nes, for an iNES file of a banked mapper, the 16 KiB\n"
-    "                     bank at $8000 (the last bank is always at $C000); of a CRT\n"
-    "                     cartridge, its bank N (bank 0 without it)\n"
-    "  --file NAME        the file of a disk image or tape: NAME with the drive's patterns (?\n"
-    "                     any one character, * the rest of the name; letters of either case),\n"
-    "                     the first that matches, or #N, the Nth in the directory; without it\n"
-    "                     the image's one PRG file\n"
-    "  --list             write the directory of a disk image, tape or cartridge (place, name,\n"
-    "                     type, blocks or size, load address), one file a line, and exit\n"
-    "  -o, --output FILE  write the listing to FILE (\".lst\" is appended unless the name ends\n"
-    "                     in lst; source is written as named); without it the output goes to\n"
-    "                     standard output\n"
-    "  -h, --help         show this help and exit\n"
-    "  --version          show the version and exit\n"
-    "Long options also take their value after \"=\" (--start=$C000); \"--\" ends the options.\n"
-    "The marks come in this order: --trace, then each --marks file, then each --mark, so that\n"
-    "files and options correct the tracer.\n"
-    "\n"
-    "A marks file is text, one directive a line, # starting a comment:\n"
-    "  code ADDR, byte ADDR, word ADDR   also as ranges: byte $C010-$C01F (a word range marks\n"
-    "                                    every second address)\n"
-    "  remark ADDR TEXT                  the remark of the row that starts at ADDR\n"
-    "  comment ADDR TEXT                 a comment line above that row in assembler source\n"
-    "  text [screen] ADDR-ADDR [end BYTE]\n"
-    "                                    bytes that assembler source writes as a string (in\n"
-    "                                    screen codes), its last byte BYTE ending it\n"
-    "  number ADDR-ADDR                  words there are numbers, not addresses; bytes no text\n"
-    "  label ADDR NAME [SIZE]            a name for ADDR in assembler source (at most 200\n"
-    "                                    characters, in a label file too), covering SIZE\n"
-    "                                    bytes (1 unless given)\n"
-    "  entry ADDR                        an entry point for --trace\n"
-    "and what the tracer found, each winning over its guesses for the bytes:\n"
-    "  basic ADDR-ADDR                   the BASIC lines the program starts with\n"
-    "  table words FIRST-LAST [rts] [from N]\n"
-    "  table split LOW-LAST HIGH-LAST [rts] [from N]\n"
-    "                                    addresses of code, as words or split halves (rts:\n"
-    "                                    each less one; from N: read from N entries before)\n"
-    "  pointer code LOW [HIGH] to TARGET [rts] [loads-only]\n"
-    "                                    the two bytes of a code address (HIGH: LOW+1)\n"
-    "  pointer data ADDR                 a word that points at the program's data\n"
-    "  inline FIRST-LAST [text]          the bytes after the JSR at FIRST-3\n"
-    "  skip ADDR BYTES                   a BIT opcode that skips the next BYTES (1 or 2)\n"
-    "  relocated FIRST-LAST at RUN       bytes copied to RUN and run there\n"
-    "  handler ADDR in VECTOR, handler ADDR by ROUTINE\n"
-    "                                    a handler installed in a vector or by a ROM routine\n"
-    "Directives apply in the order given, a later one over an earlier for its bytes.\n"
-    "\n"
-    "Examples:\n"
-    "  kelvane-list --bytes game.prg\n"
-    "  kelvane-list --start '$C000' --mark 'word:$C010' -o rom rom.bin   (writes rom.lst)\n"
-    "  kelvane-list --format ca65 --labels game.lbl --platform c64 -o game.s game.prg\n"
-    "    then: ca65 -o game.o game.s && ld65 -C game.cfg -o game.bin game.o, with game.cfg\n"
-    "    the ld65 config line at the top of game.s\n"
-    "  kelvane-list --format acme -o game.a game.prg && acme -f plain -o game.bin game.a\n"
-    "  kelvane-list --format 64tass -o game.t game.prg && 64tass --nostart -o game.bin game.t\n"
-    "  kelvane-list --format dasm -o game.asm game.prg && dasm game.asm -f3 -ogame.bin\n"
-    "  kelvane-list --format xa -o game.xa game.prg && xa -o game.bin game.xa\n"
-    "  kelvane-list --cpu 65c02 --platform apple2 --format ca65 -o prog.s PROG\n"
-    "  kelvane-list --trace --save-marks game.marks game.prg\n"
-    "  kelvane-list --marks game.marks -o game game.prg\n"
-    "\n"
-    "No output may name an input or another output, by any name or link. Of -o, --save-marks,\n"
-    "--save-labels and standard output, all are written or every old file keeps its old bytes,\n"
-    "also when the run is stopped (Ctrl+C, kill) or meets the file-size limit; an existing file\n"
-    "the user may not write is refused.\n"
-    "\n"
-    "Exit status: 0 done, 1 the file could not be loaded or holds no byte of program (or an\n"
-    "empty --start cancelled it), a marks or label file could not be read, is over 64 MiB or has\n"
-    "a bad line, or the output, the marks, the labels or standard output could not be written;\n"
-    "2 a bad command line. A warning (an --entry or --mark outside the program, a file read\n"
-    "otherwise than it seems to say) goes to standard error.\n";
 
 struct Options {
     bool source = false;
@@ -250,7 +111,7 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             return true;
         };
         auto usageError = [&](const std::string &why) {
-            err += "kelvane-list: " + why + "\n" + Usage;
+            err += "kelvane-list: " + why + "\n" + ListerUsage;
             return 2;
         };
 
@@ -262,8 +123,8 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "-h" || arg == "--help") {
-            out += Usage;
-            out += Help;
+            out += ListerUsage;
+            out += ListerHelp;
             return -1;
         } else if (arg == "--version") {
             out += std::string("kelvane-list ") + KELVANE_VERSION + "\n";
@@ -379,16 +240,16 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
         }
     }
     if (options.list && (options.outputName || options.saveMarksName || !options.saveLabels.empty())) {
-        err += std::string("kelvane-list: --list writes the directory to standard output and nothing else\n") + Usage;
+        err += std::string("kelvane-list: --list writes the directory to standard output and nothing else\n") + ListerUsage;
         return 2;
     }
     if (!haveInput) {
-        err += std::string("kelvane-list: no FILE given\n") + Usage;
+        err += std::string("kelvane-list: no FILE given\n") + ListerUsage;
         return 2;
     }
     if (options.source && !TableOf(options.format).cpuLines[static_cast<std::size_t>(options.cpu)].written) {
         err += "kelvane-list: " + std::string(SourceFormatName(options.format)) + " has no " +
-               std::string(CpuName(options.cpu)) + "; " + FormatsWritingFor(options.cpu) + " write source for it\n" + Usage;
+               std::string(CpuName(options.cpu)) + "; " + FormatsWritingFor(options.cpu) + " write source for it\n" + ListerUsage;
         return 2;
     }
     return 0;
@@ -557,7 +418,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         std::string text;
         const int listed = ListContainer(options.inputPath, options.file, text, err);
         if (listed == 2)
-            err += Usage;
+            err += ListerUsage;
         if (listed == 0 && !writeOut(text)) {
             err += "Error write:standard output\n";
             return 1;
@@ -566,7 +427,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     }
     std::string clash;
     if (OutputsClash(options, {}, clash)) {
-        err += "kelvane-list: " + clash + "\n" + Usage;
+        err += "kelvane-list: " + clash + "\n" + ListerUsage;
         return 2;
     }
 
@@ -604,14 +465,14 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     options.file.platform = options.platform;
     const ProgramFileRead read = ReadProgramFile(*state, options.inputPath, options.file, dialogs);
     if (read.exitCode == 2) {
-        err += "kelvane-list: " + read.problem + "\n" + Usage;
+        err += "kelvane-list: " + read.problem + "\n" + ListerUsage;
         return 2;
     }
     if (read.exitCode != 0)
         return 1;
     options.platform = read.platform; // the one given, or the one the load address says
     if (OutputsClash(options, read.rom, clash)) {
-        err += "kelvane-list: " + clash + "\n" + Usage;
+        err += "kelvane-list: " + clash + "\n" + ListerUsage;
         return 2;
     }
     PlaceRomLabels(labelsRead, read.rom, names, labelsRead.comments, err);
