@@ -155,8 +155,9 @@ ContainerLoadResult LoadContainerFile(ProgramState &state, const std::string &pa
                 return result;
             }
             if (programs != 1)
-                return badRequest(whatImage + (programs == 0 ? " holds no PRG file" : " holds " + std::to_string(programs) +
-                                                                                           " PRG files") +
+                return badRequest(whatImage +
+                                  (programs == 0 ? std::string(" holds no ") + listing.programKind + " file"
+                                                 : " holds " + std::to_string(programs) + " " + listing.programKind + " files") +
                                   "; --file chooses one of:" + EntryLines(listing, format, programs == 0 ? false : true));
             entry = &*std::find_if(listing.entries.begin(), listing.entries.end(), [](const ContainerEntry &e) { return e.program; });
         }
@@ -199,6 +200,8 @@ ContainerLoadResult LoadContainerFile(ProgramState &state, const std::string &pa
     result.howRead = what + " (#" + std::to_string(entry->index) + " of " + std::to_string(listing.entries.size()) +
                      "): " + file.detail + ", at " + Dollar4(static_cast<int>(start)) + note;
     result.loadAddressInFile = file.loadAddressInFile;
+    result.platform = file.platform;
+    result.entries = file.entries;
     return result;
 }
 

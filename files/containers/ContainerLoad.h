@@ -29,6 +29,8 @@ struct ContainerLoadResult {
     std::string howRead;  // for the source's header: chosen, then how the file was read
     std::vector<std::string> warnings;
     bool loadAddressInFile = false; // the file began with its load address, as a PRG does
+    std::string platform;           // the machine the format says, where it says one
+    std::vector<ContainerEntryPoint> entries; // where the file's machine starts the program
 };
 
 // The path's container, found by its name or its contents (a file the window's rule reads as
