@@ -483,6 +483,12 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
+    // Where the disk's catalogue says the program starts, as if given with --entry.
+    for (const TracedEntry &entry : read.entries) {
+        if (std::find(given.entries.begin(), given.entries.end(), entry.address) == given.entries.end())
+            given.entries.push_back(entry.address);
+        givenEntries.push_back(entry);
+    }
     std::optional<std::vector<std::uint16_t>> addressWords;
     TraceFindings traced;
     if (options.trace) {

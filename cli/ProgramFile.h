@@ -8,6 +8,7 @@
 #include "AddressSpace.h"
 #include "ProgramLoader.h"
 #include "RomPlaces.h"
+#include "SourceHeader.h"
 
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ struct ProgramFileRead {
     bool prg = false;             // read as a PRG, whose load address the source can write first
     std::vector<RomPlace> rom;    // an iNES file's PRG ROM in memory, for the emulators' label files
     std::string chosen;           // the file read from a container: "D64 image game.d64, file \"GAME\""
+    std::vector<TracedEntry> entries; // where the container says the program starts
 };
 
 ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, const ProgramFileOptions &options,

@@ -106,7 +106,7 @@ std::string EntryLine(const ContainerEntry &entry, bool banked)
         size = std::to_string(entry.blocks) + " " + entry.unit + (entry.blocks == 1 ? "" : "s");
     else if (entry.size >= 0)
         size = entry.size % 1024 == 0 && entry.size > 0 ? std::to_string(entry.size / 1024) + " KiB"
-                                                        : std::to_string(entry.size) + " bytes";
+                                                        : std::to_string(entry.size) + (entry.size == 1 ? " byte" : " bytes");
     line += padded(size, 12) + " ";
     line += entry.loadAddress >= 0 ? Dollar4(entry.loadAddress) : std::string("-");
     if (entry.runAddress >= 0)
