@@ -106,6 +106,10 @@ ContainerListing ListProDos(const AppleImage &disk)
         long long block = directory.key;
         std::string from = next == 0 ? std::string("the volume's start") : "its entry in its parent";
         bool first = true;
+        if (block == 0) {
+            listing.problem = "the directory " + directory.path + " has no key block: its entry in its parent names block 0";
+            return listing;
+        }
         while (block != 0) {
             if (block >= disk.Blocks()) {
                 listing.problem = "the directory " + directory.path + " leaves the image at " + BlockPlace(block) + ", from " + from +

@@ -240,6 +240,8 @@ TEST(ProDos, EachBadVolumeIsRefusedOrWarnedAboutByItsOwnMessage)
          {"the directory /TEST leaves the image at block 900, from block 2; the image holds 280 blocks", ""}},
         {"a subdirectory that leads back", [](ProDosVolume &v) { v.Entry(2, 2, 0xD, 0x0F, "GAMES", 2, 1, 512, 0); }, nullptr,
          {"the directory /TEST/GAMES loops back to block 2 from its entry in its parent", ""}},
+        {"a subdirectory of no block", [](ProDosVolume &v) { v.Entry(2, 2, 0xD, 0x0F, "GAMES", 0, 1, 512, 0); }, nullptr,
+         {"the directory /TEST/GAMES has no key block: its entry in its parent names block 0", ""}},
         {"a subdirectory with no header", [](ProDosVolume &v) { v.Block(8)[4] = 0; }, nullptr,
          {"the directory /TEST/GAMES has no subdirectory's header at its key block 8", ""}},
         {"a key block outside", [](ProDosVolume &v) { v.Entry(2, 1, 0x1, 0x06, "HELLO", 999, 1, 3, 0x6000); }, "HELLO",
