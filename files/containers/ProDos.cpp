@@ -43,7 +43,10 @@ std::string TypeName(int type)
     for (const FileTypeName &each : FileTypeNames)
         if (each.type == type)
             return each.name;
-    return "$" + Hex2(static_cast<std::uint8_t>(type));
+    // Built by appending: GCC 12 warns falsely of overlap where "$" is put before a new string.
+    std::string name = "$";
+    name += Hex2(static_cast<std::uint8_t>(type));
+    return name;
 }
 
 unsigned Word(const AppleBlock &block, std::size_t at)
@@ -90,7 +93,8 @@ ContainerListing ListProDos(const AppleImage &disk)
 {
     ContainerListing listing;
     const AppleBlock header = disk.Block(VolumeDirectory);
-    const std::string volume = "/" + ShownAscii(NameAt(header, 4));
+    std::string volume = "/";
+    volume += ShownAscii(NameAt(header, 4));
     const long long total = Word(header, 4 + 0x25);
     listing.programKind = "BIN or SYS";
     listing.title = "ProDOS volume " + volume + ", " + Blocks(total) + ", in " + (disk.dosOrder ? "DOS" : "ProDOS") + " order";
