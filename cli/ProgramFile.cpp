@@ -222,9 +222,13 @@ bool ReadContainerFile(ProgramState &state, const std::string &path, const Conta
                                       format.name + " is the Atari's");
         return true;
     }
-    // Every cartridge of the format is the C64's; a file of a disk or a tape says its machine
-    // by its load address, as a PRG does.
-    if (format.banked) {
+    // Every cartridge of the format is the C64's, every Apple II or BBC disk its machine's; a
+    // file of a Commodore disk or a tape says its machine by its load address, as a PRG does.
+    if (!loaded.platform.empty()) {
+        read.platform = loaded.platform;
+        read.headerComments.push_back(std::string("names of the ") + FindPlatform(loaded.platform)->machine +
+                                      ", whose disk it is; --platform chooses another");
+    } else if (format.banked) {
         read.platform = "c64";
         read.headerComments.push_back(std::string("names of the ") + FindPlatform("c64")->machine + ": a " + format.name +
                                       " is the C64's");
@@ -240,7 +244,7 @@ int ListContainer(const std::string &path, const ProgramFileOptions &options, st
 {
     const ContainerFormat *format = options.sliced ? nullptr : ContainerOfPath(path);
     if (format == nullptr) {
-        err += "kelvane-list: --list is for a disk image, a tape or a cartridge (D64, D71, D81, T64, CRT); " + path +
+        err += "kelvane-list: --list is for a disk image, a tape or a cartridge (" + ContainerKindNames(true) + "); " + path +
                (options.sliced ? " is read as a slice" : " is none") + "\n";
         return 2;
     }
@@ -296,7 +300,7 @@ ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, co
     const PlatformFileKind *machineKind = FileKindOfPlatform(options.platform);
     if (options.fileGiven || (options.bank >= 0 && (machineKind == nullptr || machineKind->kind != MachineFileKind::INes))) {
         read.exitCode = 2;
-        read.problem = options.fileGiven ? "--file is for a disk image or a tape (D64, D71, D81, T64); " + path + " is none"
+        read.problem = options.fileGiven ? "--file is for a disk image or a tape (" + ContainerKindNames(false) + "); " + path + " is none"
                                          : std::string("--bank is for --platform nes or a CRT cartridge");
         return read;
     }

@@ -9,6 +9,7 @@
 #include "ProgramLoader.h"
 #include "RomPlaces.h"
 #include "SourceOptions.h"
+#include "SourceHeader.h"
 
 #include <string>
 #include <string_view>

@@ -7,7 +7,8 @@
 //   n bytes       the typed text
 //   the rest      the file's bytes; for a disk image's ending, a byte that chooses one of the
 //                 image sizes of the kind (modulo their number), then bytes repeated to fill an
-//                 image of that size, so that short inputs reach every sector
+//                 image of that size, so that short inputs reach every sector (the Commodore
+//                 and the Apple II disks; a DFS disk's bytes are the image, cut where they end)
 //
 // The bytes are written to a file named "in" + ending in a per-process temporary folder and
 // loaded over a state that already holds a program. The outcome is compared with a model of
@@ -39,7 +40,12 @@
 namespace {
 
 constexpr const char *Endings[] = {".prg", ".PRG", ".Prg", "prg",  ".xex", ".XEX", ".Xex", "xex",  ".bin", ".raw", ".prg2",
-                                   ".lst", "",     ".p",   "rg",   ".xe",  ".d64", ".d71", ".d81", ".t64", ".crt", ".atr"};
+                                   ".lst", "",     ".p",   "rg",   ".xe",  ".d64", ".d71", ".d81", ".t64", ".crt", ".atr",
+                                   ".dsk", ".do",  ".po",  ".ssd", ".dsd"};
+// Where the Apple II endings begin among them, and the sizes of their images: a 5.25" disk
+// mostly, a 3.5" ProDOS volume at times.
+constexpr std::size_t FirstAppleEnding = 22;
+constexpr std::size_t AppleSizes[] = {143360, 143360, 143360, 819200};
 // The sizes of the disk images, with and without their error bytes.
 constexpr std::size_t DiskSizes[][4] = {
     {683 * 256, 683 * 257, 768 * 256, 768 * 257}, // D64: 35 and 40 tracks
@@ -162,10 +168,11 @@ Expected Model(FileKind kind, const std::string &path, std::string_view file, co
     return e;
 }
 
-// The file a disk image's input stands for: its bytes repeated up to the size chosen.
-std::string DiskImageOf(std::size_t kind, std::string_view input)
+// The file a disk image's input stands for: its bytes after the first repeated up to the size
+// the first chooses of `sizes`.
+std::string DiskImageOf(const std::size_t (&sizes)[4], std::string_view input)
 {
-    const std::size_t size = DiskSizes[kind][input.empty() ? 0 : static_cast<std::uint8_t>(input[0]) % 4];
+    const std::size_t size = sizes[input.empty() ? 0 : static_cast<std::uint8_t>(input[0]) % 4];
     const std::string_view tile = input.empty() ? std::string_view() : input.substr(1);
     std::string image(size, '\0');
     if (!tile.empty())
@@ -277,7 +284,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string path = Folder() + "/in" + ending;
     const std::size_t endingIndex = static_cast<std::size_t>(std::find(std::begin(Endings), std::end(Endings), ending) - Endings);
     if (endingIndex >= 16) {
-        const std::string image = endingIndex < 19 ? DiskImageOf(endingIndex - 16, file) : std::string(file);
+        const bool apple = endingIndex >= FirstAppleEnding && endingIndex < FirstAppleEnding + 3;
+        const std::string image = endingIndex < 19 ? DiskImageOf(DiskSizes[endingIndex - 16], file)
+                                  : apple          ? DiskImageOf(AppleSizes, file)
+                                                   : std::string(file);
         WriteFile(path, reinterpret_cast<const std::uint8_t *>(image.data()), image.size());
         if (!image.empty())
             CheckContainer(path, image, answer);

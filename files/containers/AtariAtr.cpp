@@ -172,6 +172,7 @@ bool RecogniseAtr(long long size, ImageBytes head)
 ContainerListing ListAtr(ImageBytes image)
 {
     ContainerListing listing;
+    listing.programKind = "binary";
     Disk disk;
     if (!OpenDisk(image, disk, listing.problem))
         return listing;

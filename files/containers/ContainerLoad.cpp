@@ -75,11 +75,6 @@ std::string SameNames(const std::vector<int> &places, const ContainerEntry &entr
 
 // The files an image's reader takes for programs: an Atari disk's binary load files, the
 // Commodore's PRG files.
-std::string ProgramKind(const ContainerFormat &format)
-{
-    return NameEndsWith(format.extension, "atr") ? "binary" : "PRG";
-}
-
 const ContainerEntry *FindBank(const ContainerListing &listing, long long bank)
 {
     const auto found = std::find_if(listing.entries.begin(), listing.entries.end(),
@@ -163,8 +158,9 @@ ContainerLoadResult LoadContainerFile(ProgramState &state, const std::string &pa
                 return result;
             }
             if (programs != 1)
-                return badRequest(whatImage + (programs == 0 ? " holds no " + ProgramKind(format) + " file"
-                                                             : " holds " + std::to_string(programs) + " " + ProgramKind(format) + " files") +
+                return badRequest(whatImage +
+                                  (programs == 0 ? std::string(" holds no ") + listing.programKind + " file"
+                                                 : " holds " + std::to_string(programs) + " " + listing.programKind + " files") +
                                   "; --file chooses one of:" + EntryLines(listing, format, programs == 0 ? false : true));
             entry = &*std::find_if(listing.entries.begin(), listing.entries.end(), [](const ContainerEntry &e) { return e.program; });
         }
@@ -243,6 +239,8 @@ ContainerLoadResult LoadContainerFile(ProgramState &state, const std::string &pa
     result.chosen = what;
     result.howRead = what + place + file.detail + ", at " + Dollar4(static_cast<int>(start)) + note;
     result.loadAddressInFile = file.loadAddressInFile;
+    result.platform = file.platform;
+    result.entries = file.entries;
     return result;
 }
 

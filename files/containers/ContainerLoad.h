@@ -31,6 +31,7 @@ struct ContainerLoadResult {
     std::string howRead;  // for the source's header: chosen, then how the file was read
     std::vector<std::string> warnings;
     bool loadAddressInFile = false; // the file began with its load address, as a PRG does
+    std::string platform;           // the machine the format says, where it says one
     std::vector<ContainerEntryPoint> entries; // where the machine starts what was read
     std::vector<std::int32_t> byteMarks, wordMarks; // a header's data in front of the program
     // The file was an Atari binary load file: its segments, and how they were placed.

@@ -78,9 +78,9 @@ TEST(XexSegments, EverySegmentIsPlacedAndDosEntersAtInitadAndRunad)
     EXPECT_EQ(placed.range.RangeEnd, 0x3003);
     ASSERT_EQ(placed.entries.size(), 2u);
     EXPECT_EQ(placed.entries[0].address, 0x3000);
-    EXPECT_STREQ(placed.entries[0].from, "INITAD");
+    EXPECT_EQ(placed.entries[0].from, "INITAD");
     EXPECT_EQ(placed.entries[1].address, 0x2000);
-    EXPECT_STREQ(placed.entries[1].from, "RUNAD");
+    EXPECT_EQ(placed.entries[1].from, "RUNAD");
     EXPECT_EQ(placed.vectorWords, (std::vector<std::int32_t>{0x02E2, 0x02E0}));
     EXPECT_FALSE(placed.overlaps);
     EXPECT_EQ((*image)[0x3001], 0x02);
@@ -166,7 +166,7 @@ TEST(AtariAtr, ABootDiskReadsItsBootSectorsAtTheirLoadAddress)
     ASSERT_EQ(file.entries.size(), 2u);
     EXPECT_EQ(file.entries[0].address, 0x0706);
     EXPECT_EQ(file.entries[1].address, 0x070C);
-    EXPECT_STREQ(file.entries[1].from, "DOSINI");
+    EXPECT_EQ(file.entries[1].from, "DOSINI");
 }
 
 // Every kind of bad disk: the listing or the file refused with its message, naming the sector
