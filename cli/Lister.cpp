@@ -483,10 +483,13 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     // name of an address wins: the marks files' own labels come first.
     SourceNames names;
     std::string problem;
-    for (const MarksLabel &label : LastLabels(given))
-        if (AddSourceName(names, label.address, label.name, problem))
-            names.entries.back().size = static_cast<std::uint16_t>(std::min(label.size, 0xFFFF));
     LabelFileRead labelsRead;
+    for (const MarksLabel &label : LastLabels(given))
+        if (AddSourceName(names, label.address, label.name, problem)) {
+            names.entries.back().size = static_cast<std::uint16_t>(std::min(label.size, 0xFFFF));
+            AddGivenName(labelsRead.acrossFiles, label.name, label.address,
+                         {ClashFile(labelsRead.acrossFiles, label.source.file), static_cast<std::size_t>(label.source.line)});
+        }
     if (!ReadLabelArguments(options.labelFiles, names, labelsRead, err))
         return 1;
 
