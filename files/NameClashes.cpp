@@ -54,14 +54,16 @@ std::size_t ClashFile(NameClashes &clashes, std::string_view file)
 
 void AddGivenName(NameClashes &clashes, const std::string &name, std::int64_t place, NameOrigin origin)
 {
-    const auto [named, fresh] = clashes.byName.try_emplace(name, NameClashes::ByName{{place, origin}, {}, false});
+    const auto [named, fresh] = clashes.byName.try_emplace(name, NameClashes::ByName{{place, origin}, false});
     NameClashes::ByName &entry = named->second;
     if (!fresh) {
-        // The same name at the same place again (ld65 lists an export twice) is no clash.
-        if (entry.first.place == place ||
-            std::any_of(entry.more.begin(), entry.more.end(), [&](const NameClashes::Given &g) { return g.place == place; }))
+        // The same name at the same place again (ld65 lists an export twice) is no clash. Asked
+        // of the place's first name, not of every place the name had, so that a name given to
+        // many places costs no more than one given to two; where the place had another name
+        // first, both clashes are reported already.
+        const auto seen = clashes.byPlace.find(place);
+        if (entry.first.place == place || (seen != clashes.byPlace.end() && *seen->second.name == name))
             return;
-        entry.more.push_back({place, origin});
         if (!entry.reported && Compared(clashes, place, origin, entry.first.place, entry.first.origin)) {
             entry.reported = true;
             if (++clashes.shared <= 3)
@@ -70,13 +72,13 @@ void AddGivenName(NameClashes &clashes, const std::string &name, std::int64_t pl
                                        WhereGiven(clashes, origin) + ")";
         }
     }
-    const auto [at, freshPlace] = clashes.byPlace.try_emplace(place, NameClashes::ByPlace{name, origin, false});
+    const auto [at, freshPlace] = clashes.byPlace.try_emplace(place, NameClashes::ByPlace{&named->first, origin, false});
     NameClashes::ByPlace &first = at->second;
-    if (!freshPlace && first.name != name && !first.reported && !IsLinkerName(name) && !IsLinkerName(first.name) &&
+    if (!freshPlace && *first.name != name && !first.reported && !IsLinkerName(name) && !IsLinkerName(*first.name) &&
         Compared(clashes, place, origin, place, first.origin)) {
         first.reported = true;
         if (++clashes.doubled <= 3)
-            clashes.doubledCases += (clashes.doubled > 1 ? ", " : "") + PlaceText(place) + " " + first.name + " (" +
+            clashes.doubledCases += (clashes.doubled > 1 ? ", " : "") + PlaceText(place) + " " + *first.name + " (" +
                                     WhereGiven(clashes, first.origin) + "), not " + name + " (" + WhereGiven(clashes, origin) + ")";
     }
 }

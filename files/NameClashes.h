@@ -24,11 +24,10 @@ struct NameClashes {
     };
     struct ByName {
         Given first;
-        std::vector<Given> more; // its other places, each once
         bool reported = false;
     };
     struct ByPlace {
-        std::string name;
+        const std::string *name; // the key of its entry in byName, whose nodes stay put
         NameOrigin origin;
         bool reported = false;
     };
