@@ -1,6 +1,7 @@
 #include "SourceWriter.h"
 
 #include "AssemblerTables.h"
+#include "CharacterConstants.h"
 #include "CharacterImmediates.h"
 #include "CrossReferenceLines.h"
 #include "CrossReferences.h"
