@@ -196,10 +196,6 @@ constexpr TextSpelling TextAsComment = {.directive = ";", .asComment = true};
 
 constexpr std::array<SourceCharset, SourceCharsetCount> AsciiForPetscii = {
     SourceCharset::Ascii, SourceCharset::Ascii, SourceCharset::Atascii, SourceCharset::Apple2, SourceCharset::Screen};
-// A character operand that no setup translates, its byte the character's own code: ACME's (its
-// !pet and !xor blocks are around strings only) and dasm's.
-constexpr std::array<SourceCharset, SourceCharsetCount> AsciiCharacters = {
-    SourceCharset::Ascii, SourceCharset::Ascii, SourceCharset::Atascii, SourceCharset::Ascii, SourceCharset::Screen};
 
 // A character in single quotes, as most assemblers take a character constant, its byte in
 // `gives`.
@@ -252,9 +248,6 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "\xDD|",
-     .characterCharsets = SameCharsets,
-     .characterOpen = "'",
-     .characterClose = "'",
      .accumulatorOperand = "a",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -295,14 +288,12 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .texts = {{{"!text"}, {"!pet"}, {"!text"}, {"!xor $80 { !text", " }", "\"", "\"", " : "}, {"!scr"}}},
      .charsetSetup = {nullptr, nullptr, nullptr, nullptr, nullptr},
      .asciiBeside = {"!text"},
-     // !text gives a string's characters as they are, !pet and !scr translate them.
-     .setTexts = {{{"!text"}, {"!pet"}, {"!text"}, {"!xor $80 { !text", " }", "\"", "\"", " : "}, {"!scr"}}},
+     // !raw gives a string's characters as they are, under the !ct pet that a PETSCII constant
+     // sets up too, which !text follows; !pet and !scr translate them.
+     .setTexts = {{{"!raw"}, {"!pet"}, {"!raw"}, {"!xor $80 { !raw", " }", "\"", "\"", " : "}, {"!scr"}}},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "",
-     .characterCharsets = AsciiCharacters,
-     .characterOpen = "'",
-     .characterClose = "'",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -356,9 +347,6 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "\xDD|",
-     .characterCharsets = SameCharsets,
-     .characterOpen = "'",
-     .characterClose = "'",
      .accumulatorOperand = "a",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -413,9 +401,6 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "*",
      .petsciiLiterals = "",
-     .characterCharsets = AsciiCharacters,
-     .characterOpen = "'",
-     .characterClose = "",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -470,9 +455,6 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "^",
      .petsciiLiterals = "",
-     .characterCharsets = AsciiForPetscii,
-     .characterOpen = "'",
-     .characterClose = "'",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',

@@ -1,8 +1,7 @@
 #include "CharacterImmediates.h"
 
+#include "CharacterConstants.h"
 #include "PointerPlaces.h"
-#include "StatementPieces.h"
-#include "TextStatements.h"
 
 #include <algorithm>
 #include <array>
@@ -246,58 +245,28 @@ void FindCharacterImmediates(SourcePlan &plan, const DataView &view)
 
 namespace {
 
-// How the assembler writes the character immediate at `item`, and the character, the same that
-// its string of the text writes for the byte; a null spelling where it cannot.
-struct SpelledCharacter {
-    const CharacterSpelling *spelling = nullptr;
-    char character = '\0';
-};
-
-SpelledCharacter SpellingOf(const SourcePlan &plan, const WalkedItem &item)
+// The constant that the character immediate at `item` is written as, in its text's set.
+CharacterConstant ConstantOf(const SourcePlan &plan, const WalkedItem &item)
 {
-    const AssemblerTable &table = plan.table;
-    const auto byte = static_cast<std::uint8_t>(item.operand - ValueBase);
-    const SourceCharset set = item.statement == Statement::ScreenCharacter ? SourceCharset::Screen : plan.charset;
-    const CharacterSpelling &spelling = item.statement == Statement::AsciiCharacter ? table.asciiCharacter
-                                                                                    : table.characters[static_cast<std::size_t>(set)];
-    const SourceCharset literals = item.statement == Statement::AsciiCharacter ? SourceCharset::Ascii
-                                                                               : table.literalCharsets[static_cast<std::size_t>(set)];
-    const char shown = TextCharacter(table, literals, byte);
-    const SourceCharset gives = table.screenCommandCharacters && plan.screenText ? SourceCharset::Screen : spelling.gives;
-    if (spelling.open == nullptr || shown == '\0' || shown == '\'' || TextCharacter(table, gives, byte) != shown)
-        return {};
-    return {&spelling, shown};
+    const SourceCharset set = item.statement == Statement::ScreenCharacter  ? SourceCharset::Screen
+                              : item.statement == Statement::AsciiCharacter ? SourceCharset::Ascii
+                                                                            : plan.charset;
+    return CharacterConstantOf(plan, set, static_cast<std::uint8_t>(item.operand - ValueBase));
 }
 
 } // namespace
 
-const char *CharacterSetupOf(const SourcePlan &plan)
-{
-    const char *setup = plan.table.characterSetup[static_cast<std::size_t>(plan.charset)];
-    if (setup == nullptr)
-        return nullptr;
-    for (const std::uint32_t index : plan.characterImmediates) {
-        const WalkedItem &item = plan.items[index];
-        if (item.statement == Statement::Character && SpellingOf(plan, item).spelling != nullptr)
-            return setup;
-    }
-    return nullptr;
-}
-
 bool SpellsCharacter(const SourcePlan &plan, const WalkedItem &item)
 {
-    return SpellingOf(plan, item).spelling != nullptr;
+    return ConstantOf(plan, item).open != nullptr;
 }
 
 char *PutCharacterImmediate(const SourcePlan &plan, char *out, const WalkedItem &item)
 {
-    const SpelledCharacter spelled = SpellingOf(plan, item);
     const StatementTemplate &t = plan.templates[item.statementTemplate];
     std::memcpy(out, t.heads[0], sizeof t.heads[0]);
     out += t.headLengths[0];
-    out = Put(out, spelled.spelling->open);
-    *out++ = spelled.character;
-    out = Put(out, spelled.spelling->close);
+    out = PutCharacterConstant(out, ConstantOf(plan, item));
     std::memcpy(out, t.tails[0], sizeof t.tails[0]);
     return out + t.tailLengths[0] - 1; // the line's end is the caller's
 }

@@ -3,8 +3,8 @@
 // a text with them (`lda msg,x` / `cmp #'A'`, or through a pointer that it sets to the text's
 // address, `lda (p),y`), or stores one into a text or compares it with a byte there (`lda #' '`
 // / `sta msg+3`). Such an immediate is written as the character, in that text's character set,
-// where the assembler's constant gives the byte back (`cmp #'A'`); otherwise, and wherever the
-// evidence is less, it stays a number.
+// where the assembler's constant gives the byte back (`cmp #'A'`, CharacterConstants.h);
+// otherwise, and wherever the evidence is less, it stays a number.
 
 #include "SourceData.h"
 #include "SourcePlan.h"
@@ -16,10 +16,6 @@
 // writer's), so that the writer, coming to the run, finds it done. Goes over the immediates that
 // the plan gathered with the operands (plan.characterUses) and the few items before each.
 void FindCharacterImmediates(SourcePlan &plan, const DataView &view);
-
-// The header lines that a character immediate of the source needs beside its strings' setup, or
-// nullptr.
-const char *CharacterSetupOf(const SourcePlan &plan);
 
 // Whether the assembler can write the character immediate at `item` as a character; and its
 // statement so, its tab first, up to the line's end.

@@ -1,6 +1,7 @@
 #include "SourceWriter.h"
 
 #include "AssemblerTables.h"
+#include "CharacterConstants.h"
 #include "CharacterImmediates.h"
 #include "CrossReferenceLines.h"
 #include "CrossReferences.h"
@@ -266,8 +267,11 @@ void PutEndLabel(const SourcePlan &plan, std::string &text)
     text += '\n';
 }
 
+// `givenMarks` are the marks before the writer made bytes of any code (a BIT skip's opcode, an
+// instruction a segment cuts): a text hint counts only on the bytes they mark as data, as a
+// saved marks file keeps it, so that the source read back from that file is the same.
 void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
-                 const SourceOptions &options, std::string &text)
+                 const SourceOptions &options, const MarkMap &givenMarks, std::string &text)
 {
     Walk(plan, options.addressWords.has_value());
     plan.splitTables = &options.splitTables;
@@ -301,7 +305,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
             if ((table & 0xFF) == 0 && InRange(plan, table))
                 plan.layout.alignedPages[table >> 8] = true;
     }
-    const TextHintsInForce resolved = ResolveTextHints(options.textHints, plan.state.markMap, plan.start, plan.end);
+    const TextHintsInForce resolved = ResolveTextHints(options.textHints, givenMarks, plan.start, plan.end);
     const std::vector<std::uint8_t> &hints = resolved.hints;
     plan.textEnds = resolved.ends;
     plan.textEnds.insert(plan.textEnds.end(), resolved.lengths.begin(), resolved.lengths.end());
@@ -422,7 +426,7 @@ void WriteSourceText(const ProgramState &given, const SourceNames &names, const 
     const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});
     std::memcpy(&plan.labelLineEnd, labelLineEnd, sizeof labelLineEnd);
     plan.labelLineLength = static_cast<std::uint8_t>(5 + labelEndLength);
-    WriteSource(plan, names, remarks, options, text);
+    WriteSource(plan, names, remarks, options, given.markMap, text);
 }
 
 std::string SourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,
