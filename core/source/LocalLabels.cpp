@@ -170,7 +170,11 @@ void FindLocalLabels(SourcePlan &plan, const SourceOptions &options)
             slot = (slot + 1) & mask;
         return slots[slot];
     };
+    // The uses lie far apart among the items, each a read that would wait for the memory: each
+    // is asked for some uses before it is read.
+    constexpr std::size_t Ahead = 8;
     for (std::size_t i = 0; i < plan.localUseCount; ++i) {
+        __builtin_prefetch(&items[plan.localUses[std::min(i + Ahead, plan.localUseCount)]]);
         const WalkedItem &use = items[plan.localUses[i]];
         const std::int32_t label = use.operand - (use.operandPlace & OffsetMask);
         if (!(places[label] & LocalLabel)) {

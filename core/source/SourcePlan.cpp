@@ -228,6 +228,28 @@ void MarkAddressTables(SourcePlan &plan)
         }
 }
 
+// Whether the base of an indexed read lies in code right before a table, at most three bytes
+// before, with no name there and past zero page (where no size changes), and the table starts
+// an item that takes its label: the table's address goes to `table`. The marks and places are
+// passed apart from the plan, whose fields the compiler would load again after every store of a
+// place.
+[[gnu::always_inline]] inline bool TableAfterBase(const SourcePlan &plan, const MarkKind *marks, const std::uint8_t *places,
+                                                  const WalkedItem &item, std::int32_t &table)
+{
+    const std::int32_t base = item.operand;
+    if (base < 0x100 || base > AddressSpaceSize - 4 || item.statement != Statement::Instruction)
+        return false;
+    // The marks of the base and the three bytes after it at once: code (0) at the base, and
+    // the first byte after it that is not.
+    std::uint32_t four;
+    std::memcpy(&four, marks + base, sizeof four);
+    if ((four & 0xFF) != 0 || (four >> 8) == 0 || (places[base] & NamedItem))
+        return false;
+    table = base + 1 + std::countr_zero(four >> 8) / 8;
+    const bool named = (places[table] & NamedItem) != 0;
+    return table < plan.end && (places[table] & OffsetMask) == 0 && (!named || NamedAt(plan, table).address == table);
+}
+
 // An indexed operand whose base lies in code right before a table, the index reaching into
 // the table (`lda calls-2,y`, the first entry at index 2), refers to the table: its item is the
 // table's, and the writer puts the difference after its label (`lda L0858-2,y`). Only a read
@@ -258,27 +280,24 @@ void BaseBeforeTable(SourcePlan &plan, WalkedItem &item)
         for (const TraceRelocatedBlock &block : *plan.relocatedBlocks)
             if (base >= block.source - 2 && base < block.source)
                 return moveTo(block.source);
-    // The marks of the base and the three bytes after it at once: code (0) at the base, and
-    // the first byte after it that is not.
-    std::uint32_t marks;
-    std::memcpy(&marks, plan.state.markMap.data() + base, sizeof marks);
-    if ((marks & 0xFF) != 0 || (marks >> 8) == 0 || (plan.places[base] & NamedItem))
-        return;
-    const std::int32_t table = base + 1 + std::countr_zero(marks >> 8) / 8;
-    const bool named = (plan.places[table] & NamedItem) != 0;
-    if (table < plan.end && (plan.places[table] & OffsetMask) == 0 && (!named || NamedAt(plan, table).address == table))
+    std::int32_t table = 0;
+    if (TableAfterBase(plan, plan.state.markMap.data(), plan.places, item, table))
         moveTo(table); // written in full, where the difference is put
 }
 
-// Whether an indexed operand may be moved to a table after its base: where the tracer found no
-// tables and copied no code out and the range holds code alone, none is, and the loop over the
-// operands asks nothing of its indexed ones (a quarter of random code, each at an unforeseeable
-// turn, and each base's marks a look-up at a random address).
-bool TablesAfterBases(const SourcePlan &plan)
+// How the loop over the operands looks at its indexed ones for a table after their base: not at
+// all where the tracer found no tables and copied no code out and the range holds code alone (a
+// quarter of random code, each at an unforeseeable turn, and each base's marks a look-up at a
+// random address); by the marks alone, in the loop itself, where the range holds data but the
+// tracer found nothing; through BaseBeforeTable, which looks at the tracer's findings first,
+// where it found some.
+enum class TableLook : std::uint8_t { None, Marks, Full };
+
+TableLook TablesAfterBases(const SourcePlan &plan)
 {
     const auto any = [](const auto *found) { return found != nullptr && !found->empty(); };
     if (any(plan.splitTables) || any(plan.wordTables) || any(plan.relocatedBlocks))
-        return true;
+        return TableLook::Full;
     // Eight marks at a time, with a look at the result after every 256; the last few one by one.
     const MarkKind *const marks = plan.state.markMap.data();
     std::int32_t at = plan.start;
@@ -290,12 +309,12 @@ bool TablesAfterBases(const SourcePlan &plan)
             any |= eight;
         }
         if (any != 0)
-            return true;
+            return TableLook::Marks;
     }
     for (; at < plan.end; ++at)
         if (marks[at] != MarkKind::Code)
-            return true;
-    return false;
+            return TableLook::Marks;
+    return TableLook::None;
 }
 
 // The bytes after the item of plan.names[i], a name in the range, from `from` on, that its size
@@ -407,7 +426,7 @@ void UnnamePlaceholders(SourcePlan &plan)
 // way into `through`, each stored and the count moved on only for them: no branch on the
 // opcodes. Returns how many were gathered. Where the range holds all of zero page, neither of
 // these rules applies (each is about a name outside the range), and the loop is made without.
-template <bool ZeroPageRules>
+template <bool ZeroPageRules, TableLook Look>
 std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
 {
     const std::uint8_t *zeroPageUse = ZeroPageUses(plan.state.cpu);
@@ -425,7 +444,7 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
     std::size_t characterUseCount = 0;
     const std::int32_t start = plan.start;
     const auto size = static_cast<std::uint32_t>(plan.end - plan.start);
-    const std::uint8_t indexedUse = TablesAfterBases(plan) ? IndexedUse : 0;
+    const MarkKind *const marks = plan.state.markMap.data();
     for (std::size_t index = 0; index < plan.itemCount; ++index) {
         WalkedItem &item = items[index];
         const std::uint8_t use = zeroPageUse[item.statementTemplate];
@@ -446,7 +465,14 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
             if (items[index + 2].statement != next.statement) // the item after the last is no data
                 next.statement = next.statement == Statement::Word ? Statement::Words : Statement::Bytes;
         }
-        if ((use & indexedUse) && InRange(plan, item.operand)) [[unlikely]]
+        if (Look == TableLook::Marks && (use & IndexedUse) && InRange(plan, item.operand)) [[unlikely]] {
+            std::int32_t table = 0;
+            if (TableAfterBase(plan, marks, places, item, table)) {
+                item.operand = table;
+                places[item.address] |= LongOperand; // written in full, where the difference is put
+            }
+        }
+        if (Look == TableLook::Full && (use & IndexedUse) && InRange(plan, item.operand)) [[unlikely]]
             BaseBeforeTable(plan, item);
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
@@ -541,7 +567,11 @@ void PlaceNames(SourcePlan &plan, const SourceNames &given, std::span<const Sour
     MarkAddressTables(plan);
     PlaceOperandForms(plan);
     const bool zeroPageInRange = plan.start == 0 && plan.end >= 0x100;
-    const std::size_t found = zeroPageInRange ? PlaceOperands<false>(plan, through.get()) : PlaceOperands<true>(plan, through.get());
+    using Placer = std::size_t (*)(SourcePlan &, std::uint8_t *);
+    static constexpr Placer Placers[2][3] = {
+        {PlaceOperands<true, TableLook::None>, PlaceOperands<true, TableLook::Marks>, PlaceOperands<true, TableLook::Full>},
+        {PlaceOperands<false, TableLook::None>, PlaceOperands<false, TableLook::Marks>, PlaceOperands<false, TableLook::Full>}};
+    const std::size_t found = Placers[zeroPageInRange][static_cast<std::size_t>(TablesAfterBases(plan))](plan, through.get());
     if (!plan.pairsInside.empty())
         PairsInsideItems(plan);
     if (namesOutside)
