@@ -2,6 +2,8 @@
 
 #include "ListerHelp.h"
 #include "AddressWords.h"
+#include "BankedLister.h"
+#include "ContainerLoad.h"
 #include "AssemblerTables.h"
 #include "LinkerTables.h"
 #include "ListerHelp.h"
@@ -39,7 +41,7 @@ constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tas
                               "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
                               "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels [FORMAT:]FILE]...\n"
                               "                    [--labels [FORMAT:]FILE]... [--platform NAME] [--offset N] [--length N]\n"
-                              "                    [--bank N] [--file NAME] [--list] [-o FILE] FILE\n";
+                              "                    [--bank N|all] [--file NAME] [--list] [-o FILE] FILE\n";
 
 struct Options {
     bool source = false;
@@ -178,9 +180,15 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             long long count = 0;
             if (!value(text))
                 return usageError(arg + " needs a number");
+            if (arg == "--bank" && text == "all") {
+                options.file.bank = AllBanks;
+                options.shaping.push_back(OptionText(arg, text));
+                continue;
+            }
             if (!ParseByteCount(text, count) || (arg == "--length" && count == 0))
                 return usageError("bad " + arg.substr(2) + " '" + text + "': " +
-                                  (arg == "--length" ? "1 or more" : "0 or more") + ", decimal, $hex or %binary");
+                                  (arg == "--length" ? "1 or more" : "0 or more") + ", decimal, $hex or %binary" +
+                                  (arg == "--bank" ? ", or all" : ""));
             if (arg == "--bank")
                 options.file.bank = static_cast<int>(count);
             else
@@ -425,6 +433,55 @@ bool WriteTogether(std::vector<OutputFile> &files, const std::string *standardTe
     return true;
 }
 
+// --bank all: one source of the whole cartridge, its label files for every bank.
+int ListAllBanks(Options &options, MarksFile &given, const SourceNames &names, const LabelFileRead &labelsRead,
+                 std::string &err, const StandardOutput &writeOut, const std::function<void(const std::string &)> &report)
+{
+    const auto usageError = [&err](const std::string &why) {
+        err += "kelvane-list: --bank all: " + why + "\n" + Usage;
+        return 2;
+    };
+    const ContainerFormat *container = options.file.sliced ? nullptr : ContainerOfPath(options.inputPath);
+    const bool crt = container != nullptr && container->banked;
+    if (!crt && options.platform != "nes")
+        return usageError("it is for --platform nes (an iNES file) or a CRT cartridge");
+    if (options.file.sliced)
+        return usageError("the whole file is read; --offset and --length choose none of it");
+    if (!options.source)
+        return usageError("it writes source: --format ca65, acme, 64tass, dasm or xa");
+    if (options.saveMarksName)
+        return usageError("--save-marks keeps marks by address, which every bank holds otherwise");
+    given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
+    BankedRequest request;
+    request.path = options.inputPath;
+    request.crt = crt;
+    request.platform = options.platform;
+    request.format = options.format;
+    request.cpu = options.cpu;
+    request.includeBytes = options.includeBytes;
+    request.trace = options.trace;
+    request.given = &given;
+    request.marks = &options.marks;
+    request.names = &names;
+    request.labelsRead = &labelsRead;
+    request.saveLabels = &options.saveLabels;
+    request.comments = CommentsInForce(given, labelsRead.comments);
+    request.shaping = options.shaping;
+    BankedResult banked = ListWholeCartridge(request, err);
+    if (banked.exitCode == 2)
+        return usageError(banked.problem);
+    if (banked.exitCode != 0) {
+        report(banked.problem);
+        return 1;
+    }
+    std::vector<OutputFile> files;
+    for (LabelFileText &labels : banked.labelFiles)
+        files.push_back({std::move(labels.path), std::move(labels.text)});
+    if (options.outputName)
+        files.push_back({*options.outputName, std::move(banked.text)});
+    return WriteTogether(files, options.outputName ? nullptr : &banked.text, writeOut, report) ? 0 : 1;
+}
+
 } // namespace
 
 int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err)
@@ -484,6 +541,9 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     LabelFileRead labelsRead;
     if (!ReadLabelArguments(options.labelFiles, names, labelsRead, err))
         return 1;
+
+    if (options.file.bank == AllBanks)
+        return ListAllBanks(options, given, names, labelsRead, err, writeOut, report);
 
     auto state = std::make_unique<ProgramState>();
     LoaderDialogs dialogs;
