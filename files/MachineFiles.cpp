@@ -260,15 +260,20 @@ bool INesWhole(std::span<const std::uint8_t> file, WholeCartridge &cartridge, st
     const MapperBanking *banking = BankingOf(layout.mapper);
     const std::size_t prgSize = layout.prgSize;
     if (banking == nullptr) {
-        problem = "--bank all: mapper " + std::to_string(layout.mapper) + " is not read whole (mappers " + MappersReadWhole() +
+        problem = "mapper " + std::to_string(layout.mapper) + " is not read whole (mappers " + MappersReadWhole() +
                   " are); --bank N reads one 16 KiB bank at $8000 beside the last";
         return false;
     }
     const std::size_t bankSize = banking->banking == INesBanking::Whole32K ? 2 * Kib16 : Kib16;
     const bool unbanked = prgSize <= bankSize || (banking->banking == INesBanking::None && prgSize <= 2 * Kib16);
-    if (!unbanked && (banking->banking == INesBanking::None || prgSize % bankSize != 0)) {
-        problem = "--bank all: a PRG ROM of " + SizeText(prgSize) + " is no whole number of " + SizeText(bankSize) +
-                  " banks of mapper " + std::to_string(layout.mapper);
+    if (!unbanked && banking->banking == INesBanking::None) {
+        problem = "mapper " + std::to_string(layout.mapper) + " holds at most 32 KiB of PRG ROM, and this one has " +
+                  SizeText(prgSize);
+        return false;
+    }
+    if (!unbanked && prgSize % bankSize != 0) {
+        problem = "a PRG ROM of " + SizeText(prgSize) + " is no whole number of " + SizeText(bankSize) + " banks of mapper " +
+                  std::to_string(layout.mapper);
         return false;
     }
     cartridge.file.assign(file.begin(), file.end());
