@@ -238,6 +238,18 @@ std::string BankLabelPath(const std::string &path, int bank)
 BankedResult ListWholeCartridge(const BankedRequest &request, std::string &err)
 {
     BankedResult result;
+    result.exitCode = 2;
+    if (!request.crt && request.platform != "nes")
+        result.problem = "it is for --platform nes (an iNES file) or a CRT cartridge";
+    else if (request.sliced)
+        result.problem = "the whole file is read; --offset and --length choose none of it";
+    else if (!request.source)
+        result.problem = "it writes source: --format ca65, acme, 64tass, dasm or xa";
+    else if (request.savesMarks)
+        result.problem = "--save-marks keeps marks by address, which every bank holds otherwise";
+    if (!result.problem.empty())
+        return result;
+    result.exitCode = 0;
     WholeCartridge cartridge;
     switch (ReadWholeCartridge(request.path, request.crt, cartridge, result.problem)) {
     case WholeRead::Read:

@@ -21,6 +21,9 @@ struct BankedRequest {
     std::string path;
     bool crt = false;          // a CRT cartridge, else an iNES file
     std::string platform;      // --platform; the cartridge's own machine where empty
+    bool source = true;        // --format gave an assembler
+    bool sliced = false;       // --offset or --length given
+    bool savesMarks = false;   // --save-marks given
     SourceFormat format = SourceFormat::Ca65;
     Cpu cpu = Cpu::Nmos6502;
     bool includeBytes = false;

@@ -437,42 +437,18 @@ bool WriteTogether(std::vector<OutputFile> &files, const std::string *standardTe
 int ListAllBanks(Options &options, MarksFile &given, const SourceNames &names, const LabelFileRead &labelsRead,
                  std::string &err, const StandardOutput &writeOut, const std::function<void(const std::string &)> &report)
 {
-    const auto usageError = [&err](const std::string &why) {
-        err += "kelvane-list: --bank all: " + why + "\n" + Usage;
-        return 2;
-    };
-    const ContainerFormat *container = options.file.sliced ? nullptr : ContainerOfPath(options.inputPath);
-    const bool crt = container != nullptr && container->banked;
-    if (!crt && options.platform != "nes")
-        return usageError("it is for --platform nes (an iNES file) or a CRT cartridge");
-    if (options.file.sliced)
-        return usageError("the whole file is read; --offset and --length choose none of it");
-    if (!options.source)
-        return usageError("it writes source: --format ca65, acme, 64tass, dasm or xa");
-    if (options.saveMarksName)
-        return usageError("--save-marks keeps marks by address, which every bank holds otherwise");
     given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
-    BankedRequest request;
-    request.path = options.inputPath;
-    request.crt = crt;
-    request.platform = options.platform;
-    request.format = options.format;
-    request.cpu = options.cpu;
-    request.includeBytes = options.includeBytes;
-    request.trace = options.trace;
-    request.given = &given;
-    request.marks = &options.marks;
-    request.names = &names;
-    request.labelsRead = &labelsRead;
-    request.saveLabels = &options.saveLabels;
-    request.comments = CommentsInForce(given, labelsRead.comments);
-    request.shaping = options.shaping;
-    BankedResult banked = ListWholeCartridge(request, err);
-    if (banked.exitCode == 2)
-        return usageError(banked.problem);
+    const ContainerFormat *container = options.file.sliced ? nullptr : ContainerOfPath(options.inputPath);
+    BankedResult banked = ListWholeCartridge(
+        {.path = options.inputPath, .crt = container != nullptr && container->banked, .platform = options.platform,
+         .source = options.source, .sliced = options.file.sliced, .savesMarks = options.saveMarksName.has_value(),
+         .format = options.format, .cpu = options.cpu, .includeBytes = options.includeBytes, .trace = options.trace,
+         .given = &given, .marks = &options.marks, .names = &names, .labelsRead = &labelsRead,
+         .saveLabels = &options.saveLabels, .comments = CommentsInForce(given, labelsRead.comments), .shaping = options.shaping},
+        err);
     if (banked.exitCode != 0) {
-        report(banked.problem);
-        return 1;
+        err += banked.exitCode == 2 ? "kelvane-list: --bank all: " + banked.problem + "\n" + Usage : banked.problem + "\n";
+        return banked.exitCode;
     }
     std::vector<OutputFile> files;
     for (LabelFileText &labels : banked.labelFiles)

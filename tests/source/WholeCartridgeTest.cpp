@@ -187,6 +187,11 @@ TEST_F(WholeCartridges, ACrtOfBanksIsRebuiltWithEachBanksLabels)
                              "\t.segment \"BANK2_A000\"\n\t.org $A000\nbank2_LA000:\n", "\tjsr bank2_LA000\n",
                              "\tjsr bank2_L8000\n", "hardware type 19 (Magic Desk, Domark, HES Australia), 4 packets in 3 banks"})
         EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+    // Cut short in its last packet, the cartridge is refused whole, as a bank of it would be.
+    WriteWholeFile(path, std::string(cart.begin(), cart.end() - 1));
+    EXPECT_EQ(List({"--format", "ca65", "--bank", "all", path}), 1);
+    EXPECT_EQ(err, "CRT cartridge " + path + ": the packet at offset 24688 (bank 2) holds 8192 bytes, but the file ends 8191 "
+                   "bytes after its header\n");
 }
 
 TEST_F(WholeCartridges, LabelFilesHoldEveryBank)
