@@ -326,7 +326,11 @@ bool CrtWhole(ImageBytes image, WholeCartridge &cartridge, std::string &problem)
         const auto ofBank = [&chip](const Chip &other) { return other.bank == chip.bank && other.size > 0; };
         const bool alone = std::count_if(cart.chips.begin(), cart.chips.end(), ofBank) == 1;
         const bool firstOfBank = std::find_if(cart.chips.begin(), cart.chips.end(), ofBank) == cart.chips.begin() + static_cast<std::ptrdiff_t>(i);
-        const std::string name = "BANK" + std::to_string(chip.bank) + (alone ? "" : "_" + Hex4(static_cast<int>(chip.address)));
+        std::string name = "BANK" + std::to_string(chip.bank);
+        if (!alone) {
+            name += '_';
+            name += Hex4(static_cast<int>(chip.address));
+        }
         bytes(chip.data - ChipHeaderBytes, ChipHeaderBytes, "CHIP" + std::to_string(i));
         if (chip.size == 0)
             continue;
