@@ -23,6 +23,10 @@ bool ReadLabelArguments(const std::vector<LabelFileArgument> &files, SourceNames
         for (const std::string &warning : read.warnings)
             err += warning + "\n";
     }
+    read.warnings.clear();
+    ReportNameClashes(read.acrossFiles, "kelvane-list: warning: ", read.warnings);
+    for (const std::string &warning : read.warnings)
+        err += warning + "\n";
     return true;
 }
 

@@ -20,8 +20,9 @@ struct LabelFileArgument {
 // "--labels" (the format guessed without a prefix) or "--save-labels" (VICE without one).
 LabelFileArgument LabelFileArgumentOf(const std::string &argument, bool written);
 
-// Reads each file in order into `names` and `read`, its warnings on `err`; false with the
-// message of the first that cannot be read or has a bad line.
+// Reads each file in order into `names` and `read`, its warnings on `err`, then one warning
+// for each kind of clash between the files (and the marks files' labels that the caller added
+// to read.acrossFiles); false with the message of the first that cannot be read or has a bad line.
 bool ReadLabelArguments(const std::vector<LabelFileArgument> &files, SourceNames &names, LabelFileRead &read,
                         std::string &err);
 

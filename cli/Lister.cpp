@@ -1,4 +1,5 @@
 #include "Lister.h"
+#include "ListerHelp.h"
 
 #include "ListerHelp.h"
 #include "AddressWords.h"
@@ -41,7 +42,7 @@ constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tas
                               "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
                               "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels [FORMAT:]FILE]...\n"
                               "                    [--labels [FORMAT:]FILE]... [--platform NAME] [--offset N] [--length N]\n"
-                              "                    [--bank N|all] [--file NAME] [--list] [-o FILE] FILE\n";
+                              "                    [--bank N|all] [--file NAME] [--all-segments] [--list] [-o FILE] FILE\n";
 
 struct Options {
     bool source = false;
@@ -222,6 +223,9 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
                 return usageError("--file needs a name or #N");
             options.file.fileGiven = true;
             options.shaping.push_back(OptionText(arg, options.file.file));
+        } else if (arg == "--all-segments" && !inlineValue) {
+            options.file.allSegments = true;
+            options.shaping.push_back(OptionText(arg));
         } else if (arg == "--list" && !inlineValue) {
             options.list = true;
         } else if (arg == "--trace" && !inlineValue) {
@@ -496,6 +500,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     std::vector<TracedEntry> givenEntries; // each entry given and where from, for the header
     for (const int32_t entry : options.entries)
         givenEntries.push_back({entry, "--entry"});
+    const std::size_t optionEntries = givenEntries.size();
     for (const std::string &path : options.marksFiles) {
         std::string error;
         const std::size_t before = given.entries.size();
@@ -511,10 +516,13 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     // name of an address wins: the marks files' own labels come first.
     SourceNames names;
     std::string problem;
-    for (const MarksLabel &label : LastLabels(given))
-        if (AddSourceName(names, label.address, label.name, problem))
-            names.entries.back().size = static_cast<std::uint16_t>(std::min(label.size, 0xFFFF));
     LabelFileRead labelsRead;
+    for (const MarksLabel &label : LastLabels(given))
+        if (AddSourceName(names, label.address, label.name, problem)) {
+            names.entries.back().size = static_cast<std::uint16_t>(std::min(label.size, 0xFFFF));
+            AddGivenName(labelsRead.acrossFiles, label.name, label.address,
+                         {ClashFile(labelsRead.acrossFiles, label.source.file), static_cast<std::size_t>(label.source.line)});
+        }
     if (!ReadLabelArguments(options.labelFiles, names, labelsRead, err))
         return 1;
 
@@ -543,6 +551,17 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
     for (const std::string &warning : read.warnings)
         err += options.inputPath + ": warning: " + warning + "\n";
     WarnOutsideTheRange(options, state->range, err);
+    // Where the file says the machine starts it (an XEX's RUNAD and INITAD, a boot disk's
+    // sectors): entries as given, after the options', and the words that hold them addresses.
+    auto fileEntriesAt = givenEntries.begin() + static_cast<std::ptrdiff_t>(optionEntries);
+    for (const ProgramEntry &entry : read.entries) {
+        options.entries.push_back(entry.address);
+        fileEntriesAt = givenEntries.insert(fileEntriesAt, {entry.address, entry.from}) + 1;
+    }
+    for (const std::int32_t word : read.wordMarks)
+        options.marks.insert(options.marks.begin(), {MarkKind::Word, word});
+    for (const std::int32_t byte : read.byteMarks)
+        options.marks.insert(options.marks.begin(), {MarkKind::Byte, byte});
 
     // The tracer first, then the files, then the options: each later one corrects the earlier.
     // An entry of an option may yet contradict a file's stop.
@@ -637,6 +656,7 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         sourceOptions.textHints = std::move(textHints);
         sourceOptions.operandForms = std::move(operandForms);
         sourceOptions.alignedTables = AlignedAddresses(given);
+        sourceOptions.segments = read.segments;
         text = SourceText(*state, names, SourceRemarksOf(rows), sourceOptions);
     } else if (!options.outputName || !rows.empty()) {
         text = ListingText(rows, options.includeBytes);

@@ -7,6 +7,7 @@
 #include "SystemFiles.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -73,6 +74,110 @@ void TakeMachineOfLoadAddress(ProgramFileRead &read, std::int32_t loadAddress)
     }
 }
 
+// An XEX is read whole, every segment at its address, where the options ask for it; no XEX is
+// larger than a few disks.
+constexpr long long XexLargest = 16LL << 20;
+constexpr std::size_t ShownSegments = 8;
+
+// "3 segments: $2000-$2035, $02E0-$02E1 (RUNAD), ...": what the source's header says of them.
+std::string SegmentsLine(const XexFile &xex)
+{
+    std::string line = std::to_string(xex.segments.size()) + (xex.segments.size() == 1 ? " segment:" : " segments:");
+    for (std::size_t i = 0; i < xex.segments.size() && i < ShownSegments; ++i) {
+        const XexSegment &segment = xex.segments[i];
+        line += i == 0 ? " " : ", ";
+        line += Dollar4(segment.first) + "-" + Dollar4(segment.last);
+        if (segment.first == 0x02E0 && segment.last <= 0x02E3)
+            line += segment.last >= 0x02E2 ? " (RUNAD, INITAD)" : " (RUNAD)";
+        else if (segment.first == 0x02E2 && segment.last <= 0x02E3)
+            line += " (INITAD)";
+    }
+    if (xex.segments.size() > ShownSegments)
+        line += " and " + std::to_string(xex.segments.size() - ShownSegments) + " more";
+    return line;
+}
+
+// What every segment of an XEX gives the lister beside its bytes: the places DOS starts it at,
+// the words that hold them, and the segments in the file's order, from which the source builds
+// the file again where it can.
+void TakeXexSegments(ProgramFileRead &read, const XexFile &xex, const XexPlaced &placed)
+{
+    for (const ContainerEntryPoint &entry : placed.entries)
+        read.entries.push_back({entry.address, entry.from});
+    read.wordMarks = placed.vectorWords;
+    read.headerComments.push_back(SegmentsLine(xex));
+    std::size_t fileBytes = 0;
+    for (const XexSegment &segment : xex.segments) {
+        if (segment.held == 0)
+            continue;
+        SourceSegment piece;
+        piece.first = static_cast<std::uint16_t>(segment.first);
+        piece.last = static_cast<std::uint16_t>(segment.first + segment.held - 1);
+        piece.marker = segment.marker;
+        piece.declaredLast = segment.held < segment.last - segment.first + 1 ? segment.last : -1;
+        read.segments.push_back(piece);
+        fileBytes += (segment.marker ? 6U : 4U) + static_cast<std::size_t>(segment.held);
+    }
+    // The source writes each address once, and the file from $0000 on.
+    const std::string memory = "the source builds the bytes in memory, " + Dollar4(placed.range.RangeStart) + "-" +
+                               Dollar4(placed.range.RangeEnd - 1) + ", not the XEX: ";
+    if (placed.overlaps) {
+        read.warnings.push_back(memory + "its segments overlap");
+        read.segments.clear();
+    } else if (fileBytes > static_cast<std::size_t>(AddressSpaceSize)) {
+        read.warnings.push_back(memory + "it is more than 64 KiB");
+        read.segments.clear();
+    }
+    if (read.platform.empty()) {
+        read.platform = "atari";
+        read.headerComments.push_back(std::string("names of the ") + FindPlatform("atari")->machine +
+                                      ": a binary load file is the Atari's");
+    }
+}
+
+std::string AllSegmentsMisplaced(const std::string &what)
+{
+    return "--all-segments is for an XEX file or a binary file of an ATR disk; " + what + " is neither";
+}
+
+bool ReadWholeXex(ProgramState &state, const std::string &path, const LoaderDialogs &dialogs, ProgramFileRead &read)
+{
+    std::string bytes;
+    switch (ReadWholeInput(path, XexLargest, bytes)) {
+    case InputRead::Failed:
+        dialogs.showMessage("Error read:" + path);
+        return false;
+    case InputRead::TooLarge:
+        dialogs.showMessage(path + ": over " + std::to_string(XexLargest) + " bytes, more than an XEX holds");
+        return false;
+    case InputRead::Done:
+        break;
+    }
+    if (bytes.empty()) {
+        dialogs.showMessage("Empty file:" + path);
+        return false;
+    }
+    const ImageBytes file(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+    const XexFile xex = ReadXexSegments(file);
+    if (!xex.ok) {
+        dialogs.showMessage("not .xex file:" + path + ": " + xex.problem);
+        return false;
+    }
+    const auto image = std::make_unique<AddressSpace>(state.addressSpace);
+    const XexPlaced placed = PlaceXexSegments(*image, file, xex, false);
+    if (placed.loaded == 0) {
+        dialogs.showMessage("Empty program:" + path);
+        return false;
+    }
+    state.addressSpace = *image;
+    state.range = placed.range;
+    read.kindName = "XEX";
+    read.warnings = xex.warnings;
+    read.warnings.insert(read.warnings.end(), placed.warnings.begin(), placed.warnings.end());
+    TakeXexSegments(read, xex, placed);
+    return true;
+}
+
 bool ReadContainerFile(ProgramState &state, const std::string &path, const ContainerFormat &format,
                        const ProgramFileOptions &options, const LoaderDialogs &dialogs, ProgramFileRead &read)
 {
@@ -80,6 +185,7 @@ bool ReadContainerFile(ProgramState &state, const std::string &path, const Conta
     request.fileGiven = options.fileGiven;
     request.file = options.file;
     request.bank = options.bank;
+    request.allSegments = options.allSegments;
     const ContainerLoadResult loaded = LoadContainerFile(state, path, format, request, dialogs);
     if (loaded.outcome != ContainerLoad::Loaded) {
         read.exitCode = loaded.outcome == ContainerLoad::BadRequest ? 2 : 1;
@@ -91,11 +197,38 @@ bool ReadContainerFile(ProgramState &state, const std::string &path, const Conta
     read.prg = loaded.loadAddressInFile;
     read.headerComments.push_back(loaded.howRead);
     read.warnings = loaded.warnings;
+    for (const ContainerEntryPoint &entry : loaded.entries)
+        read.entries.push_back({entry.address, entry.from});
+    read.byteMarks = loaded.byteMarks;
+    read.wordMarks = loaded.wordMarks;
+    if (options.allSegments && !loaded.binaryLoad) {
+        read.exitCode = 2;
+        read.problem = AllSegmentsMisplaced(loaded.chosen);
+        return false;
+    }
+    if (loaded.binaryLoad) {
+        read.prg = false;
+        read.entries.clear();
+        if (options.allSegments) {
+            TakeXexSegments(read, loaded.xex, loaded.placed);
+            return true;
+        }
+    }
     if (!read.platform.empty())
         return true;
-    // Every cartridge of the format is the C64's; a file of a disk or a tape says its machine
-    // by its load address, as a PRG does.
-    if (format.banked) {
+    if (NameEndsWith(format.extension, "atr")) {
+        read.platform = "atari";
+        read.headerComments.push_back(std::string("names of the ") + FindPlatform("atari")->machine + ": an " +
+                                      format.name + " is the Atari's");
+        return true;
+    }
+    // Every cartridge of the format is the C64's, every Apple II or BBC disk its machine's; a
+    // file of a Commodore disk or a tape says its machine by its load address, as a PRG does.
+    if (!loaded.platform.empty()) {
+        read.platform = loaded.platform;
+        read.headerComments.push_back(std::string("names of the ") + FindPlatform(loaded.platform)->machine +
+                                      ", whose disk it is; --platform chooses another");
+    } else if (format.banked) {
         read.platform = "c64";
         read.headerComments.push_back(std::string("names of the ") + FindPlatform("c64")->machine + ": a " + format.name +
                                       " is the C64's");
@@ -111,7 +244,7 @@ int ListContainer(const std::string &path, const ProgramFileOptions &options, st
 {
     const ContainerFormat *format = options.sliced ? nullptr : ContainerOfPath(path);
     if (format == nullptr) {
-        err += "kelvane-list: --list is for a disk image, a tape or a cartridge (D64, D71, D81, T64, CRT); " + path +
+        err += "kelvane-list: --list is for a disk image, a tape or a cartridge (" + ContainerKindNames(true) + "); " + path +
                (options.sliced ? " is read as a slice" : " is none") + "\n";
         return 2;
     }
@@ -167,8 +300,13 @@ ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, co
     const PlatformFileKind *machineKind = FileKindOfPlatform(options.platform);
     if (options.fileGiven || (options.bank >= 0 && (machineKind == nullptr || machineKind->kind != MachineFileKind::INes))) {
         read.exitCode = 2;
-        read.problem = options.fileGiven ? "--file is for a disk image or a tape (D64, D71, D81, T64); " + path + " is none"
+        read.problem = options.fileGiven ? "--file is for a disk image or a tape (" + ContainerKindNames(false) + "); " + path + " is none"
                                          : std::string("--bank is for --platform nes or a CRT cartridge");
+        return read;
+    }
+    if (options.allSegments && (machineKind != nullptr || options.sliced || FileKindOf(path) != FileKind::Xex)) {
+        read.exitCode = 2;
+        read.problem = AllSegmentsMisplaced(path);
         return read;
     }
     if (machineKind != nullptr || options.sliced) {
@@ -196,6 +334,11 @@ ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, co
     } else {
         const long long fileSize = QueryPath(path).size; // as the loader measures the file
         const FileKind kind = FileKindOf(path);
+        if (options.allSegments) {
+            if (!ReadWholeXex(state, path, dialogs, read))
+                read.exitCode = 1;
+            return read;
+        }
         if (!LoadProgramFile(state, path, dialogs) || !KeepHeldBytes(state, path, kind, fileSize, dialogs, read.warnings)) {
             read.exitCode = 1;
             return read;

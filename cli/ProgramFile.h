@@ -8,6 +8,8 @@
 #include "AddressSpace.h"
 #include "ProgramLoader.h"
 #include "RomPlaces.h"
+#include "SourceOptions.h"
+#include "SourceHeader.h"
 
 #include <string>
 #include <string_view>
@@ -25,6 +27,13 @@ struct ProgramFileOptions {
     bool fileGiven = false; // --file given
     std::string file;       // --file: a name of a disk's or a tape's file, or "#N"
     bool startGiven = false; // --start given: a file without its machine's header is raw by the user's word
+    bool allSegments = false; // --all-segments: every segment of an XEX, not the first alone
+};
+
+// An address the machine starts the program at, and what says so ("RUNAD", "boot").
+struct ProgramEntry {
+    std::int32_t address = 0;
+    std::string from;
 };
 
 struct ProgramFileRead {
@@ -37,6 +46,10 @@ struct ProgramFileRead {
     bool prg = false;             // read as a PRG, whose load address the source can write first
     std::vector<RomPlace> rom;    // an iNES file's PRG ROM in memory, for the emulators' label files
     std::string chosen;           // the file read from a container: "D64 image game.d64, file \"GAME\""
+    std::vector<ProgramEntry> entries;     // for the tracer, and labelled in the source
+    std::vector<std::int32_t> wordMarks;   // words that hold addresses (RUNAD, INITAD, a boot header's)
+    std::vector<std::int32_t> byteMarks;   // a boot header's flags and count
+    std::vector<SourceSegment> segments;   // an XEX's, in its order, for the source to build it whole
 };
 
 ProgramFileRead ReadProgramFile(ProgramState &state, const std::string &path, const ProgramFileOptions &options,

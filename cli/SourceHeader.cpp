@@ -124,7 +124,7 @@ std::vector<std::uint16_t> SourceEntries(const ProgramState &state, const std::v
 std::string OptionText(std::string_view option, std::string_view value)
 {
     std::string text(option);
-    if (option == "--bytes" || option == "--trace")
+    if (option == "--bytes" || option == "--trace" || option == "--all-segments")
         return text;
     text += ' ';
     if (!value.empty() && value.find_first_of(" '\"") == std::string_view::npos) {

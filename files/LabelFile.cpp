@@ -4,80 +4,6 @@
 #include "ProgramLoader.h"
 #include "SystemFiles.h"
 
-#include <unordered_map>
-
-namespace {
-
-// "$C000", or "PRG ROM $1F000" for a place in the cartridge's ROM.
-std::string PlaceText(std::int64_t place)
-{
-    const bool rom = place >= 0x10000;
-    std::int64_t value = rom ? place - 0x10000 : place;
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), "0123456789ABCDEF"[value & 15]);
-        value >>= 4;
-    } while (value != 0 || digits.size() < 4);
-    std::string text = rom ? "PRG ROM $" : "$";
-    return text += digits;
-}
-
-// ld65's own values (__CODE_RUN__, __BSS_SIZE__) give way to the program's names by design.
-bool IsLinkerName(std::string_view name)
-{
-    return name.size() > 4 && name.substr(0, 2) == "__" && name.substr(name.size() - 2) == "__";
-}
-
-// The names of one file that do not fit one another: one name at two places (the source numbers
-// the second), two names at one place (only the first is used). Each is reported once, with the
-// first few cases, so that a file of many local names says so in two lines.
-struct NameClashes {
-    struct First {
-        std::int64_t place;
-        std::size_t line;
-    };
-    std::unordered_map<std::string, First> placeOf;
-    std::unordered_map<std::int64_t, std::pair<std::string, std::size_t>> nameAt;
-    std::size_t shared = 0, doubled = 0;
-    std::string sharedCases, doubledCases;
-
-    void Add(const std::string &name, std::int64_t place, std::size_t line)
-    {
-        const auto [byName, newName] = placeOf.try_emplace(name, First{place, line});
-        if (!newName && byName->second.place != place && byName->second.line != 0) {
-            if (++shared <= 3)
-                sharedCases += (shared > 1 ? ", " : "") + name + " (" + PlaceText(byName->second.place) + " at line " +
-                               std::to_string(byName->second.line) + ", " + PlaceText(place) + " at line " +
-                               std::to_string(line) + ")";
-            byName->second.line = 0; // reported
-        }
-        const auto [byPlace, newPlace] = nameAt.try_emplace(place, name, line);
-        if (!newPlace && byPlace->second.first != name && !IsLinkerName(name) && !IsLinkerName(byPlace->second.first) &&
-            byPlace->second.second != 0) {
-            if (++doubled <= 3)
-                doubledCases += (doubled > 1 ? ", " : "") + PlaceText(place) + " " + byPlace->second.first + " (line " +
-                                std::to_string(byPlace->second.second) + "), not " + name + " (line " +
-                                std::to_string(line) + ")";
-            byPlace->second.second = 0;
-        }
-    }
-
-    void Report(std::string_view fileName, std::vector<std::string> &warnings) const
-    {
-        const auto more = [](std::size_t count) { return count > 3 ? ", ..." : ""; };
-        if (shared > 0)
-            warnings.push_back(std::string(fileName) + ": warning: " + std::to_string(shared) +
-                               (shared == 1 ? " name names" : " names name") +
-                               " more than one place, and each place keeps a name of its own: " + sharedCases + more(shared));
-        if (doubled > 0)
-            warnings.push_back(std::string(fileName) + ": warning: " + std::to_string(doubled) +
-                               (doubled == 1 ? " place is" : " places are") + " given more than one name, of which the first is used: " +
-                               doubledCases + more(doubled));
-    }
-};
-
-} // namespace
-
 bool ParseLabelText(std::string_view text, std::string_view fileName, LabelFormat format, SourceNames &names,
                     LabelFileRead &read, std::string &message)
 {
@@ -88,6 +14,14 @@ bool ParseLabelText(std::string_view text, std::string_view fileName, LabelForma
     const std::size_t romBefore = read.romLabels.size();
     const int bank = FceuxBankOfFile(fileName);
     NameClashes clashes;
+    clashes.files.emplace_back(fileName);
+    // The names of this file in order, for the clashes across files once the file is good.
+    struct Named {
+        bool rom;
+        std::size_t index;
+        std::size_t line;
+    };
+    std::vector<Named> named;
     // Where an FCEUX "\" line goes on: the comment of a read name or of a ROM name, by index.
     enum class Last { None, Comment, Rom } last = Last::None;
     std::size_t lastIndex = 0;
@@ -95,6 +29,36 @@ bool ParseLabelText(std::string_view text, std::string_view fileName, LabelForma
     // A byte-order mark, as some editors put before UTF-8 text, is no part of the first line.
     std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     LabelLine line;
+    // ld65's map names places only in its lists of exports, two to a line.
+    bool inExports = false;
+    std::vector<LabelLine> mapLines;
+    // Keeps what one line says; false with `why` for a name that cannot be taken.
+    const auto take = [&](const LabelLine &said, std::string &why) {
+        if (said.continues) {
+            if (last != Last::None)
+                (last == Last::Rom ? read.romLabels[lastIndex].comment : read.comments[lastIndex].text) += "\n" + said.comment;
+        } else if (said.rom) {
+            read.romLabels.push_back({said.value, said.name, said.size, said.comment});
+            last = Last::Rom;
+            lastIndex = read.romLabels.size() - 1;
+            if (said.named) {
+                AddGivenName(clashes, said.name, 0x10000 + said.value, {0, lineNumber});
+                named.push_back({true, read.romLabels.size() - 1, lineNumber});
+            }
+        } else if (said.named || !said.comment.empty()) {
+            if (said.named) {
+                if (!AddSourceName(names, static_cast<std::int32_t>(said.value), said.name, why))
+                    return false;
+                names.entries.back().size = said.size;
+                AddGivenName(clashes, said.name, said.value, {0, lineNumber});
+                named.push_back({false, names.entries.size() - 1, lineNumber});
+            }
+            read.comments.push_back({static_cast<std::uint16_t>(said.value), said.comment});
+            last = Last::Comment;
+            lastIndex = read.comments.size() - 1;
+        }
+        return true;
+    };
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos)
@@ -111,27 +75,13 @@ bool ParseLabelText(std::string_view text, std::string_view fileName, LabelForma
             format = GuessLabelFormat(lineText);
         }
         std::string why;
-        bool good = ParseLabelLine(format, lineText, bank, line, why);
-        if (good && line.continues) {
-            if (last != Last::None)
-                (last == Last::Rom ? read.romLabels[lastIndex].comment : read.comments[lastIndex].text) += "\n" + line.comment;
-        } else if (good && line.rom) {
-            read.romLabels.push_back({line.value, line.name, line.size, line.comment});
-            last = Last::Rom;
-            lastIndex = read.romLabels.size() - 1;
-            if (line.named)
-                clashes.Add(line.name, 0x10000 + line.value, lineNumber);
-        } else if (good && (line.named || !line.comment.empty())) {
-            if (line.named) {
-                good = AddSourceName(names, static_cast<std::int32_t>(line.value), line.name, why);
-                if (good) {
-                    names.entries.back().size = line.size;
-                    clashes.Add(line.name, line.value, lineNumber);
-                }
-            }
-            read.comments.push_back({static_cast<std::uint16_t>(line.value), line.comment});
-            last = Last::Comment;
-            lastIndex = read.comments.size() - 1;
+        bool good = true;
+        if (format == LabelFormat::Ld65Map) {
+            good = ParseLd65MapLine(lineText, inExports, mapLines, why);
+            for (const LabelLine &each : mapLines)
+                good = good && take(each, why);
+        } else {
+            good = ParseLabelLine(format, lineText, bank, line, why) && take(line, why);
         }
         if (!good) {
             message = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + why;
@@ -145,7 +95,13 @@ bool ParseLabelText(std::string_view text, std::string_view fileName, LabelForma
     std::erase_if(read.comments, [&, i = std::size_t{0}](const LabelComment &comment) mutable {
         return i++ >= commentsBefore && comment.text.empty();
     });
-    clashes.Report(fileName, read.warnings);
+    ReportNameClashes(clashes, std::string(fileName) + ": warning: ", read.warnings);
+    const std::size_t file = ClashFile(read.acrossFiles, fileName);
+    for (const Named &given : named) {
+        const std::int64_t place = given.rom ? 0x10000 + read.romLabels[given.index].offset : names.entries[given.index].address;
+        AddGivenName(read.acrossFiles, given.rom ? read.romLabels[given.index].name : names.entries[given.index].name, place,
+                     {file, given.line});
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 // of the emulators Mesen and FCEUX with their comments.
 
 #include "LabelFormat.h"
+#include "NameClashes.h"
 #include "SourceWriter.h"
 
 #include <cstdint>
@@ -34,6 +35,9 @@ struct LabelFileRead {
     // "FILE: warning: ...": names given to more than one address, and addresses given more than
     // one name, of which the source and the label files written keep only the first.
     std::vector<std::string> warnings;
+    // The names of every file read into this, and of the marks files where the caller adds
+    // them, for the names that clash from one file to another.
+    NameClashes acrossFiles{.acrossFiles = true};
 };
 
 // Adds the names of `text` in `format` (Guess: by its first line) to `names`. Blank lines are

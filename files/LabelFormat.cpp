@@ -4,6 +4,7 @@ namespace {
 
 constexpr LabelFormatRow Rows[] = {
     {LabelFormat::Vice, "vice", true},     {LabelFormat::Ca65, "ca65", true},      {LabelFormat::Ld65Debug, "ld65", false},
+    {LabelFormat::Ld65Map, "ld65-map", false},
     {LabelFormat::Acme, "acme", true},     {LabelFormat::Tass64, "64tass", true},  {LabelFormat::Dasm, "dasm", true},
     {LabelFormat::Xa, "xa", false},        {LabelFormat::Mesen, "mesen", true},    {LabelFormat::Fceux, "fceux", true},
 };

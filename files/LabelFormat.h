@@ -13,6 +13,7 @@ enum class LabelFormat : std::uint8_t {
     Vice,      // "al C:0801 .name" (VICE's monitor, ld65's -Ln)
     Ca65,      // "NAME = $ADDR", an include for ca65 (and a plain list for the others)
     Ld65Debug, // ld65's --dbgfile: symbols with sizes
+    Ld65Map,   // ld65's map file (-m): its lists of exports
     Acme,      // acme -l: "<tab>NAME<tab>= $ADDR<tab>; unused"
     Tass64,    // 64tass -l: "NAME<tab><tab>= VALUE"
     Dasm,      // dasm -s, which Stella reads too

@@ -325,6 +325,8 @@ bool StartsName(std::string_view text)
 
 LabelFormat GuessLabelFormat(std::string_view line)
 {
+    if (line == "Modules list:" || line == "Segment list:" || line.substr(0, 13) == "Exports list ")
+        return LabelFormat::Ld65Map;
     if (line.substr(0, 8) == "version\t" || line.substr(0, 8) == "version ")
         return LabelFormat::Ld65Debug;
     if (line.substr(0, 3) == "---")
@@ -411,4 +413,40 @@ bool ParseLabelLine(LabelFormat format, std::string_view line, int fceuxBank, La
         return ParseAssignment(words, out, why);
     why = "expected \"al ADDRESS .NAME\" or \"NAME = VALUE\"";
     return false;
+}
+
+bool ParseLd65MapLine(std::string_view line, bool &inExports, std::vector<LabelLine> &out, std::string &why)
+{
+    out.clear();
+    // A heading stands at the left and ends in a colon ("Exports list by value:"); so do the
+    // lines of the modules and imports lists that name a module, which are in no exports list.
+    if (!line.empty() && !IsBlank(line[0]) && line.back() == ':') {
+        inExports = line.substr(0, 13) == "Exports list ";
+        return true;
+    }
+    if (!inExports || line.find_first_not_of('-') == std::string_view::npos)
+        return true;
+    const std::vector<std::string_view> words = Words(line);
+    if (words.size() % 3 != 0) {
+        why = "expected \"NAME VALUE FLAGS\"";
+        return false;
+    }
+    for (std::size_t at = 0; at < words.size(); at += 3) {
+        LabelLine name;
+        // ld65 writes the value in six digits, an export of a constant over 16 bits too.
+        if (!ReadDigits(words[at + 1], 16, 0xFFFFFFFF, name.value)) {
+            why = "bad value " + QuotedField(words[at + 1]);
+            return false;
+        }
+        if (words[at + 2].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string_view::npos) {
+            why = "bad flags " + QuotedField(words[at + 2]);
+            return false;
+        }
+        if (name.value > 0xFFFF)
+            continue;
+        TakeName(words[at], name);
+        name.named = true;
+        out.push_back(std::move(name));
+    }
+    return true;
 }

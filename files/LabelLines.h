@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct LabelLine {
     bool named = false;     // a name for `value`
@@ -30,3 +31,8 @@ int FceuxBankOfFile(std::string_view fileName);
 // a constant of a string); false with `why` naming the field that is wrong. `fceuxBank` is the
 // bank of an FCEUX file, -1 for none.
 bool ParseLabelLine(LabelFormat format, std::string_view line, int fceuxBank, LabelLine &out, std::string &why);
+
+// Reads a line of ld65's map file into `out`: the names of its lists of exports ("NAME  VALUE
+// FLAGS", two to a line), nothing for the other parts. `inExports` says, from line to line,
+// whether the part that the last heading opened is such a list.
+bool ParseLd65MapLine(std::string_view line, bool &inExports, std::vector<LabelLine> &out, std::string &why);

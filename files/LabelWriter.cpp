@@ -175,7 +175,17 @@ LabelWriting WriteLabelFiles(const SourceNames &names, const std::vector<LabelCo
                              const std::string &path, std::span<const RomPlace> rom)
 {
     LabelWriting writing;
-    const std::vector<SourceName> valid = ValidSourceNames(names, NameRulesFor(format));
+    // Stella, which reads dasm's symbol file, leads its own functions and pseudo-registers
+    // (_bank, _scan) with '_' and asks that a program's labels not start so: such a name gets
+    // the 'N' that a name led by no letter gets.
+    SourceNames forStella;
+    if (format == LabelFormat::Dasm) {
+        forStella = names;
+        for (SourceName &entry : forStella.entries)
+            if (entry.name.starts_with('_'))
+                entry.name.insert(0, 1, 'N');
+    }
+    const std::vector<SourceName> valid = ValidSourceNames(format == LabelFormat::Dasm ? forStella : names, NameRulesFor(format));
     // A name is changed where none given to its address reads so.
     std::vector<std::pair<std::uint16_t, std::string_view>> given;
     given.reserve(names.entries.size());

@@ -1,5 +1,6 @@
 #include "MachineFiles.h"
 
+#include "AppleBinaryHeader.h"
 #include "Listing.h"
 #include "SystemFiles.h"
 #include "WholeCartridge.h"
@@ -32,11 +33,6 @@ struct Placement {
 void Place(Placement &placement, std::span<const std::uint8_t> bytes, std::int32_t address)
 {
     placement.pieces.push_back({bytes, address});
-}
-
-unsigned Word(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return bytes[at] | static_cast<unsigned>(bytes[at + 1]) << 8;
 }
 
 // An iNES header: "NES" $1A, the PRG ROM in 16 KiB units, the CHR ROM in 8 KiB units, two bytes
@@ -209,27 +205,14 @@ void AddBank(WholeCartridge &cartridge, std::size_t offset, std::size_t size, st
     piece.fixed = fixed;
 }
 
-// A DOS 3.3 binary file starts with its load address and its length. A file extracted from a
-// disk keeps the rest of its last sector, so the length may fall short of the file by less
-// than a sector of 256 bytes; a file whose first words say nothing of the kind is raw.
-bool HasDosHeader(std::span<const std::uint8_t> file)
-{
-    if (file.size() < 5)
-        return false;
-    const std::size_t length = Word(file, 2);
-    return length > 0 && length <= file.size() - 4 && file.size() - 4 - length < 256;
-}
-
 // First words that would make a DOS 3.3 header but for a length the file belies: they name a
 // block of the RAM a BLOAD fills (below the I/O at $C000). Such a file was cut short or carries
 // more than a sector after its program, or is a raw program whose first bytes happen to read so;
 // the file is read as raw all the same, and the user hears why.
-bool DosHeaderThatLies(std::span<const std::uint8_t> file)
+bool DosHeaderThatLies(const AppleBinaryHeader &header)
 {
-    if (file.size() < 5 || HasDosHeader(file))
-        return false;
-    const std::size_t length = Word(file, 2);
-    return length > 0 && Word(file, 0) + length <= 0xC000;
+    return (header.fit == AppleBinaryFit::Short || header.fit == AppleBinaryFit::Long) &&
+           header.address + header.length <= 0xC000;
 }
 
 // The most bytes a file of `kind` may hold: a DOS 3.3 file its header, a whole memory and the
@@ -362,9 +345,10 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
         result.kindName = "2600 cartridge";
         placement.howRead = file.size() == 0x800 ? "2600 cartridge: 2 KiB at $F000, mirrored at $F800"
                                                  : "2600 cartridge: 4 KiB at $F000";
-    } else if (kind == MachineFileKind::AppleDos && HasDosHeader(file)) {
-        const unsigned address = Word(file, 0);
-        const unsigned length = Word(file, 2);
+    } else if (const AppleBinaryHeader dos = ReadAppleBinaryHeader(file);
+               kind == MachineFileKind::AppleDos && dos.fit == AppleBinaryFit::Fits) {
+        const unsigned address = dos.address;
+        const unsigned length = dos.length;
         if (address + length > AddressSpaceSize)
             return fail("Does not fit in memory:");
         Place(placement, file.subspan(4, length), static_cast<std::int32_t>(address));
@@ -387,9 +371,9 @@ MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, 
         Place(placement, file, static_cast<std::int32_t>(start));
         placement.start = static_cast<std::int32_t>(start);
         placement.end = static_cast<std::int32_t>(start + static_cast<long long>(file.size()));
-        if (kind == MachineFileKind::AppleDos && DosHeaderThatLies(file))
-            result.warning = "the first four bytes read as a DOS 3.3 header of " + Dollar4(static_cast<int>(Word(file, 2))) +
-                             " bytes at " + Dollar4(static_cast<int>(Word(file, 0))) + ", but " +
+        if (kind == MachineFileKind::AppleDos && DosHeaderThatLies(dos))
+            result.warning = "the first four bytes read as a DOS 3.3 header of " + Dollar4(static_cast<int>(dos.length)) +
+                             " bytes at " + Dollar4(static_cast<int>(dos.address)) + ", but " +
                              Dollar4(static_cast<int>(file.size() - 4)) + " bytes follow them; the file is read as raw at " +
                              Dollar4(static_cast<int>(start));
         if (request.offset > 0 || request.length > 0)

@@ -51,11 +51,18 @@ std::string ReadTarget(std::string_view field, MarksOperandForm &form)
 
 std::string FormLine(std::int32_t address, OperandForm form, const std::string &target, std::int32_t offset)
 {
-    std::string line = "operand " + Dollar4(address) + " " + WordOf(form);
+    // Appended piece by piece: GCC 12 takes a literal put before a string for an overlap.
+    std::string line = "operand ";
+    line += Dollar4(address);
+    line += ' ';
+    line += WordOf(form);
     if (form == OperandForm::Label || form == OperandForm::Low || form == OperandForm::High) {
-        line += " " + target;
-        if (offset != 0)
-            line += (offset < 0 ? "-" : "+") + std::to_string(offset < 0 ? -offset : offset);
+        line += ' ';
+        line += target;
+        if (offset != 0) {
+            line += offset < 0 ? '-' : '+';
+            line += std::to_string(offset < 0 ? -offset : offset);
+        }
     }
     return line;
 }

@@ -67,19 +67,34 @@ namespace {
 constexpr std::size_t Front = alignof(std::max_align_t);
 } // namespace
 
-void *operator new(std::size_t size)
+// The library's temporary buffers (std::stable_sort's) come from the nothrow form and go back
+// through the plain delete, so it must put the size in front too.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
 {
     void *block = std::malloc(size + Front);
     if (block == nullptr)
-        throw std::bad_alloc();
+        return nullptr;
     *static_cast<std::size_t *>(block) = size;
     Count(static_cast<long long>(size));
     return static_cast<char *>(block) + Front;
 }
 
+void *operator new(std::size_t size)
+{
+    void *block = operator new(size, std::nothrow);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
 void *operator new[](std::size_t size)
 {
     return operator new(size);
+}
+
+void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept
+{
+    return operator new(size, tag);
 }
 
 void operator delete(void *pointer) noexcept
@@ -102,6 +117,16 @@ void operator delete(void *pointer, std::size_t) noexcept
 }
 
 void operator delete[](void *pointer, std::size_t) noexcept
+{
+    operator delete(pointer);
+}
+
+void operator delete(void *pointer, const std::nothrow_t &) noexcept
+{
+    operator delete(pointer);
+}
+
+void operator delete[](void *pointer, const std::nothrow_t &) noexcept
 {
     operator delete(pointer);
 }

@@ -1,5 +1,5 @@
 // Fuzz target for the program loader, refusals of files that do not fit the image included,
-// and for the readers of disk images, tapes and cartridges.
+// and for the readers of disk images, tapes and cartridges, and of every segment of an XEX.
 //
 // Input layout:
 //   byte 0        the name ending, an index into Endings (modulo its size)
@@ -7,7 +7,8 @@
 //   n bytes       the typed text
 //   the rest      the file's bytes; for a disk image's ending, a byte that chooses one of the
 //                 image sizes of the kind (modulo their number), then bytes repeated to fill an
-//                 image of that size, so that short inputs reach every sector
+//                 image of that size, so that short inputs reach every sector (the Commodore
+//                 and the Apple II disks; a DFS disk's bytes are the image, cut where they end)
 //
 // The bytes are written to a file named "in" + ending in a per-process temporary folder and
 // loaded over a state that already holds a program. The outcome is compared with a model of
@@ -18,6 +19,7 @@
 // refusal with its message, each file inside memory), and loaded as the lister loads it.
 
 #include "ContainerLoad.h"
+#include "XexSegments.h"
 #include "FuzzCheck.h"
 #include "ListingInvariants.h"
 #include "ProgramLoader.h"
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -37,7 +40,12 @@
 namespace {
 
 constexpr const char *Endings[] = {".prg", ".PRG", ".Prg", "prg",  ".xex", ".XEX", ".Xex", "xex",  ".bin", ".raw", ".prg2",
-                                   ".lst", "",     ".p",   "rg",   ".xe",  ".d64", ".d71", ".d81", ".t64", ".crt"};
+                                   ".lst", "",     ".p",   "rg",   ".xe",  ".d64", ".d71", ".d81", ".t64", ".crt", ".atr",
+                                   ".dsk", ".do",  ".po",  ".ssd", ".dsd"};
+// Where the Apple II endings begin among them, and the sizes of their images: a 5.25" disk
+// mostly, a 3.5" ProDOS volume at times.
+constexpr std::size_t FirstAppleEnding = 22;
+constexpr std::size_t AppleSizes[] = {143360, 143360, 143360, 819200};
 // The sizes of the disk images, with and without their error bytes.
 constexpr std::size_t DiskSizes[][4] = {
     {683 * 256, 683 * 257, 768 * 256, 768 * 257}, // D64: 35 and 40 tracks
@@ -160,10 +168,11 @@ Expected Model(FileKind kind, const std::string &path, std::string_view file, co
     return e;
 }
 
-// The file a disk image's input stands for: its bytes repeated up to the size chosen.
-std::string DiskImageOf(std::size_t kind, std::string_view input)
+// The file a disk image's input stands for: its bytes after the first repeated up to the size
+// the first chooses of `sizes`.
+std::string DiskImageOf(const std::size_t (&sizes)[4], std::string_view input)
 {
-    const std::size_t size = DiskSizes[kind][input.empty() ? 0 : static_cast<std::uint8_t>(input[0]) % 4];
+    const std::size_t size = sizes[input.empty() ? 0 : static_cast<std::uint8_t>(input[0]) % 4];
     const std::string_view tile = input.empty() ? std::string_view() : input.substr(1);
     std::string image(size, '\0');
     if (!tile.empty())
@@ -177,6 +186,26 @@ bool Printable(const std::string &text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
+// Every segment of a binary load file placed, as --all-segments places them: inside memory, each
+// warning and entry said, the overlaps found.
+void CheckXex(std::span<const std::uint8_t> file)
+{
+    const XexFile xex = ReadXexSegments(file);
+    FUZZ_CHECK(xex.ok != !xex.problem.empty(), "a binary load file is read, or refused with its problem");
+    if (!xex.ok)
+        return;
+    static AddressSpace image;
+    const XexPlaced placed = PlaceXexSegments(image, file, xex, false);
+    FUZZ_CHECK(0 <= placed.range.RangeStart && placed.range.RangeStart <= placed.range.RangeEnd &&
+                   placed.range.RangeEnd <= AddressSpaceSize,
+               "the segments lie within memory");
+    FUZZ_CHECK((placed.loaded == 0) == (placed.range.RangeStart == placed.range.RangeEnd), "a segment placed holds a byte");
+    FUZZ_CHECK(placed.overlaps == !placed.warnings.empty(), "an overlap is warned of");
+    FUZZ_CHECK(placed.entries.size() <= xex.segments.size() + 1, "an entry is a segment's INITAD or the RUNAD");
+    for (const std::string &warning : xex.warnings)
+        FUZZ_CHECK(Printable(warning), "a warning is printable");
+}
+
 void CheckContainer(const std::string &path, const std::string &file, const std::string &answer)
 {
     const ImageBytes image(reinterpret_cast<const std::uint8_t *>(file.data()), file.size());
@@ -187,7 +216,9 @@ void CheckContainer(const std::string &path, const std::string &file, const std:
     FUZZ_CHECK(Printable(listing.title), "the title is printable");
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const ContainerEntry &entry = listing.entries[i];
-        FUZZ_CHECK(entry.index == static_cast<int>(i) + 1, "entries are numbered from 1 in the directory's order");
+        // An ATR's boot sectors come first, numbered 0.
+        const int first = listing.entries.front().index == 0 ? 0 : 1;
+        FUZZ_CHECK(entry.index == static_cast<int>(i) + first, "entries are numbered from 1 in the directory's order");
         FUZZ_CHECK(Printable(entry.shownName) && Printable(entry.type), "names and types are shown printable");
         std::string place = "#";
         place += std::to_string(entry.index);
@@ -200,6 +231,8 @@ void CheckContainer(const std::string &path, const std::string &file, const std:
             continue;
         FUZZ_CHECK(!read.bytes.empty(), "a file read holds a byte");
         FUZZ_CHECK(read.loadAddress < AddressSpaceSize, "a load address is an address");
+        if (read.binaryLoad)
+            CheckXex(read.bytes);
     }
 
     std::string text;
@@ -251,7 +284,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string path = Folder() + "/in" + ending;
     const std::size_t endingIndex = static_cast<std::size_t>(std::find(std::begin(Endings), std::end(Endings), ending) - Endings);
     if (endingIndex >= 16) {
-        const std::string image = endingIndex < 19 ? DiskImageOf(endingIndex - 16, file) : std::string(file);
+        const bool apple = endingIndex >= FirstAppleEnding && endingIndex < FirstAppleEnding + 3;
+        const std::string image = endingIndex < 19 ? DiskImageOf(DiskSizes[endingIndex - 16], file)
+                                  : apple          ? DiskImageOf(AppleSizes, file)
+                                                   : std::string(file);
         WriteFile(path, reinterpret_cast<const std::uint8_t *>(image.data()), image.size());
         if (!image.empty())
             CheckContainer(path, image, answer);
@@ -282,6 +318,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     };
 
     const FileKind kind = FileKindOf(path);
+    if (kind == FileKind::Xex)
+        CheckXex({data + at, size - at});
     const Expected expected = Model(kind, path, file, answer);
     const bool ok = LoadProgramFile(state, path, dialogs);
     std::error_code removed;

@@ -11,7 +11,8 @@ import struct
 
 here = os.path.dirname(os.path.abspath(__file__))
 ENDINGS = [".prg", ".PRG", ".Prg", "prg", ".xex", ".XEX", ".Xex", "xex",
-           ".bin", ".raw", ".prg2", ".lst", "", ".p", "rg", ".xe", ".d64", ".d71", ".d81", ".t64", ".crt"]
+           ".bin", ".raw", ".prg2", ".lst", "", ".p", "rg", ".xe", ".d64", ".d71", ".d81", ".t64", ".crt", ".atr",
+           ".dsk", ".do", ".po", ".ssd", ".dsd"]
 
 
 def loader(ending, answer, data):
@@ -162,6 +163,131 @@ LOADER.update({
     "t64-past-top": loader(".t64", "", tape([(0xFFFE, 0xFFF0, [0xA9, 1, 0x60], "TOP")])),
     "crt-two-banks": loader(".crt", "", cartridge(5, [(0, 0x8000, [0xEA] * 64), (1, 0xA000, [0x60] * 32)])),
     "crt-cut": loader(".crt", "", cartridge(0, [(0, 0x8000, [0xEA] * 64)])[:-3]),
+})
+
+def atr(sectors, dos_files=(), boot=(0, 2, 0x00, 0x07, 0x0C, 0x07, 0x60)):
+    """An ATR image of `sectors` sectors of 128 bytes: its boot sector's header, and with
+    dos_files the DOS 2 VTOC and one directory entry and chain per (name, flags, chain, bytes),
+    each file's number its place."""
+    data = bytearray(sectors * 128)
+    data[0:len(boot)] = bytes(boot)
+    at = lambda sector: (sector - 1) * 128
+    if dos_files:
+        data[at(360)] = 2
+    for number, (name, flags, chain, body) in enumerate(dos_files):
+        entry = at(361) + number * 16
+        data[entry:entry + 5] = bytes([flags]) + struct.pack("<HH", len(chain), chain[0])
+        data[entry + 5:entry + 16] = name.encode().ljust(11)
+        pieces = [body[i:i + 125] for i in range(0, len(body), 125)] or [b""]
+        for i, sector in enumerate(chain):
+            piece = pieces[i] if i < len(pieces) else b""
+            link = chain[i + 1] if i + 1 < len(chain) else 0
+            data[at(sector):at(sector) + len(piece)] = piece
+            data[at(sector) + 125:at(sector) + 128] = bytes([number << 2 | link >> 8, link & 0xFF, len(piece)])
+    size = len(data) // 16
+    return b"\x96\x02" + struct.pack("<HHB", size & 0xFFFF, 128, size >> 16) + bytes(9) + bytes(data)
+
+
+XEX = bytes([0xFF, 0xFF, 0x00, 0x20, 0x02, 0x20, 0xA9, 0x01, 0x60, 0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20])
+LOADER.update({
+    "xex-run": loader(".xex", "", XEX),
+    "xex-overlap": loader(".xex", "", XEX + bytes([0x01, 0x20, 0x01, 0x20, 0xEA])),
+    "atr-dos": loader(".atr", "", atr(368, [("GAME    XEX", 0x42, [4, 5], XEX * 10)])),
+    "atr-chain-loop": loader(".atr", "", atr(368, [("GAME    XEX", 0x42, [4, 4], XEX)])),
+    "atr-boot": loader(".atr", "", atr(4)),
+})
+
+
+# One track of an Apple II disk that the fuzz target repeats over a whole image. DOS 3.3: the
+# VTOC in sector 0 names the catalog in sector 15, whose one file "HELLO" has its list in
+# sector 1 of the next track and its data (a B file's header, LDA #1, RTS) in sector 2.
+def dos33_track(list_link=(0, 0)):
+    track = bytearray(16 * 256)
+    track[1:3] = bytes([17, 15])
+    track[0x34:0x38] = bytes([35, 16, 0x00, 0x01])
+    catalog = 15 * 256
+    entry = catalog + 0x0B
+    track[entry:entry + 3] = bytes([18, 1, 0x04])
+    track[entry + 3:entry + 33] = bytes(c | 0x80 for c in b"HELLO".ljust(30))
+    track[entry + 0x21] = 2
+    track[256 + 1:256 + 3] = bytes(list_link)
+    track[256 + 0x0C:256 + 0x0E] = bytes([18, 2])
+    track[512:512 + 7] = bytes(w(0x6000) + w(3) + [0xA9, 0x01, 0x60])
+    return bytes(track)
+
+
+# Eight ProDOS blocks: the volume directory at block 2 holds "HELLO", a seedling BIN file at
+# block 3, and "GAMES", a subdirectory at block 4 holding "LOADER", a sapling SYS file whose
+# index at block 5 names blocks 6 and 7.
+def prodos_blocks(directory_link=0):
+    blocks = bytearray(8 * 512)
+
+    def name(at, storage, text):
+        blocks[at] = storage << 4 | len(text)
+        blocks[at + 1:at + 1 + len(text)] = text.encode()
+
+    def entry(block, slot, storage, kind, text, key, used, eof, aux):
+        at = block * 512 + 4 + slot * 0x27
+        name(at, storage, text)
+        blocks[at + 0x10] = kind
+        blocks[at + 0x11:at + 0x18] = struct.pack("<HHHB", key, used, eof & 0xFFFF, eof >> 16)
+        blocks[at + 0x1F:at + 0x21] = w(aux)
+
+    for block, storage, text in ((2, 0xF, "SEEDS"), (4, 0xE, "GAMES")):
+        name(block * 512 + 4, storage, text)
+        blocks[block * 512 + 4 + 0x1F:block * 512 + 4 + 0x21] = bytes([0x27, 0x0D])
+    blocks[2 * 512 + 2:2 * 512 + 4] = w(directory_link)
+    blocks[2 * 512 + 4 + 0x25:2 * 512 + 4 + 0x27] = w(280)
+    entry(2, 1, 0x1, 0x06, "HELLO", 3, 1, 3, 0x6000)
+    entry(2, 2, 0xD, 0x0F, "GAMES", 4, 1, 512, 0)
+    entry(4, 1, 0x2, 0xFF, "LOADER", 5, 3, 600, 0x2000)
+    blocks[3 * 512:3 * 512 + 3] = bytes([0xA9, 0x01, 0x60])
+    blocks[5 * 512:5 * 512 + 2] = bytes([6, 7])
+    blocks[6 * 512:6 * 512 + 3] = bytes([0xA2, 0x02, 0x60])
+    return bytes(blocks)
+
+
+# The same track in DOS order: each order numbers the track's physical sectors its own way.
+def in_dos_order(track):
+    dos_physical = [0, 13, 11, 9, 7, 5, 3, 1, 14, 12, 10, 8, 6, 4, 2, 15]
+    prodos_physical = [0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15]
+    out = bytearray(len(track))
+    for prodos, physical in enumerate(prodos_physical):
+        dos = dos_physical.index(physical)
+        out[dos * 256:(dos + 1) * 256] = track[prodos * 256:(prodos + 1) * 256]
+    return bytes(out)
+
+
+# A DFS catalogue of one side, each (directory, name, load, exec, bytes, start sector), then
+# the files' sectors; cut to the last.
+def dfs(files):
+    names = bytearray(b"SEEDS".ljust(8) + bytes(248))
+    facts = bytearray(256)
+    facts[5] = 8 * len(files)
+    facts[6:8] = bytes([0x01, 0x90])
+    body = bytearray()
+    for slot, (directory, text, load, run, data, start) in enumerate(files):
+        names[8 + 8 * slot:16 + 8 * slot] = text.encode().ljust(7) + directory.encode()
+        packed = ((run >> 16) & 3) << 6 | ((len(data) >> 16) & 3) << 4 | ((load >> 16) & 3) << 2 | (start >> 8) & 3
+        facts[8 + 8 * slot:16 + 8 * slot] = struct.pack("<HHHBB", load & 0xFFFF, run & 0xFFFF, len(data) & 0xFFFF, packed, start & 0xFF)
+        end = (start - 2) * 256 + len(data)
+        body.extend(bytes(max(0, end - len(body))))
+        body[(start - 2) * 256:end] = bytes(data)
+    return bytes(names + facts + body)
+
+
+LOADER.update({
+    "dsk-dos33": loader(".dsk", "", [0] + list(dos33_track())),
+    "dsk-dos33-list-loop": loader(".dsk", "", [0] + list(dos33_track((18, 1)))),
+    "po-prodos": loader(".po", "", [0] + list(prodos_blocks())),
+    "po-prodos-800k": loader(".po", "", [3] + list(prodos_blocks())),
+    "po-directory-loop": loader(".po", "", [0] + list(prodos_blocks(2))),
+    "do-prodos-dos-order": loader(".do", "", [0] + list(in_dos_order(prodos_blocks()))),
+    "ssd-two-files": loader(".ssd", "", dfs([("$", "GAME", 0x1900, 0x1903, [0xEA, 0xEA, 0xEA, 0x60], 2),
+                                             ("B", "DATA", 0x3000, 0, [0x11] * 300, 3)])),
+    "ssd-cut": loader(".ssd", "", dfs([("$", "GAME", 0x1900, 0x1900, [0x60] * 600, 2)])[:-100]),
+    "dsd-two-sides": loader(".dsd", "", dfs([("$", "GAME", 0x1900, 0x1900, [0x60], 2)]).ljust(2560, b"\0")
+                            + dfs([("$", "OTHER", 0x2000, 0x2000, [0x60], 2)])),
 })
 
 LISTING = {

@@ -131,6 +131,13 @@ std::string Dollar4(int value)
     return {text, 5};
 }
 
+std::string Dollar2(int value)
+{
+    char text[3] = {'$'};
+    PutHex2(text + 1, static_cast<unsigned>(value));
+    return {text, 3};
+}
+
 void BuildListingRows(const ProgramState &state, Listing &rows)
 {
     const std::int32_t start = state.range.RangeStart;

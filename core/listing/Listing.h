@@ -37,8 +37,9 @@ std::string_view CellText(const ListingRow &row, int column);
 // Two and four upper-case hexadecimal digits of the low 8 and 16 bits.
 std::string Hex2(int value);
 std::string Hex4(int value);
-// "$" and the four digits, as messages and source headers name an address.
+// "$" and the four digits, as messages and source headers name an address; "$" and two, a byte.
 std::string Dollar4(int value);
+std::string Dollar2(int value);
 
 // Replaces `rows` with the listing of the loaded range; every remark is gone afterwards. Items
 // are walked from RangeStart; the last one may run past RangeEnd (its bytes come from whatever

@@ -196,10 +196,19 @@ constexpr TextSpelling TextAsComment = {.directive = ";", .asComment = true};
 
 constexpr std::array<SourceCharset, SourceCharsetCount> AsciiForPetscii = {
     SourceCharset::Ascii, SourceCharset::Ascii, SourceCharset::Atascii, SourceCharset::Apple2, SourceCharset::Screen};
-// A character operand that no setup translates, its byte the character's own code: ACME's (its
-// !pet and !xor blocks are around strings only) and dasm's.
-constexpr std::array<SourceCharset, SourceCharsetCount> AsciiCharacters = {
-    SourceCharset::Ascii, SourceCharset::Ascii, SourceCharset::Atascii, SourceCharset::Ascii, SourceCharset::Screen};
+
+// A character in single quotes, as most assemblers take a character constant, its byte in
+// `gives`.
+constexpr CharacterSpelling Quoted(SourceCharset gives)
+{
+    return {"'", "'", gives};
+}
+
+// The machine's character sets as the assembler's own constants give them, with the setup lines
+// of the strings in the header: ca65's charmap and 64tass's .enc apply to a constant too.
+constexpr std::array<CharacterSpelling, SourceCharsetCount> QuotedInEachSet = {
+    Quoted(SourceCharset::Ascii), Quoted(SourceCharset::Petscii), Quoted(SourceCharset::Atascii),
+    Quoted(SourceCharset::Apple2), CharacterSpelling{}};
 
 } // namespace
 
@@ -239,9 +248,6 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "\xDD|",
-     .characterCharsets = SameCharsets,
-     .characterOpen = "'",
-     .characterClose = "'",
      .accumulatorOperand = "a",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -255,7 +261,10 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .names = {Ca65Reserved, "@"},
      .noTextOpcodes = NoTextOpcodes,
      .prgCommand = "; the PRG with its load address first: the same, then (printf '%s'; cat OUT) > OUT.prg",
-     .cmosReservedWords = Ca65CmosReserved},
+     .cmosReservedWords = Ca65CmosReserved,
+     // Its charmap of the Apple II's text is the whole source's, plain ASCII beside it has none;
+     // the screen codes' map holds only inside the macro.
+     .characters = QuotedInEachSet},
     {.name = "acme",
      .assembleComment = "; acme -f plain -o OUT FILE",
      .linkerConfig = false,
@@ -279,14 +288,12 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .texts = {{{"!text"}, {"!pet"}, {"!text"}, {"!xor $80 { !text", " }", "\"", "\"", " : "}, {"!scr"}}},
      .charsetSetup = {nullptr, nullptr, nullptr, nullptr, nullptr},
      .asciiBeside = {"!text"},
-     // !text gives a string's characters as they are, !pet and !scr translate them.
-     .setTexts = {{{"!text"}, {"!pet"}, {"!text"}, {"!xor $80 { !text", " }", "\"", "\"", " : "}, {"!scr"}}},
+     // !raw gives a string's characters as they are, under the !ct pet that a PETSCII constant
+     // sets up too, which !text follows; !pet and !scr translate them.
+     .setTexts = {{{"!raw"}, {"!pet"}, {"!raw"}, {"!xor $80 { !raw", " }", "\"", "\"", " : "}, {"!scr"}}},
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "",
-     .characterCharsets = AsciiCharacters,
-     .characterOpen = "'",
-     .characterClose = "'",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -299,7 +306,15 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .undocumented = AcmeUndocumented,
      .names = {AcmeReserved, ".@"},
      .noTextOpcodes = NoTextOpcodes,
-     .prgCommand = "; the PRG with its load address first: acme -f cbm -o OUT.prg FILE"},
+     .prgCommand = "; the PRG with its load address first: acme -f cbm -o OUT.prg FILE",
+     // A constant is raw ASCII but under !ct, which !pet and !scr leave alone; the Apple II's
+     // text is the character with the high bit set by an operator. Screen codes would need a
+     // block of !ct scr around the line.
+     .characters = {{Quoted(SourceCharset::Ascii), Quoted(SourceCharset::Petscii), Quoted(SourceCharset::Atascii),
+                     {"'", "'|$80", SourceCharset::Apple2}, {}}},
+     .asciiCharacter = Quoted(SourceCharset::Ascii),
+     .characterSetup = {nullptr, "\t!ct pet\t\t\t; character constants in PETSCII, as !pet writes strings\n", nullptr,
+                        nullptr, nullptr}},
     {.name = "64tass",
      .assembleComment = "; 64tass --nostart -o OUT FILE",
      .linkerConfig = false,
@@ -332,9 +347,6 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = SameCharsets,
      .textRefuses = "",
      .petsciiLiterals = "\xDD|",
-     .characterCharsets = SameCharsets,
-     .characterOpen = "'",
-     .characterClose = "'",
      .accumulatorOperand = "a",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -350,7 +362,11 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .prgCommand = "; the PRG with its load address first: 64tass -o OUT.prg FILE",
      .bitNumberApart = " ",
      .rockwellNopOpcodes = Tass64RockwellNops,
-     .cmosReservedWords = Tass64CmosReserved},
+     .cmosReservedWords = Tass64CmosReserved,
+     // An encoding of its own is called on the character, as on the strings.
+     .characters = {{Quoted(SourceCharset::Ascii), Quoted(SourceCharset::Petscii), Quoted(SourceCharset::Atascii),
+                     Quoted(SourceCharset::Apple2), {"scrcode('", "')", SourceCharset::Screen}}},
+     .asciiCharacter = {"ascii('", "')", SourceCharset::Ascii}},
     // dasm gives an operand forced with .b that it has not yet met three bytes on its first
     // pass, and refuses it as no byte once that has moved the label past zero page; taken as
     // its low byte, `<[L00FE+1]`, the operand is a byte on every pass, of the right value on
@@ -385,9 +401,6 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "*",
      .petsciiLiterals = "",
-     .characterCharsets = AsciiCharacters,
-     .characterOpen = "'",
-     .characterClose = "",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -399,7 +412,11 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .commentRefuses = "\n\r",
      .undocumented = DasmUndocumented,
      .names = {DasmReserved, "."},
-     .noTextOpcodes = DasmNoTextOpcodes},
+     .noTextOpcodes = DasmNoTextOpcodes,
+     // A quote before the character, none after; its own codes, as its strings are.
+     .characters = {{{"'", "", SourceCharset::Ascii}, {"'", "", SourceCharset::Ascii}, {"'", "", SourceCharset::Atascii},
+                     {"'", "|$80", SourceCharset::Apple2}, {}}},
+     .asciiCharacter = {"'", "", SourceCharset::Ascii}},
     // xa sizes a label it has not yet met as absolute (warning that it cannot do better): a
     // backquote forces zero page, "!" absolute. In a comment it reads a colon as the start of
     // the next statement, a backslash at the end of the line as joining the next one to it, and
@@ -438,9 +455,6 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
      .literalCharsets = AsciiForPetscii,
      .textRefuses = "^",
      .petsciiLiterals = "",
-     .characterCharsets = AsciiForPetscii,
-     .characterOpen = "'",
-     .characterClose = "'",
      .accumulatorOperand = "",
      .lowByteOperator = '<',
      .highByteOperator = '>',
@@ -461,7 +475,12 @@ constexpr std::array<AssemblerTable, SourceFormatCount> Assemblers = {{
                          "; xa -O PETSCREEN -o OUT FILE, or for a PRG with its load address first xa -O PETSCREEN -DPRG -o "
                          "OUT.prg FILE"},
      .bitNumberApart = " #",
-     .cmosNoTextOpcodes = XaCmosNoTextOpcodes},
+     .cmosNoTextOpcodes = XaCmosNoTextOpcodes,
+     // -O translates a constant as it does .asc: the Apple II's text under HIGH, where plain
+     // ASCII has no constant, and screen codes under PETSCREEN.
+     .characters = {{Quoted(SourceCharset::Ascii), Quoted(SourceCharset::Ascii), Quoted(SourceCharset::Atascii),
+                     Quoted(SourceCharset::Apple2), Quoted(SourceCharset::Screen)}},
+     .screenCommandCharacters = true},
 }};
 
 bool ParseSourceFormat(std::string_view text, SourceFormat &format)

@@ -44,6 +44,15 @@ struct TextSpelling {
     bool asComment = false;
 };
 
+// How a character constant is written, `cmp #'A'`, `.byte 'A'`: what stands before and
+// after the character, and the character set in which the assembler gives its byte, under the
+// header the source writes. `open` is nullptr where the assembler has no way: the number stays.
+struct CharacterSpelling {
+    const char *open = nullptr;
+    const char *close = "";
+    SourceCharset gives = SourceCharset::Ascii;
+};
+
 // What an assembler's table says about names: the words it reserves beyond the documented
 // mnemonics (registers, operators, its own mnemonics; lower case) and the first characters
 // that make a name local.
@@ -107,12 +116,6 @@ struct AssemblerTable {
     // beyond the letters (cc65's bar, $DD); nothing where the assembler's own PETSCII or its
     // plain codes give other bytes.
     std::string_view petsciiLiterals;
-    // The character set in which a character operand (`lda #'A'`) gives its byte, for each
-    // character set of the source, under the setup lines: some translate only their strings.
-    // And the quotes around it (dasm closes none).
-    std::array<SourceCharset, SourceCharsetCount> characterCharsets;
-    const char *characterOpen;
-    const char *characterClose;
     const char *accumulatorOperand; // "a" or empty for ASL A and its kin
     // The operators of an address's low and high byte, before it: `lda #<text`.
     char lowByteOperator;
@@ -156,6 +159,16 @@ struct AssemblerTable {
     std::span<const std::uint8_t> rockwellNopOpcodes{};
     // The words it reserves on the CMOS parts beyond their mnemonics (its aliases of them).
     std::span<const std::string_view> cmosReservedWords{};
+    // A character constant of a text in each character set (the machine's own, screen codes),
+    // and of plain ASCII beside the Apple II's text; the header lines that a constant of the
+    // machine's set needs beside those of its strings (ACME's !pet translates its string
+    // alone), written only where the source has one.
+    std::array<CharacterSpelling, SourceCharsetCount> characters{};
+    CharacterSpelling asciiCharacter{};
+    std::array<const char *, SourceCharsetCount> characterSetup{};
+    // Where the first line's command asks for screen codes (xa's -O PETSCREEN), every
+    // character constant gives a screen code.
+    bool screenCommandCharacters = false;
 };
 
 extern const std::array<AssemblerTable, SourceFormatCount> Assemblers;

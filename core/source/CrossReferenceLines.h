@@ -8,7 +8,8 @@
 inline bool IsCode(const WalkedItem &item)
 {
     return item.statement == Statement::Instruction || item.statement == Statement::OpcodeData ||
-           item.statement == Statement::LowHalf || item.statement == Statement::HighHalf;
+           item.statement == Statement::LowHalf || item.statement == Statement::HighHalf ||
+           IsCharacterImmediate(item.statement);
 }
 
 // Whether a comment of who refers to it goes above the item: an item of code that some

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <span>
 
 namespace {
@@ -24,17 +25,26 @@ bool Labelled(const SourcePlan &plan, std::int32_t address)
 
 // Whether a label that stays global is written at an item starting after `first` up to
 // `last`, other than at `own`: a label still taken for local is none. The places of each byte
-// say whether it is referred to and where its item starts.
+// say whether it is referred to and where its item starts. Eight places are read at once, and
+// only the bytes referred to or named are looked at: a branch on every byte, referred to or not
+// at random, was guessed wrong at every other label.
 bool GlobalLabelIn(const SourcePlan &plan, std::int32_t first, std::int32_t last, std::int32_t own)
 {
     const std::int32_t to = std::min(plan.end, last + 3); // an item up to `last` may be referred to by its last byte
-    for (std::int32_t at = first + 1; at < to; ++at) {
-        const std::uint8_t place = plan.places[at];
-        if (!(place & (Referenced | NamedItem)))
-            continue;
-        const std::int32_t item = at - (place & OffsetMask);
-        if (item > first && item <= last && item != own && !(plan.places[item] & LocalLabel))
-            return true;
+    constexpr std::uint64_t LabelBits = 0x0101010101010101ULL * (Referenced | NamedItem);
+    for (std::int32_t at = first + 1; at < to; at += 8) {
+        std::uint64_t eight = 0; // the places reach past the top of memory
+        std::memcpy(&eight, plan.places + at, sizeof eight);
+        std::uint64_t marked = eight & LabelBits;
+        if (to - at < 8)
+            marked &= (std::uint64_t{1} << 8 * (to - at)) - 1;
+        while (marked != 0) {
+            const int byte = std::countr_zero(marked) / 8;
+            marked &= ~(std::uint64_t{0xFF} << 8 * byte);
+            const std::int32_t item = at + byte - (plan.places[at + byte] & OffsetMask);
+            if (item > first && item <= last && item != own && !(plan.places[item] & LocalLabel))
+                return true;
+        }
     }
     return false;
 }
@@ -115,11 +125,17 @@ char *PutScopeLine(char *out, const char *line)
 // run elsewhere, and nothing but branches and JMPs referring to any byte of it.
 bool MayBeLocal(const SourcePlan &plan, std::int32_t address)
 {
-    if (address < 0x100 || (plan.places[address] & (OffsetMask | NamedItem | NotLocalUse)) || !IsCode(plan, address))
+    // The item's first byte and the two after it that it holds, at once, with no branch on the
+    // bytes (the places reach past the top of memory).
+    std::uint32_t four = 0;
+    std::memcpy(&four, plan.places + address, sizeof four);
+    const unsigned second = static_cast<unsigned>((four >> 8 & OffsetMask) == 1) & static_cast<unsigned>(address + 1 < plan.end);
+    const unsigned third = second & static_cast<unsigned>((four >> 16 & OffsetMask) == 2) & static_cast<unsigned>(address + 2 < plan.end);
+    const std::uint32_t heldUses = four & (NotLocalUse | NotLocalUse << 8 * second | NotLocalUse << 16 * third);
+    const unsigned refused = static_cast<unsigned>(address < 0x100) | static_cast<unsigned>((four & (OffsetMask | NamedItem)) != 0) |
+                             static_cast<unsigned>(heldUses != 0) | static_cast<unsigned>(!IsCode(plan, address));
+    if (refused != 0)
         return false;
-    for (std::int32_t at = address + 1; at < plan.end && (plan.places[at] & OffsetMask) == at - address; ++at)
-        if (plan.places[at] & NotLocalUse)
-            return false;
     return plan.relocated.empty() || RelocatedBlockAt(plan, address) == nullptr;
 }
 

@@ -35,6 +35,8 @@ const std::uint8_t *ZeroPageUses(Cpu cpu)
                 all[opcode] |= BranchUse | LocalReachUse;
             if (opcode == 0x4C)
                 all[opcode] |= LocalReachUse;
+            if (opcode == 0xC9 || opcode == 0xE0 || opcode == 0xC0 || opcode == 0xA9 || opcode == 0xA2 || opcode == 0xA0)
+                all[opcode] |= CharacterUse;
             if ((mode == AbsoluteX || mode == AbsoluteY) && !WritesOperand(cpu, static_cast<std::uint16_t>(opcode)))
                 all[opcode] |= IndexedUse;
         }

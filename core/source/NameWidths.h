@@ -22,8 +22,9 @@ bool IsSizeSymbol(std::string_view name);
 // goes through its zero-page operand as a pointer, (zp),y or (zp,x); another that it is LDA, LDX
 // or LDY immediate, which may hold the low half of an address pair; another that it branches;
 // another that it reads an absolute indexed operand; another that it goes to its operand as a
-// branch or a JMP does, the only uses a local label takes: one look-up for all, made for every
-// item.
+// branch or a JMP does, the only uses a local label takes; another that it is CMP, CPX, CPY,
+// LDA, LDX or LDY immediate, whose value may be a character of a text: one look-up for all,
+// made for every item.
 enum ZeroPageUse : std::uint8_t {
     NoAddressUse = 0,
     AbsoluteAddressUse = 1,
@@ -34,6 +35,7 @@ enum ZeroPageUse : std::uint8_t {
     BranchUse = 16,
     IndexedUse = 32,
     LocalReachUse = 64,
+    CharacterUse = 128,
 };
 const std::uint8_t *ZeroPageUses(Cpu cpu);
 

@@ -1,7 +1,7 @@
 #include "OperandFormStatements.h"
 
+#include "CharacterConstants.h"
 #include "StatementPieces.h"
-#include "TextRuns.h"
 
 namespace {
 
@@ -66,15 +66,10 @@ char *PutFormOperand(const SourcePlan &plan, char *out, const SourceOperandForm 
             *out++ = static_cast<char>('0' + ((value >> bit) & 1));
         return out;
     case OperandForm::Character: {
-        // In the character set the assembler gives a character operand's byte in; where it has
-        // no character for the byte, or one its quotes cannot hold, the number.
-        const SourceCharset charset = plan.table.characterCharsets[static_cast<std::size_t>(plan.charset)];
-        const char c = LiteralCharacter(charset, static_cast<std::uint8_t>(value));
-        if (c == '\0' || c == '\'' || plan.table.textRefuses.find(c) != std::string_view::npos)
-            return PutHexNumber(out, value, false);
-        out = Put(out, plan.table.characterOpen);
-        *out++ = c;
-        return Put(out, plan.table.characterClose);
+        // A character of the machine's text; where the assembler has no constant for the byte,
+        // the number.
+        const CharacterConstant constant = CharacterConstantOf(plan, plan.charset, static_cast<std::uint8_t>(value));
+        return constant.open == nullptr ? PutHexNumber(out, value, false) : PutCharacterConstant(out, constant);
     }
     case OperandForm::Label:
         out = PutWritten(out, written);

@@ -60,7 +60,7 @@ std::string OperandFormProblem(const ItemOperand &operand, const SourceOperandFo
     if (value == operand.value)
         return {};
     const bool wide = place == OperandPlace::Absolute || place == OperandPlace::Branch || place == OperandPlace::DataWord;
-    const auto shown = [&](std::int32_t v) { return wide ? Dollar4(v) : "$" + Hex2(v & 0xFF); };
+    const auto shown = [&](std::int32_t v) { return wide ? Dollar4(v) : Dollar2(v & 0xFF); };
     return "it gives " + shown(value) + ", not the operand's " + shown(operand.value);
 }
 

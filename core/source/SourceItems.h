@@ -27,6 +27,13 @@ enum class Statement : std::uint8_t {
     // An instruction whose operand has a form the user gave (OperandForms.h), which wins over
     // every guess: its operand is the label or name the form writes, or nothing for a number.
     GivenInstruction,
+    // An immediate that the program compares with the bytes of a text or stores into one
+    // (CharacterImmediates.h), written as a character of that text where the assembler's
+    // constant gives its byte back (`cmp #'A'`): of the machine's set, of plain ASCII beside
+    // the Apple II's text, a screen code.
+    Character,
+    AsciiCharacter,
+    ScreenCharacter,
     // A byte of a table of the low or the high bytes of addresses, or a word of a table of
     // addresses less one (RTS dispatch), as the tracer found them: its operand is the address,
     // written `<name`, `>name`, `<(name-1)`, `>(name-1)` or `name-1`.
@@ -51,6 +58,11 @@ enum class Statement : std::uint8_t {
     // one statement that starts again under its label wherever the program refers.
     Numbers,
 };
+
+constexpr bool IsCharacterImmediate(Statement statement)
+{
+    return statement >= Statement::Character && statement <= Statement::ScreenCharacter;
+}
 
 // Whether the statement writes data: not an instruction, nor bytes that stand for one.
 constexpr bool IsDataStatement(Statement statement)

@@ -36,6 +36,18 @@ struct SourceTextHint {
     bool flipped = false; // the last byte, which ends it, is a character with its high bit flipped
 };
 
+// One piece of a file that loads in pieces (an Atari binary load file), in the file's order:
+// its header (the $FFFF that may open it, its first and last address) and its bytes, at
+// addresses from `first` to `last` of the image.
+struct SourceSegment {
+    std::uint16_t first = 0;
+    std::uint16_t last = 0; // inclusive
+    bool marker = false;    // $FFFF before its addresses
+    // The last address as the file's header gives it, where the file ends before it; -1 where the
+    // header says `last`.
+    std::int32_t declaredLast = -1;
+};
+
 struct SourceOptions {
     SourceFormat format = SourceFormat::Ca65;
     bool includeBytes = false; // "; C000 A9 00" after each statement
@@ -81,4 +93,9 @@ struct SourceOptions {
     // Tables the program needs on a page's first byte, each such an address, as the user says:
     // the fill before each is written as the assembler's align, as for those the analysis finds.
     std::vector<std::uint16_t> alignedTables;
+    // Where given, the file is these pieces, in its order, and no byte of the range between them
+    // is in the file: the source writes each piece's header as words and its bytes as a block
+    // assembled for its addresses, so that it builds the whole file; the range's other
+    // addresses that are referred to are names. Segments of the range that do not overlap.
+    std::vector<SourceSegment> segments;
 };

@@ -270,6 +270,34 @@ void BaseBeforeTable(SourcePlan &plan, WalkedItem &item)
         moveTo(table); // written in full, where the difference is put
 }
 
+// Whether an indexed operand may be moved to a table after its base: where the tracer found no
+// tables and copied no code out and the range holds code alone, none is, and the loop over the
+// operands asks nothing of its indexed ones (a quarter of random code, each at an unforeseeable
+// turn, and each base's marks a look-up at a random address).
+bool TablesAfterBases(const SourcePlan &plan)
+{
+    const auto any = [](const auto *found) { return found != nullptr && !found->empty(); };
+    if (any(plan.splitTables) || any(plan.wordTables) || any(plan.relocatedBlocks))
+        return true;
+    // Eight marks at a time, with a look at the result after every 256; the last few one by one.
+    const MarkKind *const marks = plan.state.markMap.data();
+    std::int32_t at = plan.start;
+    for (; at + 256 <= plan.end; at += 256) {
+        std::uint64_t any = 0;
+        for (std::int32_t k = 0; k < 256; k += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, marks + at + k, sizeof eight);
+            any |= eight;
+        }
+        if (any != 0)
+            return true;
+    }
+    for (; at < plan.end; ++at)
+        if (marks[at] != MarkKind::Code)
+            return true;
+    return false;
+}
+
 // The bytes after the item of plan.names[i], a name in the range, from `from` on, that its size
 // covers: up to the next name, the range's end (and the end of zero page, for a name there,
 // where an assembler would size the name and its offset apart), the items of data among them. A
@@ -391,14 +419,24 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
     plan.localUses.reset(new std::uint32_t[plan.itemCount + 1]);
     std::uint32_t *const localUses = plan.localUses.get();
     std::size_t localUseCount = 0;
+    // And the immediates that may be characters (CharacterImmediates.h).
+    plan.characterUses.reset(new std::uint32_t[plan.itemCount + 1]);
+    std::uint32_t *const characterUses = plan.characterUses.get();
+    std::size_t characterUseCount = 0;
     const std::int32_t start = plan.start;
     const auto size = static_cast<std::uint32_t>(plan.end - plan.start);
+    const std::uint8_t indexedUse = TablesAfterBases(plan) ? IndexedUse : 0;
     for (std::size_t index = 0; index < plan.itemCount; ++index) {
         WalkedItem &item = items[index];
         const std::uint8_t use = zeroPageUse[item.statementTemplate];
-        // An address built of two immediate loads refers to its place, where it is one.
-        if ((use & PairLoadUse) && MayStartAddressPair(item)) [[unlikely]]
-            PairAt(plan, index);
+        // An address built of two immediate loads refers to its place, where it is one. The
+        // immediates that may be characters are few as well, and gathered on the same way.
+        if (use & (PairLoadUse | CharacterUse)) [[unlikely]] {
+            if ((use & PairLoadUse) && MayStartAddressPair(item))
+                PairAt(plan, index);
+            characterUses[characterUseCount] = static_cast<std::uint32_t>(index);
+            characterUseCount += use >> 7;
+        }
         // A branch that data follows always goes: the data after it is written the full way,
         // which puts the blank line of a routine's end before it; a byte or a word alone is
         // made its statement here, as the writer would, so that it goes that way too.
@@ -408,7 +446,7 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
             if (items[index + 2].statement != next.statement) // the item after the last is no data
                 next.statement = next.statement == Statement::Word ? Statement::Words : Statement::Bytes;
         }
-        if ((use & IndexedUse) && InRange(plan, item.operand)) [[unlikely]]
+        if ((use & indexedUse) && InRange(plan, item.operand)) [[unlikely]]
             BaseBeforeTable(plan, item);
         const std::uint8_t place = places[item.operand];
         item.operandPlace = place;
@@ -436,6 +474,7 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
         }
     }
     plan.localUseCount = localUseCount;
+    plan.characterUseCount = characterUseCount;
     return found;
 }
 

@@ -96,6 +96,11 @@ struct SourcePlan {
     // comes to.
     std::vector<LocalScopeEdge> localScopes{};
     std::size_t nextLocalScope = 0;
+    // The items whose immediate may be a character of a text, in order (found with the
+    // operands), and how many; and those written as characters (CharacterImmediates.h).
+    std::unique_ptr<std::uint32_t[]> characterUses{};
+    std::size_t characterUseCount = 0;
+    std::vector<std::uint32_t> characterImmediates{};
     // The later load of the last pair found stored, which starts no pair of its own whether or
     // not its value is a place; and the pairs whose value lies inside an item, kept until the references
     // tell whether the program uses that byte.
@@ -119,6 +124,7 @@ struct SourcePlan {
     std::vector<std::uint16_t> textEnds{};
     const std::uint8_t *textHints = nullptr; // the DataHint of each address, where any is given
     bool prgFile = false; // the header says how to build the whole PRG too
+    bool inSegments = false; // the source builds a file of segments (SourceSegments.h), from $0000
     // The byte and word directives and the separator of words, each padded to a fixed size, so
     // that it is copied whole with no call for a copy of a length known only at run time.
     char byteDirective[8] = {};

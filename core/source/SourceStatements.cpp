@@ -1,5 +1,6 @@
 #include "SourceStatements.h"
 
+#include "CharacterImmediates.h"
 #include "CrossReferenceLines.h"
 #include "LocalLabels.h"
 #include "OperandFormStatements.h"
@@ -318,7 +319,9 @@ char *PutItemInFull(StatementView view, SourcePlan &plan, char *out, const Walke
         out += t.tailLengths[1] - 1U - t.blankAfter;
     } else if (item.statement == Statement::Instruction && (item.operandPlace & LocalLabel) && plan.table.localLeader != '\0') {
         out = PutLocalOperand(plan, out, item);
-    } else if (item.statement == Statement::Instruction) {
+    } else if (IsCharacterImmediate(item.statement) && SpellsCharacter(plan, item)) {
+        out = PutCharacterImmediate(plan, out, item);
+    } else if (item.statement == Statement::Instruction || IsCharacterImmediate(item.statement)) {
         // The comment comes before the line's end, and the blank line after a routine after it.
         out = PutStatement(view, plan, out, item) - 1 - plan.templates[item.statementTemplate].blankAfter;
     } else {

@@ -1,6 +1,8 @@
 #include "SourceWriter.h"
 
 #include "AssemblerTables.h"
+#include "CharacterConstants.h"
+#include "CharacterImmediates.h"
 #include "CrossReferenceLines.h"
 #include "CrossReferences.h"
 #include "HexText.h"
@@ -10,6 +12,7 @@
 #include "SourceData.h"
 #include "SourceItems.h"
 #include "SourcePlan.h"
+#include "SourceSegments.h"
 #include "SourceStatements.h"
 #include "StatementTemplates.h"
 #include "ZeroPageNames.h"
@@ -34,14 +37,16 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
                                                                                                : plan.charset)];
     out += command != nullptr ? command : plan.table.assembleComment;
     out += '\n';
+    // A file of segments is built from its first byte on, each segment's block at its own addresses.
+    const std::int32_t origin = plan.inSegments ? 0 : plan.start;
     if (plan.table.linkerConfig) {
         out += "; MEMORY { M: start = $";
-        out += hex4(static_cast<unsigned>(plan.start));
+        out += hex4(static_cast<unsigned>(origin));
         // The area reaches the top of memory, so that the source still links once an edit adds
         // bytes; ld65 does not fill an area unless told, so the file holds the program's bytes
         // alone.
         out += ", size = $";
-        const std::int32_t size = AddressSpaceSize - plan.start;
+        const std::int32_t size = AddressSpaceSize - origin;
         out += size > 0xFFFF ? "10000" : hex4(static_cast<unsigned>(size));
         out += ", file = %O; } SEGMENTS { CODE: load = M; }\n";
     }
@@ -109,20 +114,22 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     const char *screenSetup = plan.table.charsetSetup[static_cast<std::size_t>(SourceCharset::Screen)];
     if (plan.screenText && screenSetup != nullptr)
         out += screenSetup;
+    if (const char *characterSetup = CharacterSetupOf(plan))
+        out += characterSetup;
     parts.origin = out.size();
     if (plan.table.segmentLine != nullptr) {
         out += '\t';
         out += plan.table.segmentLine;
         out += '\n';
     }
-    if (plan.table.loadAddressBefore != nullptr) {
+    if (plan.table.loadAddressBefore != nullptr && !plan.inSegments) {
         out += plan.table.loadAddressBefore;
         out += hex4(static_cast<unsigned>(plan.start));
         out += plan.table.loadAddressAfter;
     }
     out += '\t';
     out += plan.table.originPrefix;
-    out += hex4(static_cast<unsigned>(plan.start));
+    out += hex4(static_cast<unsigned>(origin));
     out += '\n';
     parts.items = out.size();
 }
@@ -130,13 +137,19 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
 // The items, after the header of `used` characters: made once for each of comment lines given
 // or not and cross-references wanted or not, so that the usual way (neither) asks nothing of them
 // for every item. Returns the characters written in all.
+// The items from `from` up to `to` (all of them, but in a file of segments).
 template <bool WithComments, bool WithReferences, bool SizesByLabel>
 std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const SourceOptions &options,
-                         const DataView &dataView, std::string &text, std::size_t used)
+                         const DataView &dataView, std::string &text, std::size_t used, std::size_t from, std::size_t to)
 {
     const SourceRemarks &comments = options.commentLines;
     std::size_t nextComment = 0;
-    std::int32_t nextCommentAt = comments.empty() ? AddressSpaceSize : comments.front().address;
+    if (WithComments && from > 0)
+        nextComment = static_cast<std::size_t>(
+            std::lower_bound(comments.begin(), comments.end(), plan.items[from].address,
+                             [](const SourceRemark &c, std::int32_t address) { return c.address < address; }) -
+            comments.begin());
+    std::int32_t nextCommentAt = nextComment < comments.size() ? comments[nextComment].address : AddressSpaceSize;
     // Kept in locals, as the view is: the compiler must assume that a character written might
     // change the plan.
     const std::uint32_t *const references = plan.references.count.data();
@@ -171,8 +184,8 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
     // Room is made for a block of items at a time, so that the quick way asks for none.
     constexpr std::size_t BlockItems = 64;
     WalkedItem *const items = plan.items.get();
-    WalkedItem *item = items;
-    const WalkedItem *const last = item + plan.itemCount;
+    WalkedItem *item = items + from;
+    const WalkedItem *const last = items + to;
     while (item < last) {
         const WalkedItem *const blockEnd = item + std::min<std::size_t>(BlockItems, static_cast<std::size_t>(last - item));
         char *out = makeRoom(BlockItems * lineRoom);
@@ -218,9 +231,9 @@ std::size_t WriteItemsOf(SourcePlan &plan, const SourceRemarks &remarks, const S
                     *out++ = '\n';
                 // Data is made statements as the writer comes to it.
                 if (item->statement == Statement::Word)
-                    GroupWordsAt(items, static_cast<std::size_t>(item - items), plan.itemCount, view.places);
+                    GroupWordsAt(items, static_cast<std::size_t>(item - items), to, view.places);
                 else if (item->statement == Statement::Byte)
-                    GroupBytesAt(items, static_cast<std::size_t>(item - items), plan.itemCount, dataView);
+                    GroupBytesAt(items, static_cast<std::size_t>(item - items), to, dataView);
                 if (!(place & (NamedItem | HasRemark | LongOperand)) && !includeBytes &&
                     item->statement >= Statement::Bytes) {
                     out = PutRunLabelLine(view, out, *item);
@@ -258,14 +271,19 @@ void PutEndLabel(const SourcePlan &plan, std::string &text)
     text += '\n';
 }
 
+// `givenMarks` are the marks before the writer made bytes of any code (a BIT skip's opcode, an
+// instruction a segment cuts): a text hint counts only on the bytes they mark as data, as a
+// saved marks file keeps it, so that the source read back from that file is the same.
 void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
-                 const SourceOptions &options, std::string &text, SourceParts &parts)
+                 const SourceOptions &options, const MarkMap &givenMarks, std::string &text, SourceParts &parts)
 {
     Walk(plan, options.addressWords.has_value());
     plan.splitTables = &options.splitTables;
     plan.wordTables = &options.wordTables;
     plan.codePointers = &options.codePointers;
-    plan.relocatedBlocks = &options.relocatedBlocks;
+    // A segment's block at its addresses holds no other block.
+    static const std::vector<TraceRelocatedBlock> noBlocks;
+    plan.relocatedBlocks = plan.inSegments ? &noBlocks : &options.relocatedBlocks;
     plan.operandForms = &options.operandForms;
     if (options.addressWords)
         WordsAsNumbers(plan, *options.addressWords);
@@ -279,13 +297,19 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     for (const std::uint16_t entry : options.entries)
         if (InRange(plan, entry) && (plan.places[entry] & OffsetMask) == 0)
             plan.places[entry] |= Referenced;
-    FindLocalLabels(plan, options);
-    plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places, plan.start,
-                                  plan.end);
-    for (const std::uint16_t table : options.alignedTables)
-        if ((table & 0xFF) == 0 && InRange(plan, table))
-            plan.layout.alignedPages[table >> 8] = true;
-    const TextHintsInForce resolved = ResolveTextHints(options.textHints, plan.state.markMap, plan.start, plan.end);
+    // Segments are written in the file's order, which the scopes of local labels and the
+    // padding before a fixed address, both in address order, cannot follow.
+    if (plan.inSegments) {
+        LabelSegmentStarts(plan, options.segments);
+    } else {
+        FindLocalLabels(plan, options);
+        plan.layout = FindFixedLayout(plan.items.get(), plan.itemCount, plan.state.addressSpace.data(), plan.places,
+                                      plan.start, plan.end);
+        for (const std::uint16_t table : options.alignedTables)
+            if ((table & 0xFF) == 0 && InRange(plan, table))
+                plan.layout.alignedPages[table >> 8] = true;
+    }
+    const TextHintsInForce resolved = ResolveTextHints(options.textHints, givenMarks, plan.start, plan.end);
     const std::vector<std::uint8_t> &hints = resolved.hints;
     plan.textEnds = resolved.ends;
     plan.textEnds.insert(plan.textEnds.end(), resolved.lengths.begin(), resolved.lengths.end());
@@ -298,6 +322,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
         FindCrossReferences(plan.items.get(), plan.itemCount, plan.start, plan.end, plan.references);
         plan.referenceRoomPerPlace = CrossReferenceRoomPerPlace(options.format, plan.state.cpu);
     }
+    FindCharacterImmediates(plan, dataView);
     const bool comments = !options.commentLines.empty();
     const bool crossReferences = plan.crossReferences;
 
@@ -312,7 +337,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     std::memcpy(text.data(), header.data(), used);
 
     using Writer = std::size_t (*)(SourcePlan &, const SourceRemarks &, const SourceOptions &, const DataView &,
-                                   std::string &, std::size_t);
+                                   std::string &, std::size_t, std::size_t, std::size_t);
     // One writer for each of comment lines given or not, cross-references wanted or not, and
     // whether the assembler sizes an operand by its label.
     static constexpr Writer Writers[2][2][2] = {
@@ -320,7 +345,25 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
          {WriteItemsOf<false, true, false>, WriteItemsOf<false, true, true>}},
         {{WriteItemsOf<true, false, false>, WriteItemsOf<true, false, true>},
          {WriteItemsOf<true, true, false>, WriteItemsOf<true, true, true>}}};
-    used = Writers[comments][crossReferences][plan.table.sizesByLabel](plan, remarks, options, dataView, text, used);
+    const Writer writer = Writers[comments][crossReferences][plan.table.sizesByLabel];
+    if (plan.inSegments) {
+        text.resize(used);
+        PutBetweenSegments(plan, options.segments, text);
+        std::size_t fileAfter = 0;
+        int number = 0;
+        for (const SourceSegment &segment : options.segments) {
+            PutSegmentOpen(plan, segment, ++number, text);
+            const auto [from, to] = SegmentItems(plan, segment);
+            used = text.size();
+            text.resize(text.capacity());
+            used = writer(plan, remarks, options, dataView, text, used, from, to);
+            text.resize(used);
+            fileAfter += SegmentFileBytes(segment);
+            PutSegmentClose(plan, segment, number, fileAfter, text);
+        }
+        return;
+    }
+    used = writer(plan, remarks, options, dataView, text, used, 0, plan.itemCount);
     text.resize(used);
     if (!plan.localScopes.empty()) {
         char close[16];
@@ -364,7 +407,10 @@ void WriteSourceText(const ProgramState &given, const SourceNames &names, const 
     if (!options.bitSkips.empty())
         skipRemarks = givenRemarks;
     const std::unique_ptr<ProgramState> skipped = SkipsAsBytes(given, options, skipRemarks);
-    const ProgramState &state = skipped ? *skipped : given;
+    const ProgramState &unsegmented = skipped ? *skipped : given;
+    const std::unique_ptr<ProgramState> segmented =
+        options.segments.empty() ? nullptr : SegmentsAsItems(unsegmented, options.segments);
+    const ProgramState &state = segmented ? *segmented : unsegmented;
     const SourceRemarks &remarks = skipped ? skipRemarks : givenRemarks;
     const AssemblerTable &table = TableOf(options.format);
     SourcePlan plan{.state = state,
@@ -375,7 +421,8 @@ void WriteSourceText(const ProgramState &given, const SourceNames &names, const 
                     .start = state.range.RangeStart,
                     .end = state.range.RangeEnd,
                     .charset = options.charset,
-                    .prgFile = options.prgFile};
+                    .prgFile = options.prgFile,
+                    .inSegments = !options.segments.empty()};
     plan.byteDirectiveLength = PutText(plan.byteDirective, sizeof plan.byteDirective, {table.byteDirective});
     plan.wordDirectiveLength = PutText(plan.wordDirective, sizeof plan.wordDirective, {table.wordDirective});
     plan.wordSeparatorLength = PutText(plan.wordSeparator, sizeof plan.wordSeparator, {table.wordSeparator});
@@ -384,7 +431,7 @@ void WriteSourceText(const ProgramState &given, const SourceNames &names, const 
     std::memcpy(&plan.labelLineEnd, labelLineEnd, sizeof labelLineEnd);
     plan.labelLineLength = static_cast<std::uint8_t>(5 + labelEndLength);
     SourceParts own;
-    WriteSource(plan, names, remarks, options, text, parts != nullptr ? *parts : own);
+    WriteSource(plan, names, remarks, options, given.markMap, text, parts != nullptr ? *parts : own);
 }
 
 std::string SourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,

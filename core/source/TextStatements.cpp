@@ -26,13 +26,7 @@ char *PutText(const SourcePlan &plan, char *out, std::int32_t from, std::int32_t
     bool quoted = false;
     for (std::int32_t at = from; at < to; ++at) {
         const unsigned byte = Read(plan, at);
-        char c = LiteralCharacter(literals, static_cast<std::uint8_t>(byte));
-        if (c == '\0' && literals == SourceCharset::Petscii)
-            for (std::size_t i = 0; i + 1 < plan.table.petsciiLiterals.size(); i += 2)
-                if (static_cast<std::uint8_t>(plan.table.petsciiLiterals[i]) == byte)
-                    c = plan.table.petsciiLiterals[i + 1];
-        if (c != '\0' && (plan.table.textRefuses.find(c) != std::string_view::npos || EndsText(plan, at)))
-            c = '\0';
+        char c = EndsText(plan, at) ? '\0' : TextCharacter(plan.table, literals, static_cast<std::uint8_t>(byte));
         if (c != '\0' && spelling.asComment && plan.table.commentRefuses.find(c) != std::string_view::npos)
             c = '\0';
         if (c != '\0') {
@@ -89,6 +83,16 @@ char *PutSpelled(const SourcePlan &plan, char *out, std::int32_t address, std::i
 }
 
 } // namespace
+
+char TextCharacter(const AssemblerTable &table, SourceCharset literals, std::uint8_t byte)
+{
+    char c = LiteralCharacter(literals, byte);
+    if (c == '\0' && literals == SourceCharset::Petscii)
+        for (std::size_t i = 0; i + 1 < table.petsciiLiterals.size(); i += 2)
+            if (static_cast<std::uint8_t>(table.petsciiLiterals[i]) == byte)
+                c = table.petsciiLiterals[i + 1];
+    return c != '\0' && table.textRefuses.find(c) == std::string_view::npos ? c : '\0';
+}
 
 char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item)
 {

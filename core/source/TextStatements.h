@@ -9,3 +9,7 @@
 // The statement of the text that starts at `item` (Statement::Text, AsciiText or ScreenText),
 // its tab first; the end of it.
 char *PutTextStatement(const SourcePlan &plan, char *out, const WalkedItem &item);
+
+// The character that stands for `byte` in the assembler's string literals of the character set
+// `literals`, the setup lines of its table included, or 0 where it writes the byte as a number.
+char TextCharacter(const AssemblerTable &table, SourceCharset literals, std::uint8_t byte);

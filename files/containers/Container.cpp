@@ -1,5 +1,8 @@
 #include "Container.h"
 
+#include "AtariAtr.h"
+#include "AcornDfs.h"
+#include "AppleDisk.h"
 #include "CartridgeCrt.h"
 #include "CbmDisk.h"
 #include "TapeT64.h"
@@ -17,6 +20,13 @@ constexpr ContainerFormat Formats[] = {
     {"D81 image", "d81", false, D81LargestImage, RecogniseD81, ListD81, ReadCbmDiskFile},
     {"T64 tape", "t64", false, T64LargestImage, RecogniseT64, ListT64, ReadT64File},
     {"CRT cartridge", "crt", true, CrtLargestImage, RecogniseCrt, ListCrt, ReadCrtBank},
+    {"ATR image", "atr", false, AtrLargestImage, RecogniseAtr, ListAtr, ReadAtrFile},
+    // Each Apple II ending holds either file system in either order; found by its contents.
+    {"Apple II disk", "dsk", false, AppleLargestImage, RecogniseAppleDisk, ListAppleDisk, ReadAppleDiskFile},
+    {"Apple II disk", ".do", false, AppleLargestImage, RecogniseAppleDisk, ListAppleDisk, ReadAppleDiskFile},
+    {"Apple II disk", ".po", false, AppleLargestImage, RecogniseAppleDisk, ListAppleDisk, ReadAppleDiskFile},
+    {"DFS disk", "ssd", false, SsdLargestImage, RecogniseDfs, ListSsd, ReadDfsFile},
+    {"DFS disk", "dsd", false, DsdLargestImage, RecogniseDfs, ListDsd, ReadDfsFile},
 };
 
 // A typed character as the drive compares it with a name's byte: a letter of either case
@@ -95,12 +105,14 @@ std::string EntryLine(const ContainerEntry &entry, bool banked)
     line += padded(entry.type, 5) + " ";
     std::string size = "-";
     if (entry.blocks >= 0)
-        size = std::to_string(entry.blocks) + (entry.blocks == 1 ? " block" : " blocks");
+        size = std::to_string(entry.blocks) + " " + entry.unit + (entry.blocks == 1 ? "" : "s");
     else if (entry.size >= 0)
         size = entry.size % 1024 == 0 && entry.size > 0 ? std::to_string(entry.size / 1024) + " KiB"
-                                                        : std::to_string(entry.size) + " bytes";
+                                                        : std::to_string(entry.size) + (entry.size == 1 ? " byte" : " bytes");
     line += padded(size, 12) + " ";
     line += entry.loadAddress >= 0 ? Dollar4(entry.loadAddress) : std::string("-");
+    if (entry.runAddress >= 0)
+        line += " run " + Dollar4(entry.runAddress);
     return line;
 }
 
@@ -119,6 +131,35 @@ std::string QuotedName(std::string_view shown)
     quoted += shown;
     quoted += '"';
     return quoted;
+}
+
+std::string ContainerKindNames(bool withBanked)
+{
+    std::string names;
+    for (const ContainerFormat &format : Formats) {
+        if (format.banked && !withBanked)
+            continue;
+        std::string_view letters = format.extension;
+        if (letters.starts_with('.'))
+            letters.remove_prefix(1);
+        names += names.empty() ? "" : ", ";
+        for (const char c : letters)
+            names += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return names;
+}
+
+std::string ShownAscii(std::string_view name)
+{
+    std::string shown;
+    for (const char c : name) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b >= 0x20 && b < 0x7F && b != '"' && b != '{')
+            shown += c;
+        else
+            shown += "{$" + Hex2(b) + "}";
+    }
+    return shown;
 }
 
 std::string ShownPetscii(std::string_view name)

@@ -19,8 +19,10 @@ struct ContainerEntry {
     std::string shownName;  // the name for a terminal: printable, the rest as {$xx}
     std::string type;       // "PRG", "SEQ", "USR", "REL", "DEL", "*PRG" (never closed), "ROM"
     long long blocks = -1;  // as the directory counts them; -1 where it counts none
+    const char *unit = "block"; // what the directory counts: a "block", a DOS 3.3 "sector"
     long long size = -1;    // bytes, where the directory says so before reading
     int loadAddress = -1;   // where known from the directory or the first block; -1 unknown
+    int runAddress = -1;    // where the directory says the program starts; -1 where it says none
     bool program = false;   // read without --file when it is the image's only program
     bool readable = true;   // false for what holds no program at all (DEL, REL, a partition)
     // Where the format's reader finds the file, in the format's own terms (a track and a
@@ -32,8 +34,15 @@ struct ContainerListing {
     bool ok = false;
     std::string problem;  // for !ok: what is wrong, without the image's name
     std::string title;    // the disk's name and id, the tape's name, the cartridge's name and kind
+    const char *programKind = "PRG"; // what a file read without --file is: "holds 2 PRG files"
     std::vector<ContainerEntry> entries;
     std::vector<std::string> warnings;
+};
+
+// An address the file's machine starts the program at, an entry for the tracer.
+struct ContainerEntryPoint {
+    int address = 0;
+    std::string from; // for the source's header: "execution address"
 };
 
 struct ContainerFile {
@@ -43,12 +52,19 @@ struct ContainerFile {
     int loadAddress = -1;            // where the bytes go; -1 where the user's --start says
     bool loadAddressInFile = false;  // the file's own first two bytes gave it, as a PRG's do
     std::string detail;              // for the source's header: "PRG, 12 blocks"
+    std::string platform;            // the machine whose disk it is, where the format says one
     std::vector<std::string> warnings;
+    // The bytes are an Atari binary load file, whose segments say where they go (XexSegments.h).
+    bool binaryLoad = false;
+    std::vector<ContainerEntryPoint> entries; // where the machine starts the bytes read
+    // Bytes and words of a header in front of the program (a boot sector's), which are data.
+    std::vector<std::int32_t> byteMarks;
+    std::vector<std::int32_t> wordMarks;
 };
 
 struct ContainerFormat {
     const char *name;        // "D64 image", as messages and the source's header name it
-    const char *extension;   // the three letters of its name ("d64")
+    const char *extension;   // the last three characters of its name ("d64", ".po")
     bool banked;             // its files are banks: --bank chooses, not --file
     long long largest;       // the most bytes an image of the format holds
     // By the contents alone: its size and its first bytes (up to ContainerHeadBytes).
@@ -83,6 +99,12 @@ std::string ContainerWhat(const ContainerFormat &format, const std::string &path
 
 // "\"NAME\"": a shown name in quotes, as the directory and the messages show it.
 std::string QuotedName(std::string_view shown);
+
+// The kinds read, as messages list them: "D64, D71, ..."; the banked ones only where asked.
+std::string ContainerKindNames(bool withBanked);
+
+// A name's bytes as shown where they are ASCII: printable characters, the rest as {$xx}.
+std::string ShownAscii(std::string_view name);
 
 // A name's bytes as shown: PETSCII letters in the case the machine shows them, others by value.
 std::string ShownPetscii(std::string_view name);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -72,6 +73,8 @@ std::string SameNames(const std::vector<int> &places, const ContainerEntry &entr
     return text;
 }
 
+// The files an image's reader takes for programs: an Atari disk's binary load files, the
+// Commodore's PRG files.
 const ContainerEntry *FindBank(const ContainerListing &listing, long long bank)
 {
     const auto found = std::find_if(listing.entries.begin(), listing.entries.end(),
@@ -155,8 +158,9 @@ ContainerLoadResult LoadContainerFile(ProgramState &state, const std::string &pa
                 return result;
             }
             if (programs != 1)
-                return badRequest(whatImage + (programs == 0 ? " holds no PRG file" : " holds " + std::to_string(programs) +
-                                                                                           " PRG files") +
+                return badRequest(whatImage +
+                                  (programs == 0 ? std::string(" holds no ") + listing.programKind + " file"
+                                                 : " holds " + std::to_string(programs) + " " + listing.programKind + " files") +
                                   "; --file chooses one of:" + EntryLines(listing, format, programs == 0 ? false : true));
             entry = &*std::find_if(listing.entries.begin(), listing.entries.end(), [](const ContainerEntry &e) { return e.program; });
         }
@@ -172,6 +176,43 @@ ContainerLoadResult LoadContainerFile(ProgramState &state, const std::string &pa
     if (!file.ok) {
         dialogs.showMessage(what + ": " + file.problem);
         result.warnings.clear();
+        return result;
+    }
+    const std::string place = " (#" + std::to_string(entry->index) + " of " + std::to_string(listing.entries.size()) + "): ";
+    result.entries = file.entries;
+    result.byteMarks = file.byteMarks;
+    result.wordMarks = file.wordMarks;
+    if (file.binaryLoad) {
+        XexFile xex = ReadXexSegments(file.bytes);
+        if (!xex.ok) {
+            dialogs.showMessage(what + ": " + xex.problem);
+            result.warnings.clear();
+            return result;
+        }
+        // Placed aside first, so that a file of no byte leaves the image as it was.
+        const auto image = std::make_unique<AddressSpace>(state.addressSpace);
+        XexPlaced placed = PlaceXexSegments(*image, file.bytes, xex, !request.allSegments);
+        if (placed.loaded == 0) {
+            dialogs.showMessage(what + ": its segments hold no byte");
+            result.warnings.clear();
+            return result;
+        }
+        for (const std::string &warning : xex.warnings)
+            result.warnings.push_back(which + warning);
+        for (const std::string &warning : placed.warnings)
+            result.warnings.push_back(which + warning);
+        state.addressSpace = *image;
+        state.range = placed.range;
+        result.outcome = ContainerLoad::Loaded;
+        result.chosen = what;
+        const std::size_t count = xex.segments.size();
+        result.howRead = what + place + file.detail + ", a binary load file of " + std::to_string(count) +
+                         (count == 1 ? " segment" : " segments") +
+                         (request.allSegments || count == 1 ? std::string() : ", the first read; --all-segments reads all");
+        result.entries.insert(result.entries.end(), placed.entries.begin(), placed.entries.end());
+        result.binaryLoad = true;
+        result.xex = std::move(xex);
+        result.placed = std::move(placed);
         return result;
     }
     long long start = file.loadAddress;
@@ -196,9 +237,10 @@ ContainerLoadResult LoadContainerFile(ProgramState &state, const std::string &pa
     state.range.RangeEnd = static_cast<std::int32_t>(start + size);
     result.outcome = ContainerLoad::Loaded;
     result.chosen = what;
-    result.howRead = what + " (#" + std::to_string(entry->index) + " of " + std::to_string(listing.entries.size()) +
-                     "): " + file.detail + ", at " + Dollar4(static_cast<int>(start)) + note;
+    result.howRead = what + place + file.detail + ", at " + Dollar4(static_cast<int>(start)) + note;
     result.loadAddressInFile = file.loadAddressInFile;
+    result.platform = file.platform;
+    result.entries = file.entries;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "AddressSpace.h"
 #include "Container.h"
 #include "ProgramLoader.h"
+#include "XexSegments.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,7 @@ struct ContainerRequest {
     bool fileGiven = false;
     std::string file; // --file: a name with the drive's patterns, or "#N"
     int bank = -1;    // --bank
+    bool allSegments = false; // a binary load file's every segment, not its first alone
 };
 
 enum class ContainerLoad : std::uint8_t {
@@ -29,6 +31,13 @@ struct ContainerLoadResult {
     std::string howRead;  // for the source's header: chosen, then how the file was read
     std::vector<std::string> warnings;
     bool loadAddressInFile = false; // the file began with its load address, as a PRG does
+    std::string platform;           // the machine the format says, where it says one
+    std::vector<ContainerEntryPoint> entries; // where the machine starts what was read
+    std::vector<std::int32_t> byteMarks, wordMarks; // a header's data in front of the program
+    // The file was an Atari binary load file: its segments, and how they were placed.
+    bool binaryLoad = false;
+    XexFile xex;
+    XexPlaced placed;
 };
 
 // The path's container, found by its name or its contents (a file the window's rule reads as

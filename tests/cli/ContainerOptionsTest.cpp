@@ -176,9 +176,10 @@ TEST_F(ContainerOptions, EachBadImageOrChoiceIsRefusedNamingTheImageAndTheFile)
         {"--bank of a disk", "game.d64", Disk().bytes, {"--bank", "1"}, 2,
          "kelvane-list: --bank is for --platform nes or a CRT cartridge, not D64 image PATH\nUSAGE"},
         {"--file of a PRG", "game.prg", prg, {"--file", "GAME"}, 2,
-         "kelvane-list: --file is for a disk image or a tape (D64, D71, D81, T64); PATH is none\nUSAGE"},
+         "kelvane-list: --file is for a disk image or a tape (D64, D71, D81, T64, ATR, DSK, DO, PO, SSD, DSD); PATH is none\nUSAGE"},
         {"--list of a PRG", "game.prg", prg, {"--list"}, 2,
-         "kelvane-list: --list is for a disk image, a tape or a cartridge (D64, D71, D81, T64, CRT); PATH is none\nUSAGE"},
+         "kelvane-list: --list is for a disk image, a tape or a cartridge (D64, D71, D81, T64, CRT, ATR, DSK, DO, PO, SSD, DSD); "
+         "PATH is none\nUSAGE"},
         {"--list with -o", "game.d64", Disk().bytes, {"--list", "-o", "x"}, 2,
          "kelvane-list: --list writes the directory to standard output and nothing else\nUSAGE"},
         {"a bank the cartridge lacks", "ocean.crt", cart, {"--bank", "2"}, 2,

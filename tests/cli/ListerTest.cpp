@@ -134,7 +134,7 @@ TEST(Lister, HelpAndVersion)
 {
     const ListerRun help = List({"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char *option : {"--bytes", "--start", "--mark", "--cpu", "-o", "--version", "Exit status"})
+    for (const char *option : {"--bytes", "--start", "--mark", "--cpu", "--all-segments", "#boot", "-o", "--version", "Exit status"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const ListerRun version = List({"--version"});
     EXPECT_EQ(version.code, 0);

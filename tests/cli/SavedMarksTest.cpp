@@ -191,6 +191,18 @@ std::string FirstDifference(const std::string &a, const std::string &b)
            b.substr(start, b.find('\n', start) - start);
 }
 
+// The lister's output under `args` in `format`, but for the line of the options; the marks
+// saved to `save` where it is given.
+std::string Listed(std::vector<std::string> args, const std::string &save, const char *format, const std::string &program)
+{
+    if (!save.empty())
+        args.insert(args.end(), {"--save-marks", save});
+    args.insert(args.end(), {"--format", format, program});
+    std::string out, err;
+    EXPECT_EQ(RunLister(args, out, err), 0) << err;
+    return WithoutOptionsLine(out);
+}
+
 } // namespace
 
 using SavedMarks = TempFolderTest;
@@ -232,19 +244,39 @@ TEST_F(SavedMarks, ReadAloneGiveTheSameListingAndSourceOnRandomProgramsUnderRand
         read.insert(read.end(), {"--marks", saved});
         for (const char *format : Formats) {
             SCOPED_TRACE(format);
-            const auto listed = [&](std::vector<std::string> args, const std::string &save) {
-                if (!save.empty())
-                    args.insert(args.end(), {"--save-marks", save});
-                args.insert(args.end(), {"--format", format, program});
-                std::string out, err;
-                EXPECT_EQ(RunLister(args, out, err), 0) << err;
-                return WithoutOptionsLine(out);
-            };
-            const std::string before = listed(first, saved);
+            const std::string before = Listed(first, saved, format, program);
             const std::string text = ReadAll(saved);
-            const std::string after = listed(read, dir + "/again.marks");
+            const std::string after = Listed(read, dir + "/again.marks", format, program);
             EXPECT_TRUE(after == before) << FirstDifference(after, before) << "\n" << withOperands << "\nsaved:\n" << text;
             EXPECT_EQ(ReadAll(dir + "/again.marks"), text) << withOperands;
         }
+    }
+}
+
+// A text hint over a BIT skip's opcode that is marked code: the source writes the opcode as a
+// byte, but the hint says nothing of code, in the source and in the saved file alike, so the
+// screen codes' setup lines stand in neither source.
+TEST_F(SavedMarks, TextOverASkippingBitOpcodeIsLeftOutInTheSourceAsInTheSavedFile)
+{
+    const std::string program = dir + "/skips.bin";
+    std::ofstream(program, std::ios::binary) << std::string("\xA9\x01"      // C000 lda #$01
+                                                            "\x2C\xA9\x02"  // C002 bit $02A9, skips lda #$02
+                                                            "\x24\x18"      // C005 bit $18, skips clc
+                                                            "\x8D\x20\xD0"  // C007 sta $D020
+                                                            "\x60",         // C00A rts
+                                                            11);
+    const std::string given = dir + "/skips.marks";
+    std::ofstream(given, std::ios::binary) << "text screen $C002-$C005\ncode $C000-$C00A\nskip $C002 2\nskip $C005 1\n";
+    const std::string saved = dir + "/skips-saved.marks";
+    for (const char *format : Formats) {
+        SCOPED_TRACE(format);
+        const std::vector<std::string> options = {"--start", "$C000", "--platform", "c64", "--marks"};
+        std::vector<std::string> first = options, read = options;
+        first.push_back(given);
+        read.push_back(saved);
+        const std::string before = Listed(first, saved, format, program);
+        EXPECT_EQ(before.find("scrcode"), std::string::npos) << before;
+        const std::string after = Listed(read, "", format, program);
+        EXPECT_TRUE(after == before) << FirstDifference(after, before) << "\nsaved:\n" << ReadAll(saved);
     }
 }

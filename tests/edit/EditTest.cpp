@@ -77,6 +77,7 @@ const Program Programs[] = {
     {"zeropage", "tests/edit/programs/zeropage.a", Build::AcmePrg},
     {"relocated", "tests/edit/programs/relocated.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0xC000, 0xC0FF}},
     {"tokens", "tests/edit/programs/tokens.a", Build::AcmePrg},
+    {"chars", "tests/edit/programs/chars.a", Build::AcmePrg},
     {"chrget", "tests/edit/programs/chrget.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0x0073, 0x0082}},
     // Its NEXT jumps to the JMP (indirect) it keeps at $FD.
     {"forth", "tests/edit/programs/forth.a", Build::AcmePrg, EditMachine::C64, 0, 0, {0x00FD, 0x00FF}},

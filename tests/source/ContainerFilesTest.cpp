@@ -1,7 +1,9 @@
-// Programs on the disk images cc1541 writes, on a tape and on a cartridge, as a user gets them:
+// Programs on the disk images cc1541 writes, on a tape, on a cartridge and on Apple II and BBC
+// disks built from their layouts, as a user gets them:
 // listed, chosen and written as source that every assembler rebuilds byte for byte.
 
 #include "Assemble.h"
+#include "AppleBbcImages.h"
 #include "ContainerImages.h"
 
 #include "Lister.h"
@@ -149,6 +151,49 @@ TEST_F(ContainerFiles, ATapesFileAndACartridgesBankAreRebuilt)
     const ListerRun run = List({"--format", "ca65", "--bank", "1", "--trace", "--entry", "$8000", cartPath});
     EXPECT_NE(run.out.find("names of the Commodore 64: a CRT cartridge is the C64's"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("sta EXTCOL"), std::string::npos) << run.out;
+}
+
+// A C program built by cc65 for the Apple II, of several sectors and blocks, on each kind of
+// Apple II disk and on a DFS disk: read without --file as the disk's one program.
+TEST_F(ContainerFiles, ProgramsOnAppleAndBbcDisksAreRebuilt)
+{
+    WriteWholeFile(dir + "/hello.c", "#include <stdio.h>\nint main(void) { puts(\"HELLO FROM A DISK\"); return 0; }\n");
+    const std::string built = dir + "/hello.as";
+    ASSERT_EQ(std::system(("cl65 -O -t apple2 -o '" + built + "' '" + dir + "/hello.c' 2>&1").c_str()), 0);
+    // cc65 puts an AppleSingle header of $3A bytes before the program at $0803.
+    const std::string program = ReadWholeFile(built).substr(0x3A);
+    const Bytes bytes(program.begin(), program.end());
+    ASSERT_GT(bytes.size(), 1024u) << "a program of several sectors and blocks";
+
+    Dos33Disk dos;
+    dos.Binary(0, "HELLO", 18, 0x0803, bytes);
+    ProDosVolume volume;
+    const int blocks = static_cast<int>((bytes.size() + 511) / 512);
+    volume.Entry(2, 1, 0x1, 0x04, "HELLO", 7, 1, 3, 0); // a text file now, beside the one program
+    volume.Entry(8, 1, 0x2, 0x06, "HELLO", 9, blocks + 1, static_cast<unsigned>(bytes.size()), 0x0803);
+    for (int i = 0; i < blocks; ++i)
+        volume.Index(9, i, 10 + i);
+    std::copy(bytes.begin(), bytes.end(), volume.Block(10));
+    DfsDisk dfs;
+    dfs.File(0, '$', "HELLO", 0x0803, 0x0803, bytes, 2);
+    const struct {
+        const char *what;
+        const char *name;
+        Bytes image;
+        std::vector<std::string> options;
+    } disks[] = {
+        {"a DOS 3.3 disk", "hello.dsk", dos.bytes, {}},
+        {"a ProDOS volume in ProDOS order", "hello.po", volume.bytes, {}},
+        {"a ProDOS volume in DOS order", "hello.do", volume.InDosOrder(), {}},
+        {"a DFS disk, traced from its execution address", "hello.ssd", dfs.bytes, {"--trace"}},
+    };
+    for (const auto &disk : disks) {
+        const std::string path = dir + "/" + disk.name;
+        WriteWholeFile(path, std::string(disk.image.begin(), disk.image.end()));
+        std::vector<std::string> args = disk.options;
+        args.push_back(path);
+        ExpectRebuilt(args, program, dir, disk.what);
+    }
 }
 
 } // namespace

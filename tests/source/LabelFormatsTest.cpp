@@ -133,6 +133,49 @@ TEST_F(LabelFiles, Ld65sDebugFileGivesTheNamesWithTheirSizes)
     ASSERT_EQ(labelsRead.warnings.size(), 1u);
     EXPECT_EQ(labelsRead.warnings[0], dir + "/c.lbl: warning: 1 place is given more than one name, of which the first "
                                             "is used: $C00C inner (line 3), not sub (line 4)");
+    // Both files of the one link read in one run agree: no clash from one to the other.
+    SourceNames both;
+    LabelFileRead bothRead;
+    ASSERT_TRUE(ReadLabelFile(dir + "/c.dbg", LabelFormat::Guess, both, bothRead, message)) << message;
+    ASSERT_TRUE(ReadLabelFile(dir + "/c.lbl", LabelFormat::Guess, both, bothRead, message)) << message;
+    std::vector<std::string> across;
+    ReportNameClashes(bothRead.acrossFiles, "", across);
+    EXPECT_EQ(across, std::vector<std::string>());
+}
+
+// ld65's map file lists, by name and again by value, the exports that another module imports
+// (with -vm every export): a label, a zero-page one, a constant; one over 16 bits names no
+// address. Kelvane names exactly the exports listed, and nothing of the modules, segments
+// and imports lists around them; the two lists name each export twice, which is no clash.
+TEST_F(LabelFiles, Ld65sMapFileNamesExactlyTheExportsListed)
+{
+    WriteWholeFile(dir + "/c.s", ".export start, table, border, unused, far\n.exportzp ptr\nborder = $d020\nfar = $123456\n"
+                                 ".zeropage\nptr: .res 2\n.code\nstart:  lda #0\n        sta border\n        rts\n"
+                                 "table: .byte 1,2,3\nunused: rts\nhidden: rts\n");
+    WriteWholeFile(dir + "/d.s", ".import start, table\n.importzp ptr\n.code\n        jmp start\n        lda table\n        lda ptr\n");
+    WriteWholeFile(dir + "/c.cfg", "MEMORY { ZP: start=$fb, size=4, type=rw; RAM: start=$c000, size=$1000, file=%O; }\n"
+                                   "SEGMENTS { ZEROPAGE: load=ZP, type=zp; CODE: load=RAM, type=ro; }\n");
+    const NameSet imported = {{"start", 0xC000}, {"table", 0xC006}, {"ptr", 0xFB}};
+    NameSet every = imported;
+    every.insert({{"border", 0xD020}, {"unused", 0xC009}});
+    const std::pair<const char *, NameSet> cases[] = {{"-m", imported}, {"-vm -m", every}};
+    for (const auto &[option, expected] : cases) {
+        ASSERT_TRUE(RunIn(std::string("ca65 -o c.o c.s && ca65 -o d.o d.s && ld65 -C c.cfg -o c.bin ") + option +
+                              " c.map c.o d.o",
+                          dir))
+            << ReadWholeFile(dir + "/log.txt");
+        for (const char *argument : {"", "ld65-map:"}) {
+            std::string path;
+            const LabelFormat format = SplitLabelArgument(argument + (dir + "/c.map"), false, LabelFormat::Guess, path);
+            SourceNames names;
+            LabelFileRead read;
+            std::string message;
+            ASSERT_TRUE(ReadLabelFile(path, format, names, read, message)) << option << ": " << message << "\n"
+                                                                           << ReadWholeFile(path);
+            EXPECT_EQ(NamesOf(names), expected) << option << " " << argument << "\n" << ReadWholeFile(path);
+            EXPECT_EQ(read.warnings, std::vector<std::string>()) << option;
+        }
+    }
 }
 
 // Names with sizes, comments of one and of two lines, a comment without a name (where the
@@ -197,6 +240,11 @@ TEST_F(LabelFiles, EveryFormatWrittenReadsBackToTheSameNames)
 }
 
 // The formats as the emulators' documentation gives them, with a few bytes of our own.
+// FCEUX: Debian's package (fceux 2.6.5) holds no page on its name files; its changelog names
+// the RAM's file "ram.nl" and says the files are named after the ROM's own file. The lines, the
+// bank's number in hexadecimal (upper case), the size after "/" and the comment's further lines
+// after "\" are as FCEUX's own help gives them, which Debian does not carry.
+// Mesen is not in Debian: its layout is the one we know, "TYPE:ADDRESS[-END]:NAME[:COMMENT]".
 TEST_F(LabelFiles, TheEmulatorsFilesAreWrittenAsTheirDocumentationSays)
 {
     SourceNames names;
@@ -207,7 +255,7 @@ TEST_F(LabelFiles, TheEmulatorsFilesAreWrittenAsTheirDocumentationSays)
     ASSERT_TRUE(AddSourceName(names, 0xC000, "reset", problem));
     names.entries.back().size = 3;
     const std::vector<LabelComment> comments = {{0x00A5, "00=Not Passed, 01=Passed"}, {0xC000, "first\nsecond"}};
-    const std::vector<RomPlace> rom = {{0x8000, 0x4000, 0x8000}, {0xC000, 0x4000, 0x1C000}}; // banks 2 and 7
+    const std::vector<RomPlace> rom = {{0x8000, 0x4000, 0x28000}, {0xC000, 0x4000, 0x3C000}}; // banks 10 and 15
     // FCEUX: one file for the RAM ($0000-$7FFF) and one for each 16 KiB bank, named after the
     // ROM with the bank in hexadecimal; "$ADDR/SIZE#NAME#COMMENT", the size in hexadecimal, a
     // comment's further lines each after "\".
@@ -215,20 +263,61 @@ TEST_F(LabelFiles, TheEmulatorsFilesAreWrittenAsTheirDocumentationSays)
     ASSERT_EQ(fceux.files.size(), 3u);
     EXPECT_EQ(fceux.files[0].path, "g.nes.ram.nl");
     EXPECT_EQ(fceux.files[0].text, "$00A5#mic_ok#00=Not Passed, 01=Passed\n$2000#PPUCTRL#\n");
-    EXPECT_EQ(fceux.files[1].path, "g.nes.2.nl");
+    EXPECT_EQ(fceux.files[1].path, "g.nes.A.nl");
     EXPECT_EQ(fceux.files[1].text, "$8010#main#\n");
-    EXPECT_EQ(fceux.files[2].path, "g.nes.7.nl");
+    EXPECT_EQ(fceux.files[2].path, "g.nes.F.nl");
     EXPECT_EQ(fceux.files[2].text, "$C000/3#reset#first\n\\second\n");
     // Mesen: "TYPE:OFFSET[-LAST]:NAME[:COMMENT]", R the internal RAM, P an offset into the PRG
     // ROM, G a register; a line break in a comment written "\n".
     const LabelWriting mesen = WriteLabelFiles(names, comments, LabelFormat::Mesen, "g.mlb", rom);
     ASSERT_EQ(mesen.files.size(), 1u);
-    EXPECT_EQ(mesen.files[0].text, "R:00A5:mic_ok:00=Not Passed, 01=Passed\nG:2000:PPUCTRL\nP:8010:main\n"
-                                   "P:1C000-1C002:reset:first\\nsecond\n");
+    EXPECT_EQ(mesen.files[0].text, "R:00A5:mic_ok:00=Not Passed, 01=Passed\nG:2000:PPUCTRL\nP:28010:main\n"
+                                   "P:3C000-3C002:reset:first\\nsecond\n");
     // Without a bank at $8000-$BFFF FCEUX has no file for its names there.
     const LabelWriting fixedOnly = WriteLabelFiles(names, comments, LabelFormat::Fceux, "g.nes", std::span(rom).subspan(1));
     EXPECT_EQ(fixedOnly.files.size(), 2u);
     EXPECT_EQ(fixedOnly.leftOut, 1u);
+}
+
+// Stella: its debugger's guide (Debian's stella 6.7, debugger.html) reads the symbol file that
+// dasm -s writes, and loads one named after the ROM ("game.sym" beside "game.a26") by itself;
+// its own functions and pseudo-registers start with "_", and it asks that labels not. It says
+// nothing of the lines, so ours are dasm's own: dasm writes the same names sorted by address
+// (-T1), and its lines are ours but for the flags it adds after the value.
+TEST_F(LabelFiles, TheDasmSymbolFileIsDasmsOwnAndHoldsNoNameStellaKeepsForItself)
+{
+    const std::vector<std::pair<int, std::string>> given = {
+        {0x0080, "ptr"}, {0x0280, "SWCHA"}, {0xF000, "Start"}, {0xF010, "AVeryLongNameOfMoreThanTwentyFiveChars"},
+        {0xFFFC, "Vectors"}};
+    SourceNames names;
+    std::string problem, source = "\tprocessor 6502\n";
+    for (const auto &[address, name] : given) {
+        ASSERT_TRUE(AddSourceName(names, address, name, problem));
+        char value[8];
+        std::snprintf(value, sizeof value, "$%04x", address);
+        source += name + " = " + value + "\n";
+    }
+    WriteWholeFile(dir + "/q.asm", source);
+    ASSERT_TRUE(RunIn("dasm q.asm -f3 -oq.bin -sq.sym -T1", dir)) << ReadWholeFile(dir + "/log.txt");
+    std::string dasms;
+    const std::string written = ReadWholeFile(dir + "/q.sym");
+    for (std::string_view rest = written; !rest.empty();) {
+        std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        if (line.size() > 3 && line.substr(0, 3) != "---")
+            line = line.substr(0, line.find_last_not_of(" ()RSU") + 1);
+        dasms += std::string(line) + "\n";
+    }
+    const LabelWriting ours = WriteLabelFiles(names, {}, LabelFormat::Dasm, dir + "/ours.sym", {});
+    ASSERT_EQ(ours.files.size(), 1u);
+    EXPECT_EQ(ours.files[0].text, dasms);
+    EXPECT_EQ(ours.changed, 0u);
+    // A name led by "_" gets the "N" that a name led by no letter gets, and is reported.
+    ASSERT_TRUE(AddSourceName(names, 0x0081, "_bank_copy", problem));
+    const LabelWriting led = WriteLabelFiles(names, {}, LabelFormat::Dasm, dir + "/ours.sym", {});
+    EXPECT_NE(led.files[0].text.find("\nN_bank_copy              0081\n"), std::string::npos) << led.files[0].text;
+    EXPECT_EQ(led.changed, 1u);
+    EXPECT_EQ(led.changedCases, "_bank_copy as N_bank_copy");
 }
 
 // ca65, ACME and 64tass take the lists written as includes of their own.
@@ -282,6 +371,9 @@ TEST(LabelFile, AMalformedLineNamesTheFileTheLineAndTheField)
         {LabelFormat::Fceux, "$C00G#a#\n", "x:1: bad address '$C00G'"},
         {LabelFormat::Fceux, "$C000/0#a#\n", "x:1: bad size '0'"},
         {LabelFormat::Fceux, "$C000#a\x01#\n", "x:1: blank or control character in name"},
+        {LabelFormat::Ld65Map, "Exports list by name:\n----\nstart 00C000 RLA table\n", "x:3: expected \"NAME VALUE FLAGS\""},
+        {LabelFormat::Ld65Map, "Exports list by value:\nstart 00C0G0 RLA\n", "x:2: bad value '00C0G0'"},
+        {LabelFormat::Ld65Map, "Exports list by name:\nstart 00C000 r1\n", "x:2: bad flags 'r1'"},
     };
     for (const auto &[format, text, expected] : cases) {
         SourceNames names;
@@ -309,6 +401,35 @@ TEST(LabelFile, NamesSharedAndPlacesNamedTwiceAreReportedOnce)
                                 "loop ($C004 at line 1, $C010 at line 2)");
     EXPECT_EQ(read.warnings[1], "p.lbl: warning: 1 place is given more than one name, of which the first is used: "
                                 "$C000 start (line 4), not begin (line 5)");
+}
+
+// Across the files of one run: a name that another file gives to another place, and a place
+// that another file names otherwise, each kind one warning for the run with the files and
+// lines; a clash within one file stays that file's own; the same name at the same place again
+// is none; a name in the PRG ROM is not held against an address (the bank is not known yet).
+TEST(LabelFile, NamesThatClashFromOneFileToAnotherAreReportedOnceForTheRun)
+{
+    const std::pair<const char *, const char *> files[] = {
+        {"a.lbl", "al C:C000 .start\nal C:C004 .loop\n"},
+        {"b.lbl", "start = $C000\nloop = $C010\nbegin = $C004\nloop2 = $C010\n"},
+        {"c.mlb", "P:0000:start\n"},
+        {"d.lbl", "start = $C020\nloop = $C004\n"},
+    };
+    SourceNames names;
+    LabelFileRead read;
+    for (const auto &[file, text] : files) {
+        std::string message;
+        ASSERT_TRUE(ParseLabelText(text, file, LabelFormat::Guess, names, read, message)) << message;
+    }
+    EXPECT_EQ(read.warnings, std::vector<std::string>{"b.lbl: warning: 1 place is given more than one name, of which the first "
+                                                      "is used: $C010 loop (line 2), not loop2 (line 4)"});
+    std::vector<std::string> across;
+    ReportNameClashes(read.acrossFiles, "run: ", across);
+    EXPECT_EQ(across, (std::vector<std::string>{
+                          "run: 2 names name more than one place across the files read, and each place keeps a name of its "
+                          "own: loop ($C004 at a.lbl:2, $C010 at b.lbl:2), start ($C000 at a.lbl:1, $C020 at d.lbl:1)",
+                          "run: 1 place is given more than one name across the files read, of which the first is used: "
+                          "$C004 loop (a.lbl:2), not begin (b.lbl:3)"}));
 }
 
 using LabelLister = ListerFolderTest;
@@ -339,6 +460,23 @@ TEST_F(LabelLister, FormatPrefixesReadAndWriteAndAChangedNameIsReportedOnce)
     EXPECT_EQ(err, dir + "/names:1: expected \"TYPE:ADDRESS:NAME[:COMMENT]\"\n");
     EXPECT_EQ(List({"--save-labels", "mesen:", program}), 2);
     EXPECT_EQ(err.substr(0, err.find('\n')), "kelvane-list: --save-labels needs a file name after mesen:");
+}
+
+// A marks file's label and a label file's name for another place, or another name for its
+// place: one warning each for the run, naming both files and lines; the marks file's name is used.
+TEST_F(LabelLister, AMarksFilesLabelThatALabelFileContradictsIsReportedOnce)
+{
+    const std::string program = std::string(FIXTURES) + "/border.prg";
+    WriteWholeFile(dir + "/m.marks", "label $C000 start\n");
+    WriteWholeFile(dir + "/n.lbl", "start = $C002\nbegin = $C000\nok = $C000\n");
+    ASSERT_EQ(List({"--marks", dir + "/m.marks", "--labels", dir + "/n.lbl", "--format", "ca65", program}), 0) << err;
+    EXPECT_EQ(err, dir + "/n.lbl: warning: 1 place is given more than one name, of which the first is used: $C000 begin "
+                         "(line 2), not ok (line 3)\n"
+                         "kelvane-list: warning: 1 name names more than one place across the files read, and each place keeps "
+                         "a name of its own: start ($C000 at " + dir + "/m.marks:1, $C002 at " + dir + "/n.lbl:1)\n"
+                         "kelvane-list: warning: 1 place is given more than one name across the files read, of which the "
+                         "first is used: $C000 start (" + dir + "/m.marks:1), not begin (" + dir + "/n.lbl:2)\n");
+    EXPECT_NE(out.find("start:"), std::string::npos) << out;
 }
 
 // An iNES file of four 16 KiB banks (mapper 1) whose bank 2 is at $8000: FCEUX gets the RAM's

@@ -175,3 +175,40 @@ TEST_F(OperandFormSource, EveryByteAsACharacterAssemblesBackInEveryCharacterSet)
     EXPECT_TRUE(HasLine(text, "\t.byte '~'")) << text;
     EXPECT_TRUE(HasLine(text, "\tlda #$27")) << "a quote stays a number";
 }
+
+// A character form beside text that changes how the assembler reads a constant: xa's command
+// for screen codes, which translates every constant; ACME's !ct pet, which a PETSCII constant
+// needs and which would translate the string of another set too.
+TEST_F(OperandFormSource, CharacterFormsBesideScreenCodesAndTextOfAnotherSetAssembleBack)
+{
+    struct Beside {
+        const char *what;
+        SourceTextHint hint;
+    };
+    const Beside Cases[] = {
+        {"screen codes", {.first = 0xC008, .last = 0xC00C, .screen = true}},
+        {"ASCII text on a Commodore machine", {.first = 0xC008, .last = 0xC00C, .set = 0}},
+    };
+    const auto state = ProgramAt(0xC000, {
+                                             0xA9, 0x61,             // C000 lda #$61
+                                             0xA9, 0x41,             // C002 lda #$41
+                                             0xA9, 0xC1,             // C004 lda #$C1
+                                             0x60,                   // C006 rts
+                                             0x40,                   // C007 a byte
+                                             0x48, 0x65, 0x6C, 0x6C, // C008 "Hello" in ASCII,
+                                             0x6F,                   //      "h" "e" "l" "l" "o" in screen codes
+                                         });
+    for (std::int32_t at = 0xC007; at < 0xC00D; ++at)
+        SetMark(state->markMap, at, MarkKind::Byte);
+    for (const Beside &c : Cases) {
+        SourceOptions options;
+        options.charset = SourceCharset::Petscii;
+        options.textHints = {c.hint};
+        for (const std::uint16_t at : {0xC000, 0xC002, 0xC004, 0xC007})
+            options.operandForms.push_back({at, OperandForm::Character});
+        for (const SourceFormat format : AllFormats) {
+            options.format = format;
+            ExpectRoundTripUnder(*state, {}, options, dir, c.what);
+        }
+    }
+}

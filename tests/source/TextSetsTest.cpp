@@ -67,11 +67,11 @@ TEST_F(TextSets, EachAssemblerSpellsEachSetAndEndingAndGivesTheBytesBack)
     };
     // The assembler's own way where it has one; a set the setup lines changed, the comment.
     const Spelling spellings[] = {
-        {SourceFormat::Acme, SourceCharset::Petscii, "\t!text \"Hi!\",$00\n"},
-        {SourceFormat::Acme, SourceCharset::Petscii, "\t!text $05,\"HELLO\"\n"},
-        {SourceFormat::Acme, SourceCharset::Petscii, "\t!text \"O\",$CB\n"},
+        {SourceFormat::Acme, SourceCharset::Petscii, "\t!raw \"Hi!\",$00\n"},
+        {SourceFormat::Acme, SourceCharset::Petscii, "\t!raw $05,\"HELLO\"\n"},
+        {SourceFormat::Acme, SourceCharset::Petscii, "\t!raw \"O\",$CB\n"},
         {SourceFormat::Acme, SourceCharset::Ascii, "\t!pet \"hello\"\n"},
-        {SourceFormat::Acme, SourceCharset::Petscii, "\t!xor $80 { !text \"HI\" }\n"},
+        {SourceFormat::Acme, SourceCharset::Petscii, "\t!xor $80 { !raw \"HI\" }\n"},
         {SourceFormat::Dasm, SourceCharset::Petscii, "\t.byte \"Hi!\",$00\n"},
         {SourceFormat::Xa, SourceCharset::Apple2, "\t.aasc \"Ok\",$9B\n"},
         {SourceFormat::Ca65, SourceCharset::Petscii, "\t.byte $48,$69,$21,$00\t; \"Hi!\",$00\n"},
