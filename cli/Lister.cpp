@@ -3,6 +3,8 @@
 
 #include "ListerHelp.h"
 #include "AddressWords.h"
+#include "BankedLister.h"
+#include "ContainerLoad.h"
 #include "AssemblerTables.h"
 #include "LinkerTables.h"
 #include "ListerHelp.h"
@@ -40,7 +42,7 @@ constexpr const char *Usage = "usage: kelvane-list [--format lst|ca65|acme|64tas
                               "                    [--start ADDR] [--trace] [--entry ADDR]... [--marks FILE]...\n"
                               "                    [--mark KIND:ADDR]... [--save-marks FILE] [--save-labels [FORMAT:]FILE]...\n"
                               "                    [--labels [FORMAT:]FILE]... [--platform NAME] [--offset N] [--length N]\n"
-                              "                    [--bank N] [--file NAME] [--all-segments] [--list] [-o FILE] FILE\n";
+                              "                    [--bank N|all] [--file NAME] [--all-segments] [--list] [-o FILE] FILE\n";
 
 struct Options {
     bool source = false;
@@ -179,9 +181,15 @@ int ParseOptions(const std::vector<std::string> &args, Options &options, std::st
             long long count = 0;
             if (!value(text))
                 return usageError(arg + " needs a number");
+            if (arg == "--bank" && text == "all") {
+                options.file.bank = AllBanks;
+                options.shaping.push_back(OptionText(arg, text));
+                continue;
+            }
             if (!ParseByteCount(text, count) || (arg == "--length" && count == 0))
                 return usageError("bad " + arg.substr(2) + " '" + text + "': " +
-                                  (arg == "--length" ? "1 or more" : "0 or more") + ", decimal, $hex or %binary");
+                                  (arg == "--length" ? "1 or more" : "0 or more") + ", decimal, $hex or %binary" +
+                                  (arg == "--bank" ? ", or all" : ""));
             if (arg == "--bank")
                 options.file.bank = static_cast<int>(count);
             else
@@ -429,6 +437,31 @@ bool WriteTogether(std::vector<OutputFile> &files, const std::string *standardTe
     return true;
 }
 
+// --bank all: one source of the whole cartridge, its label files for every bank.
+int ListAllBanks(Options &options, MarksFile &given, const SourceNames &names, const LabelFileRead &labelsRead,
+                 std::string &err, const StandardOutput &writeOut, const std::function<void(const std::string &)> &report)
+{
+    given.entries.insert(given.entries.begin(), options.entries.begin(), options.entries.end());
+    const ContainerFormat *container = options.file.sliced ? nullptr : ContainerOfPath(options.inputPath);
+    BankedResult banked = ListWholeCartridge(
+        {.path = options.inputPath, .crt = container != nullptr && container->banked, .platform = options.platform,
+         .source = options.source, .sliced = options.file.sliced, .savesMarks = options.saveMarksName.has_value(),
+         .format = options.format, .cpu = options.cpu, .includeBytes = options.includeBytes, .trace = options.trace,
+         .given = &given, .marks = &options.marks, .names = &names, .labelsRead = &labelsRead,
+         .saveLabels = &options.saveLabels, .comments = CommentsInForce(given, labelsRead.comments), .shaping = options.shaping},
+        err);
+    if (banked.exitCode != 0) {
+        err += banked.exitCode == 2 ? "kelvane-list: --bank all: " + banked.problem + "\n" + Usage : banked.problem + "\n";
+        return banked.exitCode;
+    }
+    std::vector<OutputFile> files;
+    for (LabelFileText &labels : banked.labelFiles)
+        files.push_back({std::move(labels.path), std::move(labels.text)});
+    if (options.outputName)
+        files.push_back({*options.outputName, std::move(banked.text)});
+    return WriteTogether(files, options.outputName ? nullptr : &banked.text, writeOut, report) ? 0 : 1;
+}
+
 } // namespace
 
 int RunLister(const std::vector<std::string> &args, std::string &out, std::string &err)
@@ -492,6 +525,9 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
         }
     if (!ReadLabelArguments(options.labelFiles, names, labelsRead, err))
         return 1;
+
+    if (options.file.bank == AllBanks)
+        return ListAllBanks(options, given, names, labelsRead, err, writeOut, report);
 
     auto state = std::make_unique<ProgramState>();
     LoaderDialogs dialogs;

@@ -15,12 +15,15 @@
 #include <string_view>
 #include <vector>
 
+// --bank all: the whole cartridge, every bank at its run address.
+inline constexpr int AllBanks = -2;
+
 struct ProgramFileOptions {
     std::string platform; // as --platform gave it; empty for none
     bool sliced = false;  // --offset or --length given
     long long offset = 0;
     long long length = -1;
-    int bank = -1;        // --bank
+    int bank = -1;        // --bank; AllBanks for "all"
     bool fileGiven = false; // --file given
     std::string file;       // --file: a name of a disk's or a tape's file, or "#N"
     bool startGiven = false; // --start given: a file without its machine's header is raw by the user's word

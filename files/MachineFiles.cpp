@@ -3,6 +3,7 @@
 #include "AppleBinaryHeader.h"
 #include "Listing.h"
 #include "SystemFiles.h"
+#include "WholeCartridge.h"
 
 #include <algorithm>
 #include <array>
@@ -60,11 +61,18 @@ std::string SizeText(std::size_t bytes)
     return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB" : std::to_string(bytes) + " bytes";
 }
 
-INesProblem PlaceINes(std::span<const std::uint8_t> file, int bank, Placement &placement, std::string &problem)
+// Where an iNES file's PRG ROM lies (after the header and a trainer) and its mapper.
+struct INesLayout {
+    std::size_t prgStart = 0;
+    std::size_t prgSize = 0;
+    unsigned mapper = 0;
+};
+
+bool ReadINesLayout(std::span<const std::uint8_t> file, INesLayout &layout)
 {
     constexpr std::uint8_t Magic[] = {'N', 'E', 'S', 0x1A};
     if (file.size() < 16 || !std::equal(std::begin(Magic), std::end(Magic), file.begin()))
-        return INesProblem::NotINes;
+        return false;
     const std::size_t prgStart = 16 + ((file[6] & 0x04) ? 512 : 0);
     const std::size_t after = file.size() < prgStart ? 0 : file.size() - prgStart;
     // A header marked NES 2.0 whose sizes do not fit the file is an older one with other bytes
@@ -72,13 +80,29 @@ INesProblem PlaceINes(std::span<const std::uint8_t> file, int bank, Placement &p
     const bool nes20 = (file[7] & 0x0C) == 0x08 && PrgRomBytes(file, true) <= after;
     const bool signature = !nes20 && ((file[7] & 0x0C) != 0 ||
                                       std::any_of(file.begin() + 12, file.begin() + 16, [](std::uint8_t b) { return b != 0; }));
-    const unsigned mapper = (file[6] >> 4) | (signature ? 0U : file[7] & 0xF0U) | (nes20 ? (file[8] & 0x0FU) << 8 : 0U);
+    layout.mapper = (file[6] >> 4) | (signature ? 0U : file[7] & 0xF0U) | (nes20 ? (file[8] & 0x0FU) << 8 : 0U);
     const std::uint64_t prgBytes = PrgRomBytes(file, nes20);
     if (prgBytes == 0 || prgBytes > after)
+        return false;
+    layout.prgStart = prgStart;
+    layout.prgSize = static_cast<std::size_t>(prgBytes);
+    return true;
+}
+
+std::string INesHead(const INesLayout &layout)
+{
+    return "iNES file: mapper " + std::to_string(layout.mapper) + ", PRG ROM " + SizeText(layout.prgSize);
+}
+
+INesProblem PlaceINes(std::span<const std::uint8_t> file, int bank, Placement &placement, std::string &problem)
+{
+    INesLayout layout;
+    if (!ReadINesLayout(file, layout))
         return INesProblem::NotINes;
-    const std::size_t prgSize = static_cast<std::size_t>(prgBytes);
-    const std::span<const std::uint8_t> prg = file.subspan(prgStart, prgSize);
-    const std::string head = "iNES file: mapper " + std::to_string(mapper) + ", PRG ROM " + SizeText(prgSize);
+    const unsigned mapper = layout.mapper;
+    const std::size_t prgSize = layout.prgSize;
+    const std::span<const std::uint8_t> prg = file.subspan(layout.prgStart, prgSize);
+    const std::string head = INesHead(layout);
     // The cartridge's 32 KiB window at $8000 holds a small ROM as often as it fits, its address
     // lines above the ROM's size left unconnected.
     if ((mapper == 0 && prgSize <= 2 * Kib16) || prgSize < Kib16) {
@@ -126,6 +150,61 @@ INesProblem PlaceINes(std::span<const std::uint8_t> file, int bank, Placement &p
     return INesProblem::None;
 }
 
+// How a mapper's PRG ROM is read whole: at the top of memory where it has no banks; in 16 KiB
+// banks at $8000 with the last one fixed at $C000, where the machine starts; or in 32 KiB
+// banks at $8000, each shown alone.
+enum class INesBanking : std::uint8_t { None, Last16KFixed, Whole32K };
+
+struct MapperBanking {
+    unsigned mapper;
+    INesBanking banking;
+};
+
+constexpr MapperBanking MapperBankings[] = {
+    {0, INesBanking::None},          // NROM
+    {1, INesBanking::Last16KFixed},  // MMC1, in the mode its boards start in
+    {2, INesBanking::Last16KFixed},  // UxROM
+    {3, INesBanking::None},          // CNROM: only its CHR ROM is banked
+    {7, INesBanking::Whole32K},      // AxROM
+    {34, INesBanking::Whole32K},     // BNROM
+    {71, INesBanking::Last16KFixed}, // Camerica
+};
+
+const MapperBanking *BankingOf(unsigned mapper)
+{
+    for (const MapperBanking &entry : MapperBankings)
+        if (entry.mapper == mapper)
+            return &entry;
+    return nullptr;
+}
+
+std::string MappersReadWhole()
+{
+    std::string list;
+    for (const MapperBanking &entry : MapperBankings)
+        list += (list.empty() ? "" : &entry == std::end(MapperBankings) - 1 ? " and " : ", ") + std::to_string(entry.mapper);
+    return list;
+}
+
+void AddPiece(WholeCartridge &cartridge, std::size_t offset, std::size_t size, std::string segment)
+{
+    CartridgePiece piece;
+    piece.offset = offset;
+    piece.size = size;
+    piece.segment = std::move(segment);
+    cartridge.pieces.push_back(std::move(piece));
+}
+
+void AddBank(WholeCartridge &cartridge, std::size_t offset, std::size_t size, std::int32_t address, int bank, bool fixed)
+{
+    AddPiece(cartridge, offset, size, bank < 0 ? "PRG" : "BANK" + std::to_string(bank));
+    CartridgePiece &piece = cartridge.pieces.back();
+    piece.runs = true;
+    piece.address = address;
+    piece.bank = bank;
+    piece.fixed = fixed;
+}
+
 // First words that would make a DOS 3.3 header but for a length the file belies: they name a
 // block of the RAM a BLOAD fills (below the I/O at $C000). Such a file was cut short or carries
 // more than a sector after its program, or is a raw program whose first bytes happen to read so;
@@ -154,6 +233,61 @@ long long MostBytesOf(MachineFileKind kind)
 }
 
 } // namespace
+
+bool INesWhole(std::span<const std::uint8_t> file, WholeCartridge &cartridge, std::string &problem, bool &notINes)
+{
+    INesLayout layout;
+    notINes = !ReadINesLayout(file, layout);
+    if (notINes)
+        return false;
+    const MapperBanking *banking = BankingOf(layout.mapper);
+    const std::size_t prgSize = layout.prgSize;
+    if (banking == nullptr) {
+        problem = "mapper " + std::to_string(layout.mapper) + " is not read whole (mappers " + MappersReadWhole() +
+                  " are); --bank N reads one 16 KiB bank at $8000 beside the last";
+        return false;
+    }
+    const std::size_t bankSize = banking->banking == INesBanking::Whole32K ? 2 * Kib16 : Kib16;
+    const bool unbanked = prgSize <= bankSize || (banking->banking == INesBanking::None && prgSize <= 2 * Kib16);
+    if (!unbanked && banking->banking == INesBanking::None) {
+        problem = "mapper " + std::to_string(layout.mapper) + " holds at most 32 KiB of PRG ROM, and this one has " +
+                  SizeText(prgSize);
+        return false;
+    }
+    if (!unbanked && prgSize % bankSize != 0) {
+        problem = "a PRG ROM of " + SizeText(prgSize) + " is no whole number of " + SizeText(bankSize) + " banks of mapper " +
+                  std::to_string(layout.mapper);
+        return false;
+    }
+    cartridge.file.assign(file.begin(), file.end());
+    cartridge.kindName = "iNES";
+    cartridge.platform = "nes";
+    AddPiece(cartridge, 0, 16, "HEADER");
+    if (layout.prgStart > 16)
+        AddPiece(cartridge, 16, layout.prgStart - 16, "TRAINER");
+    const std::string head = INesHead(layout);
+    if (unbanked) {
+        // Where the vectors show it: a small ROM is mirrored up to the top of memory.
+        const auto address = static_cast<std::int32_t>(0x10000 - prgSize);
+        AddBank(cartridge, layout.prgStart, prgSize, address, -1, false);
+        cartridge.howRead = head + ", at " + Dollar4(address) + ", the whole file";
+    } else {
+        const std::size_t banks = prgSize / bankSize;
+        const bool lastFixed = banking->banking == INesBanking::Last16KFixed;
+        for (std::size_t i = 0; i < banks; ++i) {
+            const bool fixed = lastFixed && i + 1 == banks;
+            AddBank(cartridge, layout.prgStart + i * bankSize, bankSize, fixed ? 0xC000 : 0x8000, static_cast<int>(i), fixed);
+        }
+        cartridge.howRead = head + (lastFixed ? ", banks 0 to " + std::to_string(banks - 2) + " at $8000, each beside bank " +
+                                                    std::to_string(banks - 1) + " (the last) at $C000"
+                                              : ", banks 0 to " + std::to_string(banks - 1) + " of 32 KiB at $8000") +
+                            ", the whole file";
+    }
+    const std::size_t after = layout.prgStart + prgSize;
+    if (after < file.size())
+        AddPiece(cartridge, after, file.size() - after, "CHR");
+    return true;
+}
 
 MachineLoadResult LoadMachineFile(ProgramState &state, const std::string &path, const MachineFileRequest &request,
                                   const LoaderDialogs &dialogs)

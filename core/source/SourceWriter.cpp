@@ -27,7 +27,7 @@
 
 namespace {
 
-void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments, std::string &out)
+void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments, std::string &out, SourceParts &parts)
 {
     char hex[4];
     const auto hex4 = [&hex](unsigned value) { return std::string_view(hex, static_cast<std::size_t>(PutHex4(hex, value) - hex)); };
@@ -77,6 +77,7 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
             out += plan.table.commentRefuses.find(c) != std::string_view::npos ? ' ' : c;
         out += '\n';
     }
+    parts.names = out.size();
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const SourceName &name = plan.names[i];
         if (InRange(plan, name.address) || DefinedInBlock(plan, name.address))
@@ -106,6 +107,7 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
             define(name.writeName, place & WrittenHere);
         }
     }
+    parts.setup = out.size();
     const char *charsetSetup = plan.table.charsetSetup[static_cast<std::size_t>(plan.charset)];
     if (charsetSetup != nullptr)
         out += charsetSetup;
@@ -114,6 +116,7 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
         out += screenSetup;
     if (const char *characterSetup = CharacterSetupOf(plan))
         out += characterSetup;
+    parts.origin = out.size();
     if (plan.table.segmentLine != nullptr) {
         out += '\t';
         out += plan.table.segmentLine;
@@ -128,6 +131,7 @@ void PutHeader(const SourcePlan &plan, const std::vector<std::string> &comments,
     out += plan.table.originPrefix;
     out += hex4(static_cast<unsigned>(origin));
     out += '\n';
+    parts.items = out.size();
 }
 
 // The items, after the header of `used` characters: made once for each of comment lines given
@@ -271,7 +275,7 @@ void PutEndLabel(const SourcePlan &plan, std::string &text)
 // instruction a segment cuts): a text hint counts only on the bytes they mark as data, as a
 // saved marks file keeps it, so that the source read back from that file is the same.
 void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks &remarks,
-                 const SourceOptions &options, const MarkMap &givenMarks, std::string &text)
+                 const SourceOptions &options, const MarkMap &givenMarks, std::string &text, SourceParts &parts)
 {
     Walk(plan, options.addressWords.has_value());
     plan.splitTables = &options.splitTables;
@@ -326,7 +330,7 @@ void WriteSource(SourcePlan &plan, const SourceNames &given, const SourceRemarks
     // grows by what the lines need: filling all of its room first would take a tenth of the time
     // of a full image's source.
     std::string header;
-    PutHeader(plan, options.headerComments, header);
+    PutHeader(plan, options.headerComments, header, parts);
     std::size_t used = header.size();
     if (text.size() < used + 256)
         text.resize(std::max(text.capacity(), used + static_cast<std::size_t>(plan.end - plan.start) * 12 + 256));
@@ -397,7 +401,7 @@ std::unique_ptr<ProgramState> SkipsAsBytes(const ProgramState &state, const Sour
 } // namespace
 
 void WriteSourceText(const ProgramState &given, const SourceNames &names, const SourceRemarks &givenRemarks,
-                     const SourceOptions &options, std::string &text)
+                     const SourceOptions &options, std::string &text, SourceParts *parts)
 {
     SourceRemarks skipRemarks;
     if (!options.bitSkips.empty())
@@ -426,7 +430,8 @@ void WriteSourceText(const ProgramState &given, const SourceNames &names, const 
     const std::uint8_t labelEndLength = PutText(labelLineEnd + 5, 3, {table.labelSuffix, "\n"});
     std::memcpy(&plan.labelLineEnd, labelLineEnd, sizeof labelLineEnd);
     plan.labelLineLength = static_cast<std::uint8_t>(5 + labelEndLength);
-    WriteSource(plan, names, remarks, options, given.markMap, text);
+    SourceParts own;
+    WriteSource(plan, names, remarks, options, given.markMap, text, parts != nullptr ? *parts : own);
 }
 
 std::string SourceText(const ProgramState &state, const SourceNames &names, const SourceRemarks &remarks,

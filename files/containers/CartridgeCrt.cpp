@@ -299,3 +299,60 @@ ContainerFile ReadCrtBank(ImageBytes image, const ContainerEntry &entry)
     file.ok = true;
     return file;
 }
+
+bool CrtWhole(ImageBytes image, WholeCartridge &cartridge, std::string &problem)
+{
+    const Cartridge cart = ParseCartridge(image);
+    if (!cart.ok) {
+        problem = cart.problem;
+        return false;
+    }
+    cartridge.file.assign(image.begin(), image.end());
+    cartridge.kindName = "CRT";
+    cartridge.platform = "c64";
+    cartridge.warnings = cart.warnings;
+    const auto bytes = [&cartridge](std::size_t offset, std::size_t size, std::string segment) {
+        CartridgePiece piece;
+        piece.offset = offset;
+        piece.size = size;
+        piece.segment = std::move(segment);
+        cartridge.pieces.push_back(std::move(piece));
+    };
+    const std::size_t first = cart.chips.front().data - ChipHeaderBytes;
+    bytes(0, first, "HEADER");
+    std::size_t banks = 0;
+    for (std::size_t i = 0; i < cart.chips.size(); ++i) {
+        const Chip &chip = cart.chips[i];
+        const auto ofBank = [&chip](const Chip &other) { return other.bank == chip.bank && other.size > 0; };
+        const bool alone = std::count_if(cart.chips.begin(), cart.chips.end(), ofBank) == 1;
+        const bool firstOfBank = std::find_if(cart.chips.begin(), cart.chips.end(), ofBank) == cart.chips.begin() + static_cast<std::ptrdiff_t>(i);
+        std::string name = "BANK" + std::to_string(chip.bank);
+        if (!alone) {
+            name += '_';
+            name += Hex4(static_cast<int>(chip.address));
+        }
+        bytes(chip.data - ChipHeaderBytes, ChipHeaderBytes, "CHIP" + std::to_string(i));
+        if (chip.size == 0)
+            continue;
+        banks += firstOfBank ? 1 : 0;
+        bytes(chip.data, chip.size, name);
+        CartridgePiece &piece = cartridge.pieces.back();
+        piece.runs = true;
+        piece.address = static_cast<std::int32_t>(chip.address);
+        piece.bank = static_cast<int>(chip.bank);
+    }
+    const std::size_t end = cart.chips.back().data + cart.chips.back().size;
+    if (end < image.size())
+        bytes(end, image.size() - end, "REST");
+    // Two packets of one bank at one address would give one label twice.
+    for (std::size_t i = 0; i < cartridge.pieces.size(); ++i)
+        for (std::size_t j = i + 1; j < cartridge.pieces.size(); ++j)
+            if (cartridge.pieces[i].runs && cartridge.pieces[i].segment == cartridge.pieces[j].segment) {
+                problem = "two packets of bank " + std::to_string(cartridge.pieces[i].bank) + " load at " +
+                          Dollar4(cartridge.pieces[i].address) + "; --bank N reads the bank, the later packet's bytes over the earlier";
+                return false;
+            }
+    cartridge.howRead = "CRT cartridge: " + cart.title + ", " + std::to_string(cart.chips.size()) + " packets in " +
+                        std::to_string(banks) + (banks == 1 ? " bank" : " banks") + ", each at its load address, the whole file";
+    return true;
+}

@@ -5,6 +5,7 @@
 // The lister reads one bank at a time: every packet of that bank, each at its address.
 
 #include "Container.h"
+#include "WholeCartridge.h"
 
 inline constexpr long long CrtLargestImage = 64LL << 20;
 
@@ -16,3 +17,8 @@ ContainerFile ReadCrtBank(ImageBytes image, const ContainerEntry &entry);
 // The name of a hardware type as the published table of the format has it; null for a type
 // the table does not hold.
 const char *CrtHardwareName(int type);
+
+// The whole cartridge as pieces: the header, each packet's header as bytes and its image as a
+// bank at its load address, any bytes after the last packet. False with `problem` where the
+// cartridge cannot be read.
+bool CrtWhole(ImageBytes image, WholeCartridge &cartridge, std::string &problem);

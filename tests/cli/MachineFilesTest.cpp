@@ -279,7 +279,7 @@ TEST_F(MachineFiles, BadHeadersAndRequestsAreRefusedWithTheirMessages)
         {"a length of nothing", good, {"--length", "0"}, 2,
          "kelvane-list: bad length '0': 1 or more, decimal, $hex or %binary\n" + usage},
         {"a bank that is no number", banked, {"--platform", "nes", "--bank", "$"}, 2,
-         "kelvane-list: bad bank '$': 0 or more, decimal, $hex or %binary\n" + usage},
+         "kelvane-list: bad bank '$': 0 or more, decimal, $hex or %binary, or all\n" + usage},
         {"an offset that takes the file for its value", good, {"--offset"}, 2,
          "kelvane-list: bad offset 'PATH': 0 or more, decimal, $hex or %binary\n" + usage},
     };

@@ -71,7 +71,9 @@ inline Assembled Assemble(SourceFormat format, const std::string &source, const 
         command = "acme -f plain -o '" + out + "' '" + dir + "/src.a'";
     } else if (format == SourceFormat::Tass64) {
         WriteWholeFile(dir + "/src.t", source);
-        command = "64tass -q --nostart -o '" + out + "' '" + dir + "/src.t'";
+        // -X where the first line asks for it: an output past 64 KiB (a whole cartridge).
+        const bool wide = source.rfind("; 64tass -X ", 0) == 0;
+        command = std::string("64tass -q ") + (wide ? "-X " : "") + "--nostart -o '" + out + "' '" + dir + "/src.t'";
     } else if (format == SourceFormat::Dasm) {
         WriteWholeFile(dir + "/src.asm", source);
         command = "dasm '" + dir + "/src.asm' -f3 '-o" + out + "'";
