@@ -417,6 +417,13 @@ void UnnamePlaceholders(SourcePlan &plan)
             places[item.operand] |= Referenced;
 }
 
+// Out of the loop over the operands, as PairAt is: a count and a pointer of its own there
+// would take two of the registers that its every step uses.
+[[gnu::noinline]] void NoteCharacterUse(SourcePlan &plan, std::size_t index)
+{
+    plan.characterUses[plan.characterUseCount++] = static_cast<std::uint32_t>(index);
+}
+
 // What each operand refers to, and its place, in a loop of their own: these are look-ups
 // and stores at random addresses, and here none waits for another, as each would in the
 // walk, waiting for the item before it, or in the writer, for the line before it.
@@ -438,10 +445,12 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
     plan.localUses.reset(new std::uint32_t[plan.itemCount + 1]);
     std::uint32_t *const localUses = plan.localUses.get();
     std::size_t localUseCount = 0;
-    // And the immediates that may be characters (CharacterImmediates.h).
-    plan.characterUses.reset(new std::uint32_t[plan.itemCount + 1]);
-    std::uint32_t *const characterUses = plan.characterUses.get();
-    std::size_t characterUseCount = 0;
+    // And the immediates that may be characters (CharacterImmediates.h): none where the range
+    // holds code alone, as only bytes marked as data make a text.
+    constexpr std::uint8_t characterUse = Look == TableLook::None ? 0 : CharacterUse;
+    plan.characterUseCount = 0;
+    if (Look != TableLook::None)
+        plan.characterUses.reset(new std::uint32_t[plan.itemCount + 1]);
     const std::int32_t start = plan.start;
     const auto size = static_cast<std::uint32_t>(plan.end - plan.start);
     const MarkKind *const marks = plan.state.markMap.data();
@@ -450,11 +459,11 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
         const std::uint8_t use = zeroPageUse[item.statementTemplate];
         // An address built of two immediate loads refers to its place, where it is one. The
         // immediates that may be characters are few as well, and gathered on the same way.
-        if (use & (PairLoadUse | CharacterUse)) [[unlikely]] {
+        if (use & (PairLoadUse | characterUse)) [[unlikely]] {
             if ((use & PairLoadUse) && MayStartAddressPair(item))
                 PairAt(plan, index);
-            characterUses[characterUseCount] = static_cast<std::uint32_t>(index);
-            characterUseCount += use >> 7;
+            if (use & characterUse)
+                NoteCharacterUse(plan, index);
         }
         // A branch that data follows always goes: the data after it is written the full way,
         // which puts the blank line of a routine's end before it; a byte or a word alone is
@@ -500,7 +509,6 @@ std::size_t PlaceOperands(SourcePlan &plan, std::uint8_t *through)
         }
     }
     plan.localUseCount = localUseCount;
-    plan.characterUseCount = characterUseCount;
     return found;
 }
 
