@@ -65,8 +65,12 @@ std::vector<LabelComment> CommentsInForce(const MarksFile &given, const std::vec
 
 std::vector<LabelFileText> LabelOutputs(const std::vector<LabelFileArgument> &targets, const SourceNames &names,
                                         const std::vector<LabelComment> &comments, std::span<const RomPlace> rom,
-                                        std::string &err)
+                                        std::string &err, std::string_view chosen)
 {
+    // VICE's, dasm's and the emulators' files have no line for a comment of the whole file.
+    const auto namesTheFile = [&chosen](LabelFormat format) {
+        return !chosen.empty() && (format == LabelFormat::Ca65 || format == LabelFormat::Acme || format == LabelFormat::Tass64);
+    };
     std::vector<LabelFileText> files;
     for (const LabelFileArgument &target : targets) {
         LabelWriting writing = WriteLabelFiles(names, comments, target.format, target.path, rom);
@@ -78,8 +82,15 @@ std::vector<LabelFileText> LabelOutputs(const std::vector<LabelFileArgument> &ta
         if (writing.leftOut > 0)
             err += where + std::to_string(writing.leftOut) + (writing.leftOut == 1 ? " name" : " names") +
                    " from $8000 on left out: no bank of an iNES file's PRG ROM shows there\n";
-        for (LabelFileText &file : writing.files)
+        for (LabelFileText &file : writing.files) {
+            if (namesTheFile(target.format)) {
+                std::string text = "; ";
+                text += chosen;
+                text += '\n';
+                file.text.insert(0, text);
+            }
             files.push_back(std::move(file));
+        }
     }
     return files;
 }

@@ -36,6 +36,9 @@ void PlaceRomLabels(const LabelFileRead &read, std::span<const RomPlace> rom, So
 std::vector<LabelComment> CommentsInForce(const MarksFile &given, const std::vector<LabelComment> &read);
 
 // The files of every target, and a warning on `err` for each whose names it changed or left out.
+// Where the program was chosen from a container, `chosen` names it ("D64 image game.d64, file
+// \"GAME\""), and the files of the formats with a comment line of their own (the assemblers'
+// includes) say so first.
 std::vector<LabelFileText> LabelOutputs(const std::vector<LabelFileArgument> &targets, const SourceNames &names,
                                         const std::vector<LabelComment> &comments, std::span<const RomPlace> rom,
-                                        std::string &err);
+                                        std::string &err, std::string_view chosen = {});

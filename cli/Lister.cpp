@@ -363,7 +363,8 @@ int RunLister(const std::vector<std::string> &args, std::string &out, std::strin
                                                      MarksText(state->markMap, state->range, given,
                                                                {state->addressSpace.data(), findings, textHints, addressWords, basic,
                                                                 operandForms, std::move(regenerated)})});
-    for (LabelFileText &labels : LabelOutputs(options.saveLabels, names, CommentsInForce(given, labelsRead.comments), read.rom, err))
+    for (LabelFileText &labels :
+         LabelOutputs(options.saveLabels, names, CommentsInForce(given, labelsRead.comments), read.rom, err, read.chosen))
         files.push_back({std::move(labels.path), std::move(labels.text)});
     std::string text;
     if (options.source) {

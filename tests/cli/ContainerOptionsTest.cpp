@@ -93,13 +93,21 @@ TEST_F(ContainerOptions, SourceHeaderAndMarksFileNameTheFileChosen)
 {
     const std::string path = Write("three.d64", ThreeFiles().bytes);
     const std::string marks = dir + "/game.marks";
-    const ListerRun run = List({"--format", "acme", "--file", "gam?2", "--save-marks", marks, path});
+    const std::string include = dir + "/game.inc";
+    const std::string vice = dir + "/game.lbl";
+    const ListerRun run = List({"--format", "acme", "--file", "gam?2", "--save-marks", marks, "--mark", "code:$D000",
+                                "--save-labels", "ca65:" + include, "--save-labels", vice, path});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("; input: " + path + " (D64 image), $D000-$D002 loaded\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("; D64 image " + path + ", file \"GAME2\" (#2 of 3): PRG, 1 block, at $D000\n"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(ReadAll(marks).rfind("# D64 image " + path + ", file \"GAME2\"\n", 0), 0u) << ReadAll(marks);
+    // A label file names it where its format has a comment line, and reads back all the same.
+    EXPECT_EQ(ReadAll(include).rfind("; D64 image " + path + ", file \"GAME2\"\n", 0), 0u) << ReadAll(include);
+    EXPECT_EQ(ReadAll(vice).find("D64"), std::string::npos) << ReadAll(vice);
+    const ListerRun again = List({"--format", "acme", "--file", "gam?2", "--labels", include, path});
+    EXPECT_EQ(again.code, 0) << again.err;
 }
 
 TEST_F(ContainerOptions, TwoFilesOfOneNameReadTheFirstWithAWarning)
