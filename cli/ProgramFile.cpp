@@ -216,13 +216,7 @@ bool ReadContainerFile(ProgramState &state, const std::string &path, const Conta
     }
     if (!read.platform.empty())
         return true;
-    if (NameEndsWith(format.extension, "atr")) {
-        read.platform = "atari";
-        read.headerComments.push_back(std::string("names of the ") + FindPlatform("atari")->machine + ": an " +
-                                      format.name + " is the Atari's");
-        return true;
-    }
-    // Every cartridge of the format is the C64's, every Apple II or BBC disk its machine's; a
+    // Every cartridge of the format is the C64's, every Atari, Apple II or BBC disk its machine's; a
     // file of a Commodore disk or a tape says its machine by its load address, as a PRG does.
     if (!loaded.platform.empty()) {
         read.platform = loaded.platform;

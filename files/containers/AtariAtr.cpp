@@ -92,19 +92,6 @@ std::string DosName(ImageBytes entry)
     return field(5, 8) + (extension.empty() ? "" : "." + extension);
 }
 
-std::string ShownAtascii(std::string_view name)
-{
-    std::string shown;
-    for (const char c : name) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (b >= 0x20 && b < 0x7F && b != '"' && b != '{')
-            shown += c;
-        else
-            shown += "{$" + Hex2(b) + "}";
-    }
-    return shown;
-}
-
 std::string Sectors(long long count)
 {
     return std::to_string(count) + (count == 1 ? " sector" : " sectors");
@@ -132,6 +119,7 @@ ContainerEntry BootEntry(const Disk &disk)
 ContainerFile ReadBoot(const Disk &disk)
 {
     ContainerFile file;
+    file.platform = "atari";
     const ImageBytes first = disk.Sector(1);
     const int count = first[1];
     const int load = static_cast<int>(Word(first, 2));
@@ -198,7 +186,7 @@ ContainerListing ListAtr(ImageBytes image)
         ContainerEntry entry;
         entry.index = static_cast<int>(listing.entries.size()); // from 1, the boot before them
         entry.name = DosName(field);
-        entry.shownName = ShownAtascii(entry.name);
+        entry.shownName = ShownAscii(entry.name);
         entry.blocks = Word(field, 1);
         const int start = static_cast<int>(Word(field, 3));
         entry.place = {start, place, 0};
@@ -222,6 +210,7 @@ ContainerListing ListAtr(ImageBytes image)
 ContainerFile ReadAtrFile(ImageBytes image, const ContainerEntry &entry)
 {
     ContainerFile file;
+    file.platform = "atari";
     Disk disk;
     if (!OpenDisk(image, disk, file.problem))
         return file;
